@@ -1,0 +1,37 @@
+# The two commands of the contract: `make demo` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build test test-tsan demo bench fuzz clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+# Everything in the dev build, then the threaded tests again under ThreadSanitizer.
+test: build
+	ctest --preset dev -j $(JOBS)
+	$(MAKE) test-tsan
+
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target tsan_tests
+	ctest --preset tsan -j $(JOBS)
+
+demo: build
+	bash examples/demo/run.sh build/dev/app/gameshell
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	bash bench/run.sh build/release/bench
+
+fuzz: deps
+	bash fuzz/run.sh
+
+clean:
+	rm -rf build

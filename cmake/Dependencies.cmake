@@ -1,0 +1,30 @@
+# Every outside library the build uses, found once here. scripts/install-deps.sh installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Lua built as C++: a Lua error unwinds as a C++ exception, so C++ destructors between the raise
+# and the protected call run.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
+
+# LPeg is linked by name: its pkg-config file would pull in the C build of Lua as well.
+find_library(LPEG_LIBRARY NAMES lua5.4-lpeg REQUIRED)
+add_library(gameshell_lpeg INTERFACE)
+target_link_libraries(gameshell_lpeg INTERFACE ${LPEG_LIBRARY})
+
+find_package(CURL REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+find_package(nlohmann_json REQUIRED)
+find_package(fmt REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+if(GAMESHELL_TESTS OR GAMESHELL_BENCH)
+  find_package(GTest REQUIRED)
+  find_package(Protobuf)
+endif()
+if(GAMESHELL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

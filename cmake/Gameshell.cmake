@@ -1,0 +1,36 @@
+# Helpers shared by the folder CMake files.
+
+# Collects the sources of one or more folders (recursively) into OUT.
+function(gameshell_sources OUT)
+  set(all "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND all ${found})
+  endforeach()
+  if(NOT all)
+    set(all "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  set(${OUT} ${all} PARENT_SCOPE)
+endfunction()
+
+# One test executable per folder of tests/: tests_<folder>, linked against the shell, the test
+# support library and GoogleTest. Extra libraries follow LIBS; LABELS become ctest labels.
+function(gameshell_test folder)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+  list(APPEND srcs ${T_SOURCES})
+  if(NOT srcs)
+    return()
+  endif()
+  set(target tests_${folder})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE gameshell_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS "${folder};${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+  if("tsan" IN_LIST T_LABELS)
+    add_dependencies(tsan_tests ${target})
+  endif()
+endfunction()
