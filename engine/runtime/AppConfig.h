@@ -1,0 +1,55 @@
+#pragma once
+// AppConfig: the deployment settings of one game, read from APP_DIR/app.json. The engine reads
+// the members it knows; every top-level member is also kept as raw JSON text so that later
+// subsystems (server hosts, log endpoint, SDK stand-in answers) parse their own sections.
+// A missing file gives the defaults; a file that does not parse is logged and gives the
+// defaults; a member with a wrong type or value is logged and keeps its default.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/NetworkReachability.h"
+#include "engine/platform/RuntimePlatform.h"
+#include "engine/platform/SystemLanguage.h"
+
+namespace engine {
+
+class AppConfig {
+public:
+    static constexpr std::string_view FILE_NAME = "app.json";
+    static constexpr std::string_view DEFAULT_IDENTIFIER = "com.example.gameshell";
+    static constexpr std::string_view DEFAULT_VERSION = "1.0.0";
+    static constexpr int DEFAULT_SCREEN_WIDTH = 1280;
+    static constexpr int DEFAULT_SCREEN_HEIGHT = 720;
+    static constexpr int MAX_SCREEN_SIDE = 16384;
+
+    // Reads appDir/app.json.
+    static AppConfig Load(const std::filesystem::path& appDir);
+    // Parses the text of an app.json; origin names it in log lines.
+    static AppConfig Parse(std::string_view text, std::string_view origin = FILE_NAME);
+
+    std::string identifier{DEFAULT_IDENTIFIER};
+    std::string version{DEFAULT_VERSION};
+    RuntimePlatform platform = RuntimePlatform::Android;
+    SystemLanguage systemLanguage = SystemLanguage::English;
+    int screenWidth = DEFAULT_SCREEN_WIDTH;
+    int screenHeight = DEFAULT_SCREEN_HEIGHT;
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+
+    // The raw JSON text of a top-level member ("servers" -> "{...}"), or nothing.
+    std::optional<std::string> SectionText(std::string_view name) const;
+    std::vector<std::string> SectionNames() const;
+
+    // Whether text can name a folder of its own: the identifier becomes part of the persistent
+    // and cache paths, so it must not carry separators or dot segments.
+    static bool IsSafeIdentifier(std::string_view text);
+
+private:
+    friend class AppConfigReader;
+    std::map<std::string, std::string, std::less<>> sections_;
+};
+
+}  // namespace engine
