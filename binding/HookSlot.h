@@ -1,0 +1,94 @@
+#pragma once
+// Hook slots: one class-wide replaceable slot per hookable operation. A slot is empty or holds a
+// Lua function that stands in for the operation's body. The prologue of a hookable operation is
+// one relaxed load of the slot's flag and one test; only a filled slot takes the slow path,
+// which copies the function under the slots' mutex and calls it under the environment's lock.
+//
+// Slots are declared by one list per class, an X-macro of OP(name, overload) entries and at most
+// one CTOR() entry, from which BINDING_HOOK_TABLE derives the enum index, the slot name
+// ("__Hotfix0_Cleanup", "__Hotfix1_GetBuffer", "_c__Hotfix0_ctor") and the registration:
+//
+//   #define GAME_UTILITY_HOOKS(OP, CTOR) OP(FormatToEnginePath, 0) OP(GetSpecifyFilesInFolder, 0) ...
+//   BINDING_HOOK_TABLE(GameUtilityHooks, "GameUtility", GAME_UTILITY_HOOKS)
+//
+//   std::string GameUtility::FormatToEnginePath(const std::string& path) {
+//       HOTFIX(GameUtilityHooks, FormatToEnginePath_0, std::string, path);
+//       ...
+//   }
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace binding {
+
+class LuaFunction;
+struct LuaCore;
+
+class HookSlot {
+public:
+    bool IsFilled() const { return filled_.load(std::memory_order_relaxed); }
+    // The function in the slot, or null; copied under the slots' mutex.
+    std::shared_ptr<LuaFunction> Load() const;
+    void Store(std::shared_ptr<LuaFunction> fn);
+
+private:
+    std::atomic<bool> filled_{false};
+    std::shared_ptr<LuaFunction> fn_;
+};
+
+// Registers one class's slot table; made by BINDING_HOOK_TABLE.
+struct HookTableRegistration {
+    HookTableRegistration(const char* className, const char* const* names, HookSlot* slots, std::size_t count);
+};
+
+class HookRegistry {
+public:
+    // The slot of (class full name, slot name), or null when the class has no such slot.
+    static HookSlot* Find(std::string_view className, std::string_view slotName);
+    // Every slot name of a class in declaration order (empty for an unknown class).
+    static std::vector<std::string> SlotNames(std::string_view className);
+    static bool HasClass(std::string_view className);
+    // Empties every slot that holds a function of `core` (its environment is going away).
+    static void ClearFunctionsOf(const LuaCore* core);
+    // Empties every slot.
+    static void ClearAll();
+
+    static void Add(const char* className, const char* const* names, HookSlot* slots, std::size_t count);
+};
+
+}  // namespace binding
+
+#define BINDING_HOOK_ENUM_(name, n) name##_##n,
+#define BINDING_HOOK_CTOR_ENUM_() ctor_0,
+#define BINDING_HOOK_NAME_(name, n) "__Hotfix" #n "_" #name,
+#define BINDING_HOOK_CTOR_NAME_() "_c__Hotfix0_ctor",
+
+#define BINDING_HOOK_TABLE(Table, ClassName, LIST)                                              \
+    struct Table {                                                                              \
+        enum Op : int { LIST(BINDING_HOOK_ENUM_, BINDING_HOOK_CTOR_ENUM_) Count };              \
+        static constexpr const char* const kClassName = ClassName;                              \
+        static constexpr const char* const kNames[] = {                                         \
+            LIST(BINDING_HOOK_NAME_, BINDING_HOOK_CTOR_NAME_)};                                 \
+        static_assert(sizeof(kNames) / sizeof(kNames[0]) == Count, "one name per slot");         \
+        static inline ::binding::HookSlot slots[Count];                                         \
+        static inline const ::binding::HookTableRegistration registration{ClassName, kNames,    \
+                                                                           slots, Count};       \
+    }
+
+// The prologue of a hookable operation returning R (void allowed); the arguments are the
+// receiver (instance operations) followed by the operation's arguments.
+#define HOTFIX(Table, Op, R, ...)                                                                \
+    if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                          \
+        if (auto hotfix_fn_ = Table::slots[Table::Op].Load())                                     \
+            return ::binding::CallHook<R>(*hotfix_fn_ __VA_OPT__(, ) __VA_ARGS__)
+
+// The constructor hook: runs after the object is fully built.
+#define HOTFIX_CTOR(Table, self)                                                                 \
+    do {                                                                                          \
+        if (Table::slots[Table::ctor_0].IsFilled()) [[unlikely]]                                  \
+            if (auto hotfix_fn_ = Table::slots[Table::ctor_0].Load())                             \
+                ::binding::CallHook<void>(*hotfix_fn_, self);                                     \
+    } while (0)

@@ -1,0 +1,116 @@
+#include "binding/ObjectHandle.h"
+
+#include <new>
+
+#include "binding/ClassRegistry.h"
+
+namespace binding {
+
+namespace {
+
+const char* const HANDLE_META = "binding.ObjectHandle";
+
+int HandleGc(lua_State* L) {
+    if (auto* h = ToHandle(L, 1)) h->~ObjectHandle();
+    return 0;
+}
+
+int HandleEq(lua_State* L) {
+    auto* a = ToHandle(L, 1);
+    auto* b = ToHandle(L, 2);
+    lua_pushboolean(L, a && b && a->Get() == b->Get());
+    return 1;
+}
+
+int HandleToString(lua_State* L) {
+    auto* h = ToHandle(L, 1);
+    void* p = h ? h->Get() : nullptr;
+    if (!p) {
+        lua_pushliteral(L, "null");
+    } else if (h->isEngineObject) {
+        auto* obj = static_cast<engine::Object*>(p);
+        lua_pushfstring(L, "%s (%s)", obj->GetName().c_str(), obj->TypeName());
+    } else {
+        lua_pushfstring(L, "%s: %p", h->type.name(), p);
+    }
+    return 1;
+}
+
+// The generic metatable, shared by every class; registered classes chain their own behind it.
+void PushHandleMeta(lua_State* L) {
+    if (luaL_newmetatable(L, HANDLE_META)) {
+        lua_pushcfunction(L, HandleGc);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcfunction(L, HandleEq);
+        lua_setfield(L, -2, "__eq");
+        lua_pushcfunction(L, HandleToString);
+        lua_setfield(L, -2, "__tostring");
+        lua_pushcfunction(L, &ClassIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &ClassNewIndex);
+        lua_setfield(L, -2, "__newindex");
+    }
+}
+
+ObjectHandle* NewHandle(lua_State* L) {
+    void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 0);
+    auto* h = new (mem) ObjectHandle();
+    PushHandleMeta(L);
+    lua_setmetatable(L, -2);
+    return h;
+}
+
+}  // namespace
+
+void* ObjectHandle::Get() const {
+    if (!isEngineObject) return raw;
+    auto obj = weak.lock();
+    if (!obj || obj->IsDestroyed()) return nullptr;
+    return raw;
+}
+
+void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    std::weak_ptr<engine::Object> weak = obj->weak_from_this();
+    ObjectHandle* h = NewHandle(L);
+    h->weak = std::move(weak);
+    h->raw = obj;
+    h->type = type;
+    h->isEngineObject = true;
+}
+
+void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::type_index type) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    ObjectHandle* h = NewHandle(L);
+    h->strong = std::move(obj);
+    h->raw = raw;
+    h->type = type;
+}
+
+void PushRawObject(lua_State* L, void* obj, std::type_index type) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    ObjectHandle* h = NewHandle(L);
+    h->raw = obj;
+    h->type = type;
+}
+
+ObjectHandle* ToHandle(lua_State* L, int idx) {
+    return static_cast<ObjectHandle*>(luaL_testudata(L, idx, HANDLE_META));
+}
+
+bool IsNullValue(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return true;
+    ObjectHandle* h = ToHandle(L, idx);
+    return h && h->Get() == nullptr;
+}
+
+}  // namespace binding

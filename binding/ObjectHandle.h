@@ -1,0 +1,39 @@
+#pragma once
+// How C++ objects live in Lua: a full userdata holding one of three kinds of handle.
+// - engine objects: a weak handle; the userdata reads as null (IsNull) once the object is gone;
+// - shell objects held by shared_ptr: a shared handle that keeps the object alive;
+// - objects with their own lifetime (singletons, pooled objects reached through `this`): a plain
+//   pointer that the owner guarantees.
+// The metatable is the registered class's when there is one, else a generic one.
+#include <memory>
+#include <typeindex>
+
+#include <lua.hpp>
+
+#include "engine/core/Object.h"
+
+namespace binding {
+
+struct ObjectHandle {
+    std::weak_ptr<engine::Object> weak;  // engine objects
+    std::shared_ptr<void> strong;        // shell objects
+    void* raw = nullptr;                 // the object's address in every kind
+    std::type_index type = typeid(void); // the static C++ type the handle was made for
+    bool isEngineObject = false;
+
+    // The object, or null when an engine object was destroyed or released.
+    void* Get() const;
+};
+
+// Pushes a handle; a null object pushes nil.
+void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type);
+void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::type_index type);
+void PushRawObject(lua_State* L, void* obj, std::type_index type);
+
+// The handle at `idx`, or null when the value is no object handle.
+ObjectHandle* ToHandle(lua_State* L, int idx);
+
+// True for nil and for a handle whose object is gone; other values are not null.
+bool IsNullValue(lua_State* L, int idx);
+
+}  // namespace binding

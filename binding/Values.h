@@ -1,0 +1,292 @@
+#pragma once
+// Conversion of C++ values to and from Lua. Convert<T>::Push puts a value on the stack;
+// Convert<T>::Get reads the value at an index and throws binding::ConversionError when it has the
+// wrong type (inside the binding layer only; trampolines and hook calls turn it into a Lua error
+// or a LuaError for the caller). Convert<T>::Is tells whether the value would convert.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "binding/LuaError.h"
+#include "binding/ObjectHandle.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+
+namespace binding {
+
+class ConversionError : public LuaError {
+public:
+    using LuaError::LuaError;
+};
+
+[[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
+
+template <class T, class Enable = void>
+struct Convert;
+
+template <>
+struct Convert<bool> {
+    static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
+    static bool Is(lua_State* L, int idx) { return lua_isboolean(L, idx) || lua_isnoneornil(L, idx); }
+    static bool Get(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int idx) {
+        int isInt = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &isInt);
+        if (isInt) return static_cast<T>(v);
+        if (lua_type(L, idx) == LUA_TNUMBER) {
+            // A float with a fraction truncates towards zero, as a C# cast of a double would.
+            return static_cast<T>(lua_tonumber(L, idx));
+        }
+        ThrowConversion(L, idx, "integer");
+    }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int idx) {
+        int ok = 0;
+        lua_Number v = lua_tonumberx(L, idx, &ok);
+        if (!ok || lua_type(L, idx) != LUA_TNUMBER) ThrowConversion(L, idx, "number");
+        return static_cast<T>(v);
+    }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+    static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx); }
+    static T Get(lua_State* L, int idx) {
+        return static_cast<T>(Convert<std::underlying_type_t<T>>::Get(L, idx));
+    }
+};
+
+template <>
+struct Convert<std::string> {
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+    static std::string Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TSTRING) ThrowConversion(L, idx, "string");
+        size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        return std::string(s, len);
+    }
+};
+
+template <>
+struct Convert<std::string_view> {
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+template <>
+struct Convert<const char*> {
+    static void Push(lua_State* L, const char* v) {
+        if (v) lua_pushstring(L, v); else lua_pushnil(L);
+    }
+};
+
+template <std::size_t N>
+struct Convert<char[N]> {
+    static void Push(lua_State* L, const char* v) { lua_pushstring(L, v); }
+};
+
+// Byte arrays travel as Lua strings.
+template <>
+struct Convert<std::vector<std::uint8_t>> {
+    static void Push(lua_State* L, const std::vector<std::uint8_t>& v) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+    static std::vector<std::uint8_t> Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TSTRING) ThrowConversion(L, idx, "byte string");
+        size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        return std::vector<std::uint8_t>(s, s + len);
+    }
+};
+
+template <>
+struct Convert<std::nullptr_t> {
+    static void Push(lua_State* L, std::nullptr_t) { lua_pushnil(L); }
+};
+
+// Optional values: nil is none.
+template <class T>
+struct Convert<std::optional<T>> {
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v) Convert<T>::Push(L, *v); else lua_pushnil(L);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Convert<T>::Is(L, idx); }
+    static std::optional<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return std::nullopt;
+        return Convert<T>::Get(L, idx);
+    }
+};
+
+// Lists: Lua sequences (1..n).
+template <class T>
+struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
+    static void Push(lua_State* L, const std::vector<T>& v) {
+        lua_createtable(L, static_cast<int>(v.size()), 0);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Convert<T>::Push(L, v[i]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+    }
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+    static std::vector<T> Get(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) ThrowConversion(L, idx, "table");
+        idx = lua_absindex(L, idx);
+        std::vector<T> out;
+        const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+        out.reserve(static_cast<std::size_t>(n));
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, i);
+            try {
+                out.push_back(Convert<T>::Get(L, -1));
+            } catch (...) {
+                lua_pop(L, 1);
+                throw;
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+};
+
+template <class Map>
+struct ConvertMap {
+    using K = typename Map::key_type;
+    using V = typename Map::mapped_type;
+    static void Push(lua_State* L, const Map& m) {
+        lua_createtable(L, 0, static_cast<int>(m.size()));
+        for (const auto& [k, v] : m) {
+            Convert<K>::Push(L, k);
+            Convert<V>::Push(L, v);
+            lua_rawset(L, -3);
+        }
+    }
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+    static Map Get(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) ThrowConversion(L, idx, "table");
+        idx = lua_absindex(L, idx);
+        Map out;
+        lua_pushnil(L);
+        while (lua_next(L, idx) != 0) {
+            // Pairs whose key or value do not convert are skipped, as a typed dictionary would.
+            if (Convert<K>::Is(L, -2) && Convert<V>::Is(L, -1)) {
+                out.emplace(Convert<K>::Get(L, -2), Convert<V>::Get(L, -1));
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+};
+
+template <class K, class V>
+struct Convert<std::map<K, V>> : ConvertMap<std::map<K, V>> {};
+template <class K, class V>
+struct Convert<std::unordered_map<K, V>> : ConvertMap<std::unordered_map<K, V>> {};
+
+// Engine objects travel as weak handles.
+template <class T>
+struct Convert<engine::Ref<T>> {
+    static void Push(lua_State* L, const engine::Ref<T>& r) { PushEngineObject(L, r.Get(), typeid(T)); }
+    static bool Is(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return true;
+        ObjectHandle* h = ToHandle(L, idx);
+        return h && h->isEngineObject;
+    }
+    static engine::Ref<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        ObjectHandle* h = ToHandle(L, idx);
+        if (!h || !h->isEngineObject) ThrowConversion(L, idx, "engine object");
+        auto obj = h->weak.lock();
+        if (!obj || obj->IsDestroyed()) return {};
+        auto typed = std::dynamic_pointer_cast<T>(obj);
+        if (!typed) ThrowConversion(L, idx, typeid(T).name());
+        return engine::Ref<T>(typed);
+    }
+};
+
+// Shell objects held by shared_ptr travel as shared handles.
+template <class T>
+struct Convert<std::shared_ptr<T>> {
+    static void Push(lua_State* L, const std::shared_ptr<T>& p) {
+        if constexpr (std::is_base_of_v<engine::Object, T>) {
+            PushEngineObject(L, p.get(), typeid(T));
+        } else {
+            PushSharedObject(L, std::const_pointer_cast<std::remove_const_t<T>>(p),
+                             const_cast<std::remove_const_t<T>*>(p.get()), typeid(T));
+        }
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || ToHandle(L, idx) != nullptr; }
+    static std::shared_ptr<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return nullptr;
+        ObjectHandle* h = ToHandle(L, idx);
+        if (!h) ThrowConversion(L, idx, typeid(T).name());
+        if constexpr (std::is_base_of_v<engine::Object, T>) {
+            auto obj = h->weak.lock();
+            if (!obj || obj->IsDestroyed()) return nullptr;
+            return std::dynamic_pointer_cast<T>(obj);
+        } else {
+            if (h->type != typeid(T) || !h->strong) ThrowConversion(L, idx, typeid(T).name());
+            return std::static_pointer_cast<T>(h->strong);
+        }
+    }
+};
+
+// Plain pointers: the receiver of a hooked operation, singletons, objects with their own owner.
+template <class T>
+struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
+    using U = std::remove_const_t<T>;
+    static void Push(lua_State* L, T* p) {
+        if constexpr (std::is_base_of_v<engine::Object, U>) {
+            PushEngineObject(L, const_cast<U*>(p), typeid(U));
+        } else {
+            PushRawObject(L, const_cast<U*>(p), typeid(U));
+        }
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || ToHandle(L, idx) != nullptr; }
+    static T* Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return nullptr;
+        ObjectHandle* h = ToHandle(L, idx);
+        if (!h) ThrowConversion(L, idx, typeid(U).name());
+        void* p = h->Get();
+        if (!p) return nullptr;
+        if constexpr (std::is_base_of_v<engine::Object, U>) {
+            return dynamic_cast<U*>(static_cast<engine::Object*>(p));
+        } else {
+            if (h->type != typeid(U)) ThrowConversion(L, idx, typeid(U).name());
+            return static_cast<U*>(p);
+        }
+    }
+};
+
+template <class T>
+void Push(lua_State* L, T&& v) {
+    Convert<std::remove_cv_t<std::remove_reference_t<T>>>::Push(L, std::forward<T>(v));
+}
+
+template <class T>
+T Get(lua_State* L, int idx) {
+    return Convert<std::remove_cv_t<std::remove_reference_t<T>>>::Get(L, idx);
+}
+
+}  // namespace binding

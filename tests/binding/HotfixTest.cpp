@@ -1,0 +1,175 @@
+// Hook slots and native.hotfix against the real Lua: a small hookable class declared the way
+// every shell class declares its slots.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binding/ClassRegistry.h"
+#include "binding/HookCall.h"
+#include "binding/HookSlot.h"
+#include "binding/LuaEnv.h"
+#include "binding/LuaError.h"
+#include "binding/LuaFunction.h"
+
+namespace {
+
+class Counter;
+
+#define COUNTER_HOOKS(OP, CTOR) \
+    CTOR()                      \
+    OP(Add, 0)                  \
+    OP(Add, 1)                  \
+    OP(get_Value, 0)            \
+    OP(Reset, 0)                \
+    OP(Describe, 0)
+BINDING_HOOK_TABLE(CounterHooks, "Test.Counter", COUNTER_HOOKS);
+
+class Counter {
+public:
+    Counter() { HOTFIX_CTOR(CounterHooks, this); }
+
+    int Add(int n) {
+        HOTFIX(CounterHooks, Add_0, int, this, n);
+        value_ += n;
+        return value_;
+    }
+    int Add(int a, int b) {
+        HOTFIX(CounterHooks, Add_1, int, this, a, b);
+        value_ += a + b;
+        return value_;
+    }
+    int get_Value() {
+        HOTFIX(CounterHooks, get_Value_0, int, this);
+        return value_;
+    }
+    void Reset() {
+        HOTFIX(CounterHooks, Reset_0, void, this);
+        value_ = 0;
+    }
+    static std::string Describe(const std::string& what) {
+        HOTFIX(CounterHooks, Describe_0, std::string, what);
+        return "counter " + what;
+    }
+
+    int initialValue = 7;
+
+private:
+    int value_ = 0;
+};
+
+class HotfixTest : public ::testing::Test {
+protected:
+    void SetUp() override { binding::HookRegistry::ClearAll(); }
+    void TearDown() override { binding::HookRegistry::ClearAll(); }
+
+    void Run(const std::string& text) {
+        std::string err;
+        ASSERT_TRUE(env.DoString(text, "test", &err)) << err;
+    }
+
+    binding::LuaEnv env;
+};
+
+TEST_F(HotfixTest, SlotNamesFollowTheNamingRules) {
+    const std::vector<std::string> expected = {"_c__Hotfix0_ctor", "__Hotfix0_Add", "__Hotfix1_Add",
+                                               "__Hotfix0_get_Value", "__Hotfix0_Reset",
+                                               "__Hotfix0_Describe"};
+    EXPECT_EQ(binding::HookRegistry::SlotNames("Test.Counter"), expected);
+    EXPECT_TRUE(binding::HookRegistry::HasClass("Test.Counter"));
+    EXPECT_EQ(binding::HookRegistry::Find("Test.Counter", "__Hotfix2_Add"), nullptr);
+    EXPECT_TRUE(binding::HookRegistry::SlotNames("Test.Nothing").empty());
+}
+
+TEST_F(HotfixTest, OneNameReplacesEveryOverloadAndClearingRestoresThem) {
+    Counter c;
+    Run(R"(native.hotfix("Test.Counter", "Add", function(self, ...) return 100 + select('#', ...) end))");
+    EXPECT_EQ(c.Add(1), 101);
+    EXPECT_EQ(c.Add(1, 2), 102);
+    EXPECT_EQ(c.get_Value(), 0) << "the hooked bodies did not run";
+
+    Run(R"(native.hotfix("Test.Counter", "Add", nil))");
+    EXPECT_EQ(c.Add(1), 1);
+    EXPECT_EQ(c.Add(1, 2), 4);
+}
+
+TEST_F(HotfixTest, TableFormAccessorsStaticsAndNonFunctionsClear) {
+    Counter c;
+    c.Add(5);
+    Run(R"(
+        native.hotfix("Test.Counter", {
+            get_Value = function(self) return -1 end,
+            Describe = function(what) return "hooked " .. what end,
+            Reset = function(self) hooked_reset = true end,
+        }))");
+    EXPECT_EQ(c.get_Value(), -1);
+    EXPECT_EQ(Counter::Describe("x"), "hooked x");
+    c.Reset();
+    EXPECT_EQ(c.Add(0), 5) << "a hooked void operation skips its body";
+
+    Run(R"(native.hotfix("Test.Counter", "get_Value", 42))");
+    EXPECT_EQ(c.get_Value(), 5);
+}
+
+TEST_F(HotfixTest, ConstructorHookRunsAfterFieldInitialisers) {
+    Run(R"(native.hotfix("Test.Counter", ".ctor", function(self) seen = true end))");
+    Counter c;
+    EXPECT_EQ(c.initialValue, 7);
+    std::string err;
+    ASSERT_TRUE(env.DoString("assert(seen == true)", "check", &err)) << err;
+}
+
+TEST_F(HotfixTest, ScriptErrorsReachTheCaller) {
+    Counter c;
+    Run(R"(native.hotfix("Test.Counter", "Add", function() error("boom in hook") end))");
+    try {
+        c.Add(1);
+        FAIL() << "no error";
+    } catch (const binding::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("boom in hook"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(c.get_Value(), 0) << "the body must not run after a failing hook";
+}
+
+TEST_F(HotfixTest, UnknownNamesAndClassesAreLuaErrors) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {R"(native.hotfix("Test.Counter", "Nope", function() end))", "can not find method Nope"},
+        {R"(native.hotfix("Test.Nothing", ".ctor", function() end))", "can not find constructor"},
+        {R"(native.hotfix(nil, "Add", function() end))", "class"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_FALSE(env.DoString(c.script, "bad", &err)) << c.script;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+TEST_F(HotfixTest, DisposingTheEnvironmentEmptiesItsSlotsAndMakesHandlesInert) {
+    auto other = std::make_unique<binding::LuaEnv>();
+    std::string err;
+    ASSERT_TRUE(other->DoString(R"(native.hotfix("Test.Counter", "Add", function() return 9 end))", "x", &err)) << err;
+    lua_State* L = other->L();
+    lua_getglobal(L, "print");
+    binding::LuaFunction print(other->Core(), L, -1);
+    lua_pop(L, 1);
+
+    Counter c;
+    EXPECT_EQ(c.Add(1), 9);
+    other->Dispose();
+    EXPECT_EQ(c.Add(1), 1) << "a disposed environment's hook must not stay in its slot";
+    EXPECT_FALSE(print.IsAlive());
+    EXPECT_THROW(print.Call<void>(), binding::LuaError);
+    other.reset();
+}
+
+TEST_F(HotfixTest, HotfixOpensPrivateMembers) {
+    Run(R"(native.hotfix("Test.Counter", "Reset", function() end))");
+    EXPECT_TRUE(binding::ArePrivateMembersOpen(env.L(), "Test.Counter"));
+    EXPECT_FALSE(binding::ArePrivateMembersOpen(env.L(), "Test.Other"));
+}
+
+}  // namespace
