@@ -1,0 +1,8 @@
+#include "engine/assets/TextAsset.h"
+
+namespace engine {
+
+TextAsset::TextAsset(std::string name, std::vector<std::uint8_t> bytes)
+    : Object(std::move(name)), bytes_(std::move(bytes)) {}
+
+}  // namespace engine
