@@ -1,5 +1,6 @@
 #include "engine/runtime/AppConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -43,7 +44,148 @@ void ReadSide(const json& screen, std::string_view origin, const char* member, i
     target = static_cast<int>(value);
 }
 
+bool IsSafeHost(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (char c : host) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void ReadServers(const json& doc, std::string_view origin, AppConfig& config) {
+    auto it = doc.find("servers");
+    if (it == doc.end()) return;
+    if (!it->is_object()) return BadMember(origin, "servers", "is not an object");
+    for (const auto& [name, value] : it->items()) {
+        if (!value.is_string()) {
+            BadMember(origin, "servers." + name, "is not a string");
+            continue;
+        }
+        config.servers[name] = value.get<std::string>();
+    }
+}
+
+void ReadLog(const json& doc, std::string_view origin, LogEndpoint& log) {
+    auto it = doc.find("log");
+    if (it == doc.end()) return;
+    if (!it->is_object()) return BadMember(origin, "log", "is not an object");
+    if (auto host = it->find("host"); host != it->end()) {
+        if (!host->is_string() || !IsSafeHost(host->get_ref<const std::string&>())) {
+            BadMember(origin, "log.host", "is not a host name");
+        } else {
+            log.host = host->get<std::string>();
+        }
+    }
+    if (auto port = it->find("port"); port != it->end()) {
+        if (!port->is_number_integer() || port->get<std::int64_t>() < 1 || port->get<std::int64_t>() > 65535) {
+            BadMember(origin, "log.port", "is not a port number");
+        } else {
+            log.port = port->get<int>();
+        }
+    }
+    if (auto path = it->find("path"); path != it->end()) {
+        if (!path->is_string() || path->get_ref<const std::string&>().empty() ||
+            path->get_ref<const std::string&>().front() != '/') {
+            BadMember(origin, "log.path", "is not a path starting with /");
+        } else {
+            log.path = path->get<std::string>();
+        }
+    }
+}
+
+// The text of a string member; none (logged) when it is absent, not a string, or empty while
+// required.
+std::optional<std::string> StringMember(const json& entry, std::string_view origin, const std::string& where,
+                                        const char* member, bool required) {
+    auto it = entry.find(member);
+    if (it == entry.end()) {
+        if (!required) return std::string();
+        BadMember(origin, where + "." + member, "is missing");
+        return std::nullopt;
+    }
+    if (!it->is_string() || (required && it->get_ref<const std::string&>().empty())) {
+        BadMember(origin, where + "." + member, "is not a non-empty string");
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+std::optional<ActivityCallback> ReadCallback(const json& entry, std::string_view origin, const std::string& where) {
+    if (!entry.is_object()) return BadMember(origin, where, "is not an object; callback dropped"), std::nullopt;
+    auto object = StringMember(entry, origin, where, "object", true);
+    auto method = StringMember(entry, origin, where, "method", true);
+    auto message = StringMember(entry, origin, where, "message", false);
+    if (!object || !method || !message) return std::nullopt;
+    ActivityCallback callback{std::move(*object), std::move(*method), std::move(*message)};
+    if (auto it = entry.find("delayFrames"); it != entry.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 1000000) {
+            BadMember(origin, where + ".delayFrames", "is not a frame count");
+        } else {
+            callback.delayFrames = std::max(1, it->get<int>());
+        }
+    }
+    return callback;
+}
+
+std::optional<ActivityMethod> ReadMethod(const json& entry, std::string_view origin, const std::string& where) {
+    ActivityMethod method;
+    // A plain string is the answer of a method that does nothing else.
+    if (entry.is_string()) {
+        method.answer = entry.get<std::string>();
+        return method;
+    }
+    if (!entry.is_object()) return BadMember(origin, where, "is neither a string nor an object"), std::nullopt;
+    for (auto [member, target] : {std::pair{"answer", &method.answer}, std::pair{"error", &method.error}}) {
+        auto it = entry.find(member);
+        if (it == entry.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            BadMember(origin, where + "." + member, "is not a string");
+            continue;
+        }
+        *target = it->get<std::string>();
+    }
+    if (auto it = entry.find("callbacks"); it != entry.end()) {
+        if (!it->is_array()) {
+            BadMember(origin, where + ".callbacks", "is not a list");
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                if (auto callback = ReadCallback((*it)[i], origin, where + ".callbacks[" + std::to_string(i) + "]")) {
+                    method.callbacks.push_back(std::move(*callback));
+                }
+            }
+        }
+    }
+    return method;
+}
+
+void ReadSdk(const json& doc, std::string_view origin, AppConfig& config) {
+    auto it = doc.find("sdk");
+    if (it == doc.end() || it->is_null()) return;
+    if (!it->is_object()) return BadMember(origin, "sdk", "is not an object; no activity");
+    ActivityScript script;
+    if (auto methods = it->find("methods"); methods != it->end()) {
+        if (!methods->is_object()) {
+            BadMember(origin, "sdk.methods", "is not an object");
+        } else {
+            for (const auto& [name, entry] : methods->items()) {
+                if (auto method = ReadMethod(entry, origin, "sdk.methods." + name)) {
+                    script.methods.emplace(name, std::move(*method));
+                }
+            }
+        }
+    }
+    config.sdk = std::move(script);
+}
+
 }  // namespace
+
+std::string LogEndpoint::Url() const {
+    bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+    std::string shownHost = bracket ? "[" + host + "]" : host;
+    return "http://" + shownHost + ":" + std::to_string(port) + path;
+}
 
 class AppConfigReader {
 public:
@@ -65,6 +207,12 @@ public:
                 ReadSide(*it, origin, "height", config.screenHeight);
             }
         }
+        ReadNamed(doc, origin, "packaged", config.packagedDir, [](const std::string& s) {
+            return s.empty() ? std::nullopt : std::optional<std::string>(s);
+        });
+        ReadServers(doc, origin, config);
+        ReadLog(doc, origin, config.log);
+        ReadSdk(doc, origin, config);
         for (const auto& [name, value] : doc.items()) {
             config.sections_[name] = value.dump(-1, ' ', false, json::error_handler_t::replace);
         }

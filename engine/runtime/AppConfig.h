@@ -1,7 +1,8 @@
 #pragma once
-// AppConfig: the deployment settings of one game, read from APP_DIR/app.json. The engine reads
-// the members it knows; every top-level member is also kept as raw JSON text so that later
-// subsystems (server hosts, log endpoint, SDK stand-in answers) parse their own sections.
+// AppConfig: the deployment settings of one game, read from APP_DIR/app.json: identity,
+// emulated platform, language, screen, connectivity, packaged data folder, server hosts, log
+// endpoint and the Android activity stand-in. Every top-level member is also kept as raw JSON
+// text so that later subsystems can read sections of their own.
 // A missing file gives the defaults; a file that does not parse is logged and gives the
 // defaults; a member with a wrong type or value is logged and keeps its default.
 #include <filesystem>
@@ -11,11 +12,25 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/ActivityScript.h"
 #include "engine/platform/NetworkReachability.h"
 #include "engine/platform/RuntimePlatform.h"
 #include "engine/platform/SystemLanguage.h"
 
 namespace engine {
+
+// Where error reports are posted: http://host:port/path.
+struct LogEndpoint {
+    static constexpr std::string_view DEFAULT_HOST = "127.0.0.1";
+    static constexpr int DEFAULT_PORT = 12609;
+    static constexpr std::string_view DEFAULT_PATH = "/log";
+
+    std::string host{DEFAULT_HOST};
+    int port = DEFAULT_PORT;
+    std::string path{DEFAULT_PATH};
+
+    std::string Url() const;
+};
 
 class AppConfig {
 public:
@@ -38,6 +53,13 @@ public:
     int screenWidth = DEFAULT_SCREEN_WIDTH;
     int screenHeight = DEFAULT_SCREEN_HEIGHT;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    // The packaged data folder as app.json names it (relative to APP_DIR); empty: "packaged".
+    std::string packagedDir;
+    // "servers": host settings by name, read by the publisher channels.
+    std::map<std::string, std::string, std::less<>> servers;
+    LogEndpoint log;
+    // "sdk": the scripted Android activity; none when app.json has no such section.
+    std::optional<ActivityScript> sdk;
 
     // The raw JSON text of a top-level member ("servers" -> "{...}"), or nothing.
     std::optional<std::string> SectionText(std::string_view name) const;

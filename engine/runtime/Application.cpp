@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/platform/AndroidInterop.h"
+#include "engine/platform/PushNotifications.h"
+#include "engine/platform/SceneMessages.h"
 #include "engine/platform/ServiceLog.h"
 #include "engine/runtime/AppConfig.h"
 #include "engine/runtime/Screen.h"
@@ -66,8 +69,9 @@ void Apply(AppState& state, const AppOptions& options) {
     state.config = AppConfig::Load(appDir);
     state.appDir = EnginePath(appDir);
     state.dataPath = EnginePath(appDir / "Data");
+    fs::path packaged = state.config.packagedDir.empty() ? fs::path("packaged") : fs::path(state.config.packagedDir);
     state.streamingAssetsPath =
-        EnginePath(options.streamingAssetsDir.empty() ? appDir / "packaged" : options.streamingAssetsDir);
+        EnginePath(options.streamingAssetsDir.empty() ? appDir / packaged : options.streamingAssetsDir);
     fs::path gameFolder = fs::path("gameshell") / state.config.identifier;
     state.persistentDataPath = EnginePath(options.persistentDir.empty()
                                               ? UserFolder("XDG_DATA_HOME", ".local/share") / gameFolder
@@ -79,6 +83,9 @@ void Apply(AppState& state, const AppOptions& options) {
     state.quitRequested = false;
     state.openedURLs.clear();
     Screen::SetResolution(state.config.screenWidth, state.config.screenHeight, Screen::fullScreen());
+    AndroidInterop::Configure(state.config.sdk);
+    PushNotifications::Reset();
+    SceneMessages::Clear();
 }
 
 AppState& RawState() {
@@ -113,6 +120,18 @@ const std::string& Application::persistentDataPath() { return State().persistent
 const std::string& Application::temporaryCachePath() { return State().temporaryCachePath; }
 
 void Application::SetStreamingAssetsPath(const fs::path& path) { State().streamingAssetsPath = EnginePath(path); }
+
+void Application::SetPersistentDataPath(const fs::path& path) {
+    AppState& state = State();
+    state.persistentDataPath = EnginePath(path);
+    EnsureFolder(state.persistentDataPath, "persistent data");
+}
+
+void Application::SetTemporaryCachePath(const fs::path& path) {
+    AppState& state = State();
+    state.temporaryCachePath = EnginePath(path);
+    EnsureFolder(state.temporaryCachePath, "temporary cache");
+}
 
 RuntimePlatform Application::platform() { return State().config.platform; }
 const std::string& Application::identifier() { return State().config.identifier; }

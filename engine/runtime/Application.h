@@ -5,12 +5,14 @@
 // Folders (all absolute, "/" separated, no trailing separator):
 //   dataPath              APP_DIR/Data: the application's own data folder; a path under it maps
 //                         to an "Assets/..." asset path.
-//   streamingAssetsPath   the packaged data folder, APP_DIR/packaged unless set.
+//   streamingAssetsPath   the packaged data folder: APP_DIR/packaged, or APP_DIR/<"packaged"
+//                         of app.json>, unless set.
 //   persistentDataPath    writable per-installation folder:
 //                         $XDG_DATA_HOME/gameshell/<identifier> (else ~/.local/share/...).
 //   temporaryCachePath    $XDG_CACHE_HOME/gameshell/<identifier> (else ~/.cache/...).
 // Configure() reads APP_DIR/app.json once, sets the folders (creating the persistent and cache
-// folders) and resets the run state. Without Configure() the current folder is APP_DIR.
+// folders) and resets the run state (activity stand-in, push state, queued scene messages).
+// Without Configure() the current folder is APP_DIR.
 // Main thread only; configure before other threads start reading the folders.
 #include <filesystem>
 #include <string>
@@ -42,6 +44,10 @@ public:
     static const std::string& persistentDataPath();
     static const std::string& temporaryCachePath();
     static void SetStreamingAssetsPath(const std::filesystem::path& path);
+    // Moves the writable folders (created when missing); stored preferences follow the
+    // persistent folder at their next use.
+    static void SetPersistentDataPath(const std::filesystem::path& path);
+    static void SetTemporaryCachePath(const std::filesystem::path& path);
 
     static RuntimePlatform platform();
     static const std::string& identifier();

@@ -1,0 +1,208 @@
+#include "engine/platform/AndroidInterop.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/MessageReceivers.h"
+#include "engine/platform/PushNotifications.h"
+#include "engine/platform/ScriptedActivity.h"
+#include "engine/platform/SceneMessages.h"
+#include "engine/runtime/Application.h"
+#include "tests/engine_services/TempFolder.h"
+
+namespace {
+
+using engine::AndroidInterop;
+using engine::Application;
+using engine::SceneMessages;
+using engine_services_test::TempFolder;
+
+// A receiver as a listener component would be: it answers two methods by name.
+class Listener : public engine::Object {
+public:
+    using Object::Object;
+    const char* TypeName() const override { return "TestListener"; }
+    void OnLogin(const std::string& message) { received.push_back("login:" + message); }
+    void OnPay(const std::string& message) { received.push_back("pay:" + message); }
+    std::vector<std::string> received;
+};
+
+class AndroidInteropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::MessageReceivers::Register("TestListener", "LoginCallback", &Listener::OnLogin);
+        engine::MessageReceivers::Register("TestListener", "PayCallback", &Listener::OnPay);
+        listener = std::make_shared<Listener>("AndroidSDKListener");
+        SceneMessages::SetObjectResolver(
+            [this](std::string_view name) -> std::optional<std::vector<std::shared_ptr<engine::Object>>> {
+                if (name != listener->GetName()) return std::nullopt;
+                return std::vector<std::shared_ptr<engine::Object>>{listener};
+            });
+    }
+    void TearDown() override {
+        SceneMessages::SetObjectResolver({});
+        SceneMessages::Clear();
+    }
+
+    void Configure(const std::string& appJson) {
+        dir.Write("app.json", appJson);
+        Application::Configure({dir.path(), dir / "p", dir / "c", {}});
+    }
+    void StepFrames(int n) {
+        for (int i = 0; i < n; ++i) SceneMessages::Drain();
+    }
+
+    TempFolder dir;
+    std::shared_ptr<Listener> listener;
+};
+
+TEST_F(AndroidInteropTest, WithoutSdkSectionThereIsNoActivity) {
+    Configure(R"({"identifier": "com.example.nosdk"})");
+    EXPECT_EQ(AndroidInterop::CurrentActivity(), nullptr);
+}
+
+TEST_F(AndroidInteropTest, ScriptedActivityAnswersFailsAndRecordsCalls) {
+    Configure(R"({"sdk": {"methods": {
+        "GetSdkDeviceId": "device-7",
+        "GetMetaData": {"answer": "meta of {0} and {1}, {2} and {x} stay"},
+        "DoInit": {},
+        "DoPay": {"error": "pay refused for {0}"}
+    }}})");
+    auto activity = AndroidInterop::CurrentActivity();
+    ASSERT_NE(activity, nullptr);
+
+    struct Case {
+        const char* method;
+        std::vector<std::string> args;
+        bool wantsString;
+        bool ok;
+        std::optional<std::string> value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"GetSdkDeviceId", {}, true, true, "device-7", ""},
+        {"GetSdkDeviceId", {}, false, true, std::nullopt, ""},
+        {"GetMetaData", {"CHANNEL", "x"}, true, true, "meta of CHANNEL and x, {2} and {x} stay", ""},
+        {"DoInit", {}, true, true, std::nullopt, ""},
+        {"DoPay", {"order-1"}, false, false, std::nullopt, "pay refused for order-1"},
+        {"GetSdkUDId", {}, true, false, std::nullopt,
+         "java.lang.NoSuchMethodError: no method with name='GetSdkUDId' in class Lcom/gameshell/player/GameActivity;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto result = c.wantsString ? activity->CallString(c.method, c.args) : activity->Call(c.method, c.args);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.value, c.value);
+        EXPECT_EQ(result.error, c.error);
+    }
+    auto* scripted = dynamic_cast<engine::ScriptedActivity*>(activity.get());
+    ASSERT_NE(scripted, nullptr);
+    ASSERT_EQ(scripted->calls().size(), std::size(cases));
+    EXPECT_EQ(scripted->calls()[2].method, "GetMetaData");
+    EXPECT_EQ(scripted->calls()[2].args, (std::vector<std::string>{"CHANNEL", "x"}));
+}
+
+TEST_F(AndroidInteropTest, CallbacksArriveOnTheirFrameInOrder) {
+    Configure(R"({"sdk": {"methods": {
+        "DoLogin": {"callbacks": [
+            {"object": "AndroidSDKListener", "method": "LoginCallback", "message": "uid=7", "delayFrames": 3},
+            {"object": "AndroidSDKListener", "method": "PayCallback", "message": "first", "delayFrames": 1},
+            {"object": "AndroidSDKListener", "method": "LoginCallback", "message": "again", "delayFrames": 3}
+        ]},
+        "DoPay": {"error": "refused", "callbacks": [
+            {"object": "AndroidSDKListener", "method": "PayCallback", "message": "never"}
+        ]}
+    }}})");
+    auto activity = AndroidInterop::CurrentActivity();
+    ASSERT_NE(activity, nullptr);
+    EXPECT_FALSE(activity->Call("DoPay", {"order"}).ok);
+    EXPECT_TRUE(activity->Call("DoLogin", {}).ok);
+    EXPECT_TRUE(listener->received.empty());  // nothing is delivered inside the call
+
+    StepFrames(1);
+    EXPECT_EQ(listener->received, std::vector<std::string>{"pay:first"});
+    StepFrames(1);
+    EXPECT_EQ(listener->received.size(), 1u);
+    StepFrames(1);
+    EXPECT_EQ(listener->received, (std::vector<std::string>{"pay:first", "login:uid=7", "login:again"}));
+    StepFrames(5);
+    EXPECT_EQ(listener->received.size(), 3u);
+    EXPECT_EQ(SceneMessages::PendingCount(), 0u);
+}
+
+TEST_F(AndroidInteropTest, UndeliverableMessagesAreDroppedNotKept) {
+    SceneMessages::Send("NoSuchObject", "LoginCallback", "x");
+    SceneMessages::Send("AndroidSDKListener", "NoSuchMethod", "x");
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "ok");
+    StepFrames(1);
+    EXPECT_EQ(listener->received, std::vector<std::string>{"login:ok"});
+    EXPECT_EQ(SceneMessages::PendingCount(), 0u);
+
+    // A destroyed receiver gets nothing.
+    listener.reset();
+    listener = std::make_shared<Listener>("Other");
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "late");
+    StepFrames(1);
+    EXPECT_TRUE(listener->received.empty());
+}
+
+TEST_F(AndroidInteropTest, MessageSentWhileDrainingWaitsForTheNextFrame) {
+    engine::MessageReceivers::Register("TestListener", "Chain", [](engine::Object& receiver, const std::string& m) {
+        static_cast<Listener&>(receiver).received.push_back("chain:" + m);
+        SceneMessages::Send(receiver.GetName(), "Chain", m + "+", 1);
+    });
+    SceneMessages::Send("AndroidSDKListener", "Chain", "a");
+    StepFrames(1);
+    EXPECT_EQ(listener->received, std::vector<std::string>{"chain:a"});
+    StepFrames(1);
+    EXPECT_EQ(listener->received, (std::vector<std::string>{"chain:a", "chain:a+"}));
+    engine::MessageReceivers::Unregister("TestListener", "Chain");
+    SceneMessages::Clear();
+}
+
+TEST_F(AndroidInteropTest, CustomDispatcherReplacesSceneDelivery) {
+    std::vector<std::string> seen;
+    SceneMessages::SetDispatcher([&](const engine::SceneMessage& m) {
+        seen.push_back(m.objectName + "." + m.method + "(" + m.message + ")");
+        return true;
+    });
+    SceneMessages::Send("Anything", "Method", "text", 2);
+    StepFrames(2);
+    SceneMessages::SetDispatcher({});
+    EXPECT_EQ(seen, std::vector<std::string>{"Anything.Method(text)"});
+    EXPECT_TRUE(listener->received.empty());
+}
+
+TEST(PushNotifications, KeepsItsStates) {
+    using engine::PushNotifications;
+    PushNotifications::Reset();
+    EXPECT_FALSE(PushNotifications::isInitialised());
+    EXPECT_FALSE(PushNotifications::IsPushStopped());
+
+    PushNotifications::Init("AndroidSDKListener");
+    PushNotifications::SetDebugMode(true);
+    EXPECT_TRUE(PushNotifications::isInitialised());
+    EXPECT_TRUE(PushNotifications::isDebugMode());
+    EXPECT_EQ(PushNotifications::receiverObjectName(), "AndroidSDKListener");
+
+    const struct {
+        void (*op)();
+        bool stopped;
+    } steps[] = {{PushNotifications::StopPush, true},
+                 {PushNotifications::StopPush, true},
+                 {PushNotifications::ResumePush, false},
+                 {PushNotifications::ResumePush, false},
+                 {PushNotifications::StopPush, true}};
+    for (const auto& step : steps) {
+        step.op();
+        EXPECT_EQ(PushNotifications::IsPushStopped(), step.stopped);
+    }
+
+    // A new run starts fresh.
+    TempFolder dir;
+    Application::Configure({dir.path(), dir / "p", dir / "c", {}});
+    EXPECT_FALSE(PushNotifications::isInitialised());
+    EXPECT_FALSE(PushNotifications::IsPushStopped());
+    EXPECT_FALSE(PushNotifications::isDebugMode());
+}
+
+}  // namespace
