@@ -1,0 +1,60 @@
+#include "engine/render/Framebuffer.h"
+
+#include <algorithm>
+
+#include "engine/runtime/Screen.h"
+
+namespace engine {
+
+Framebuffer::Framebuffer(int width, int height) { Resize(width, height); }
+
+void Framebuffer::Resize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+    Clear(Color32(0, 0, 0, 255));
+}
+
+void Framebuffer::Clear(Color32 color) {
+    for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4) {
+        pixels_[i] = color.r;
+        pixels_[i + 1] = color.g;
+        pixels_[i + 2] = color.b;
+        pixels_[i + 3] = color.a;
+    }
+}
+
+Color32 Framebuffer::GetPixel(int x, int y) const {
+    if (!Inside(x, y)) return Color32(0, 0, 0, 0);
+    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    return Color32(p[0], p[1], p[2], p[3]);
+}
+
+void Framebuffer::SetPixel(int x, int y, Color32 color) {
+    if (!Inside(x, y)) return;
+    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    p[3] = color.a;
+}
+
+void Framebuffer::FillRect(int x, int y, int width, int height, Color32 color) {
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    // In 64 bits: a far-off rectangle must not wrap around onto the surface.
+    int x1 = static_cast<int>(std::min<long long>(width_, static_cast<long long>(x) + std::max(0, width)));
+    int y1 = static_cast<int>(std::min<long long>(height_, static_cast<long long>(y) + std::max(0, height)));
+    for (int row = y0; row < y1; ++row) {
+        for (int col = x0; col < x1; ++col) SetPixel(col, row, color);
+    }
+}
+
+Framebuffer& Framebuffer::ScreenBuffer() {
+    static Framebuffer screen;
+    if (screen.width() != Screen::width() || screen.height() != Screen::height()) {
+        screen.Resize(Screen::width(), Screen::height());
+    }
+    return screen;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Framebuffer: RGBA pixels of a width x height surface. Pixel (0, 0) is the lower-left corner,
+// as screen coordinates count. The screen's framebuffer (Framebuffer::ScreenBuffer()) follows the
+// Screen size: it is resized (and cleared) on access when the screen size has changed. The
+// renderers paint into it; screen capture reads it. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Color32.h"
+
+namespace engine {
+
+class Framebuffer {
+public:
+    Framebuffer() = default;
+    Framebuffer(int width, int height);
+
+    // Sides below 0 become 0. Resizing clears to the clear colour.
+    void Resize(int width, int height);
+    void Clear(Color32 color);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Outside the surface: reads give transparent black, writes do nothing.
+    Color32 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color32 color);
+    // Fills the part of the rectangle that lies on the surface.
+    void FillRect(int x, int y, int width, int height, Color32 color);
+
+    // Row-major from the bottom row, 4 bytes per pixel.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    // The screen's framebuffer, sized like the Screen.
+    static Framebuffer& ScreenBuffer();
+
+private:
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace engine
