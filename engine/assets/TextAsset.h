@@ -12,7 +12,10 @@ namespace engine {
 
 class TextAsset : public Object {
 public:
+    static constexpr const char* TYPE_NAME = "TextAsset";
+
     TextAsset(std::string name, std::vector<std::uint8_t> bytes);
+    TextAsset(std::string name, std::string_view text);
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
@@ -20,7 +23,7 @@ public:
         return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
     }
 
-    const char* TypeName() const override { return "TextAsset"; }
+    const char* TypeName() const override { return TYPE_NAME; }
 
 private:
     std::vector<std::uint8_t> bytes_;

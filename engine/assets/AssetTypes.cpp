@@ -1,0 +1,72 @@
+#include "engine/assets/AssetTypes.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/TemplateAsset.h"
+#include "engine/assets/TextAsset.h"
+
+namespace engine {
+
+namespace {
+
+struct TypeInfo {
+    AssetTypes::Maker maker;
+    std::vector<std::string> bases;
+};
+
+std::map<std::string, TypeInfo, std::less<>>& Registry() {
+    static std::map<std::string, TypeInfo, std::less<>> types = [] {
+        std::map<std::string, TypeInfo, std::less<>> t;
+        t[TextAsset::TYPE_NAME] = {[](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
+                                       return std::shared_ptr<Object>(std::make_shared<TextAsset>(std::move(name), std::move(bytes)));
+                                   },
+                                   {}};
+        t[TemplateAsset::TYPE_NAME] = {[](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
+                                           return std::shared_ptr<Object>(
+                                               std::make_shared<TemplateAsset>(std::move(name), std::move(bytes)));
+                                       },
+                                       {TextAsset::TYPE_NAME, "GameObject"}};
+        t[AssetBundleManifest::TYPE_NAME] = {
+            [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) -> std::shared_ptr<Object> {
+                std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                auto bundles = AssetBundleManifest::Parse(text, error);
+                if (!bundles) return nullptr;
+                return std::make_shared<AssetBundleManifest>(std::move(*bundles), std::move(name));
+            },
+            {}};
+        return t;
+    }();
+    return types;
+}
+
+}  // namespace
+
+void AssetTypes::Register(std::string typeName, Maker maker, std::vector<std::string> bases) {
+    Registry()[std::move(typeName)] = {std::move(maker), std::move(bases)};
+}
+
+std::shared_ptr<Object> AssetTypes::Make(std::string_view typeName, std::string name, std::vector<std::uint8_t> bytes,
+                                         std::string& error) {
+    auto& types = Registry();
+    auto it = types.find(typeName);
+    if (it == types.end()) {
+        error = "unknown asset type '" + std::string(typeName) + "'";
+        return nullptr;
+    }
+    auto obj = it->second.maker(std::move(name), std::move(bytes), error);
+    if (!obj && error.empty()) error = "asset does not load as " + std::string(typeName);
+    return obj;
+}
+
+bool AssetTypes::Matches(std::string_view storedType, std::string_view requestedType) {
+    if (requestedType.empty() || requestedType == "Object" || requestedType == storedType) return true;
+    auto& types = Registry();
+    auto it = types.find(storedType);
+    if (it == types.end()) return false;
+    const auto& bases = it->second.bases;
+    return std::find(bases.begin(), bases.end(), requestedType) != bases.end();
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// WebTransfer: the state one request shares between the main thread (WebRequest) and the web
+// worker. The description is fixed before the worker sees it; progress is atomic; the result is
+// written once, under the mutex, by whichever side finishes first (the worker on completion, the
+// main thread on abort), and is read by the main thread only after `done` is seen set.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct WebTransfer {
+    // Description (main thread, before submission).
+    std::string url;
+    std::string method = "GET";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    long timeoutMs = 0;
+
+    // Progress (worker writes, anyone reads).
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> cancelled{false};
+
+    // Result.
+    std::mutex mutex;
+    std::atomic<bool> done{false};
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    long responseCode = 0;
+
+    // Stores the result unless one is there already; false when it came too late.
+    bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code) {
+        std::lock_guard lock(mutex);
+        if (done.load(std::memory_order_relaxed)) return false;
+        bytes = std::move(resultBytes);
+        error = std::move(resultError);
+        responseCode = code;
+        done.store(true, std::memory_order_release);
+        return true;
+    }
+};
+
+}  // namespace engine

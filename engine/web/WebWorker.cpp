@@ -1,0 +1,323 @@
+#include "engine/web/WebWorker.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "engine/web/WebTransfer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t FILE_CHUNK = 256 * 1024;
+constexpr long CONNECT_TIMEOUT_MS = 30000;
+constexpr int IDLE_POLL_MS = 1000;
+
+// A network transfer as the worker sees it; the body grows here, off the shared state, and moves
+// there once at the end.
+struct NetJob {
+    std::shared_ptr<WebTransfer> transfer;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::vector<std::uint8_t> body;
+    std::string statusLine;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+struct FileJob {
+    std::shared_ptr<WebTransfer> transfer;
+    std::string path;
+    std::FILE* file = nullptr;
+    std::vector<std::uint8_t> body;
+};
+
+bool IsFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }
+
+bool HasScheme(const std::string& url) {
+    auto pos = url.find("://");
+    if (pos == std::string::npos || pos == 0) return false;
+    for (std::size_t i = 0; i < pos; ++i) {
+        char c = url[i];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+std::string FilePathOf(const std::string& url) {
+    if (!IsFileUrl(url)) return url;
+    std::string path = url.substr(7);
+    if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
+    return path;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<NetJob*>(user);
+    const size_t n = size * count;
+    job->body.insert(job->body.end(), data, data + n);
+    job->transfer->received.store(job->body.size(), std::memory_order_relaxed);
+    return job->transfer->cancelled.load(std::memory_order_relaxed) ? 0 : n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<NetJob*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        job->statusLine = line;
+        job->body.clear();  // a redirect's body is not the answer
+        job->transfer->received.store(0, std::memory_order_relaxed);
+    }
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t dlTotal, curl_off_t, curl_off_t, curl_off_t) {
+    auto* job = static_cast<NetJob*>(user);
+    if (dlTotal > 0) job->transfer->total.store(static_cast<std::uint64_t>(dlTotal), std::memory_order_relaxed);
+    return job->transfer->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+}  // namespace
+
+struct WebWorker::Impl {
+    // Shared with the main thread, under `mutex`.
+    std::mutex mutex;
+    std::vector<std::shared_ptr<WebTransfer>> submitted;
+    std::vector<std::shared_ptr<WebTransfer>> cancelled;
+    bool stopping = false;
+
+    // Worker thread only.
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::unique_ptr<NetJob>> netJobs;
+    std::vector<std::unique_ptr<FileJob>> fileJobs;
+    std::thread thread;
+
+    void Run();
+    void StartNet(std::shared_ptr<WebTransfer> t);
+    void StartFile(std::shared_ptr<WebTransfer> t);
+    void Drop(const std::shared_ptr<WebTransfer>& t);
+    void FinishNet(CURL* easy, CURLcode result);
+    void StepFiles();
+    void ReleaseNet(NetJob& job);
+};
+
+void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
+    auto job = std::make_unique<NetJob>();
+    job->transfer = std::move(t);
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        job->transfer->Finish({}, "cannot create a transfer", 0);
+        return;
+    }
+    job->easy = easy;
+    WebTransfer& tr = *job->transfer;
+    curl_easy_setopt(easy, CURLOPT_URL, tr.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
+    if (tr.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, tr.timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, job.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (tr.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(tr.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, tr.body.c_str());
+    }
+    for (const auto& [name, value] : tr.headers) {
+        std::string line = name + ": " + value;
+        job->headers = curl_slist_append(job->headers, line.c_str());
+    }
+    if (job->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        job->transfer->Finish({}, "cannot start the transfer", 0);
+        ReleaseNet(*job);
+        return;
+    }
+    netJobs.emplace(easy, std::move(job));
+}
+
+void WebWorker::Impl::ReleaseNet(NetJob& job) {
+    if (job.easy) curl_easy_cleanup(job.easy);
+    if (job.headers) curl_slist_free_all(job.headers);
+    job.easy = nullptr;
+    job.headers = nullptr;
+}
+
+void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
+    auto it = netJobs.find(easy);
+    if (it == netJobs.end()) return;
+    NetJob& job = *it->second;
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    std::string error;
+    if (result != CURLE_OK) {
+        error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
+    } else if (code >= 400) {
+        error = job.statusLine.empty() ? "HTTP error " + std::to_string(code) : job.statusLine;
+    }
+    job.transfer->Finish(std::move(job.body), std::move(error), code);
+    curl_multi_remove_handle(multi, easy);
+    ReleaseNet(job);
+    netJobs.erase(it);
+}
+
+void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
+    auto job = std::make_unique<FileJob>();
+    job->transfer = std::move(t);
+    job->path = FilePathOf(job->transfer->url);
+    std::error_code ec;
+    if (std::filesystem::is_directory(job->path, ec)) {
+        job->transfer->Finish({}, "Cannot read file " + job->path + ": is a folder", 0);
+        return;
+    }
+    job->file = std::fopen(job->path.c_str(), "rb");
+    if (!job->file) {
+        job->transfer->Finish({}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0);
+        return;
+    }
+    auto size = std::filesystem::file_size(job->path, ec);
+    if (!ec) {
+        job->transfer->total.store(size, std::memory_order_relaxed);
+        job->body.reserve(size);
+    }
+    fileJobs.push_back(std::move(job));
+}
+
+void WebWorker::Impl::StepFiles() {
+    for (std::size_t i = 0; i < fileJobs.size();) {
+        FileJob& job = *fileJobs[i];
+        const std::size_t old = job.body.size();
+        job.body.resize(old + FILE_CHUNK);
+        const std::size_t n = std::fread(job.body.data() + old, 1, FILE_CHUNK, job.file);
+        job.body.resize(old + n);
+        job.transfer->received.store(job.body.size(), std::memory_order_relaxed);
+        if (n == FILE_CHUNK) {
+            ++i;
+            continue;
+        }
+        std::string error = std::ferror(job.file) ? "Cannot read file " + job.path : std::string();
+        std::fclose(job.file);
+        job.transfer->Finish(std::move(job.body), std::move(error), 0);
+        fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void WebWorker::Impl::Drop(const std::shared_ptr<WebTransfer>& t) {
+    for (auto it = netJobs.begin(); it != netJobs.end(); ++it) {
+        if (it->second->transfer != t) continue;
+        curl_multi_remove_handle(multi, it->first);
+        ReleaseNet(*it->second);
+        netJobs.erase(it);
+        return;
+    }
+    for (auto it = fileJobs.begin(); it != fileJobs.end(); ++it) {
+        if ((*it)->transfer != t) continue;
+        std::fclose((*it)->file);
+        fileJobs.erase(it);
+        return;
+    }
+}
+
+void WebWorker::Impl::Run() {
+    while (true) {
+        std::vector<std::shared_ptr<WebTransfer>> starts, cancels;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            starts.swap(submitted);
+            cancels.swap(cancelled);
+        }
+        for (auto& t : starts) {
+            if (t->cancelled.load()) continue;
+            if (IsFileUrl(t->url) || !HasScheme(t->url)) {
+                StartFile(std::move(t));
+            } else {
+                StartNet(std::move(t));
+            }
+        }
+        for (auto& t : cancels) Drop(t);
+        StepFiles();
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE) FinishNet(msg->easy_handle, msg->data.result);
+        }
+        curl_multi_poll(multi, nullptr, 0, fileJobs.empty() ? IDLE_POLL_MS : 0, nullptr);
+    }
+    for (auto& [easy, job] : netJobs) {
+        job->transfer->Finish({}, "Request abandoned at shutdown", 0);
+        curl_multi_remove_handle(multi, easy);
+        ReleaseNet(*job);
+    }
+    netJobs.clear();
+    for (auto& job : fileJobs) {
+        job->transfer->Finish({}, "Request abandoned at shutdown", 0);
+        std::fclose(job->file);
+    }
+    fileJobs.clear();
+}
+
+namespace {
+std::atomic<bool> workerShutDown{false};
+}
+
+bool WebWorker::IsShutDown() { return workerShutDown.load(); }
+
+WebWorker& WebWorker::Instance() {
+    static WebWorker worker;
+    return worker;
+}
+
+WebWorker::WebWorker() : impl_(std::make_unique<Impl>()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    impl_->multi = curl_multi_init();
+    impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+}
+
+WebWorker::~WebWorker() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    curl_multi_wakeup(impl_->multi);
+    impl_->thread.join();
+    curl_multi_cleanup(impl_->multi);
+    workerShutDown.store(true);
+}
+
+void WebWorker::Submit(std::shared_ptr<WebTransfer> transfer) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->submitted.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(impl_->multi);
+}
+
+void WebWorker::Cancel(std::shared_ptr<WebTransfer> transfer) {
+    transfer->cancelled.store(true);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->cancelled.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(impl_->multi);
+}
+
+}  // namespace engine
