@@ -205,6 +205,13 @@ public:
             } else {
                 ReadSide(*it, origin, "width", config.screenWidth);
                 ReadSide(*it, origin, "height", config.screenHeight);
+                if (auto dpi = it->find("dpi"); dpi != it->end()) {
+                    if (!dpi->is_number() || !(dpi->get<double>() > 0 && dpi->get<double>() <= 10000)) {
+                        BadMember(origin, "screen.dpi", "is not a positive number");
+                    } else {
+                        config.screenDpi = dpi->get<float>();
+                    }
+                }
             }
         }
         ReadNamed(doc, origin, "packaged", config.packagedDir, [](const std::string& s) {

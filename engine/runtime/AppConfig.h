@@ -52,6 +52,7 @@ public:
     SystemLanguage systemLanguage = SystemLanguage::English;
     int screenWidth = DEFAULT_SCREEN_WIDTH;
     int screenHeight = DEFAULT_SCREEN_HEIGHT;
+    float screenDpi = 160;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     // The packaged data folder as app.json names it (relative to APP_DIR); empty: "packaged".
     std::string packagedDir;

@@ -83,6 +83,7 @@ void Apply(AppState& state, const AppOptions& options) {
     state.quitRequested = false;
     state.openedURLs.clear();
     Screen::SetResolution(state.config.screenWidth, state.config.screenHeight, Screen::fullScreen());
+    Screen::SetDpi(state.config.screenDpi);
     AndroidInterop::Configure(state.config.sdk);
     PushNotifications::Reset();
     SceneMessages::Clear();

@@ -12,6 +12,7 @@ struct ScreenState {
     int height = AppConfig::DEFAULT_SCREEN_HEIGHT;
     int sleepTimeout = SleepTimeout::SystemSetting;
     bool fullScreen = true;
+    float dpi = Screen::DEFAULT_DPI;
 };
 
 ScreenState& State() {
@@ -35,5 +36,8 @@ void Screen::SetSleepTimeout(int value) { State().sleepTimeout = value; }
 
 bool Screen::fullScreen() { return State().fullScreen; }
 void Screen::SetFullScreen(bool value) { State().fullScreen = value; }
+
+float Screen::dpi() { return State().dpi; }
+void Screen::SetDpi(float dpi) { State().dpi = dpi > 0 ? dpi : DEFAULT_DPI; }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Screen: the size of the (headless) screen, the device sleep time-out and the full-screen flag.
+// Screen: the size and density of the (headless) screen, the device sleep time-out and the
+// full-screen flag.
 // The size starts from app.json (Application::Configure) and can be changed; the framebuffer
 // follows it. Main thread only.
 
@@ -23,6 +24,11 @@ public:
 
     static bool fullScreen();
     static void SetFullScreen(bool value);
+
+    // Dots per inch of the emulated screen (app.json "screen.dpi", DEFAULT_DPI without it).
+    static constexpr float DEFAULT_DPI = 160;
+    static float dpi();
+    static void SetDpi(float dpi);
 };
 
 }  // namespace engine

@@ -45,7 +45,7 @@ TEST(AppConfig, ReadsEveryKnownMember) {
         "version": "2.3.4",
         "platform": "IPhonePlayer",
         "systemLanguage": "ChineseTraditional",
-        "screen": {"width": 2400, "height": 1080},
+        "screen": {"width": 2400, "height": 1080, "dpi": 420.5},
         "reachability": "ReachableViaCarrierDataNetwork",
         "packaged": "data/packaged",
         "servers": {"login": "login.example.test", "cdn": "cdn.example.test:8080"},
@@ -59,6 +59,7 @@ TEST(AppConfig, ReadsEveryKnownMember) {
     EXPECT_EQ(config.systemLanguage, SystemLanguage::ChineseTraditional);
     EXPECT_EQ(config.screenWidth, 2400);
     EXPECT_EQ(config.screenHeight, 1080);
+    EXPECT_FLOAT_EQ(config.screenDpi, 420.5f);
     EXPECT_EQ(config.reachability, NetworkReachability::ReachableViaCarrierDataNetwork);
     EXPECT_EQ(config.packagedDir, "data/packaged");
     EXPECT_EQ(config.servers.at("login"), "login.example.test");
@@ -88,6 +89,7 @@ TEST(AppConfig, BadMemberKeepsItsDefaultOnly) {
          }},
         {R"("screen": {"width": 640.5})", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
         {R"("screen": {"width": 99999999999})", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
+        {R"("screen": {"dpi": 0})", [](const AppConfig& c) { return c.screenDpi == 160; }},
         {R"("screen": [640, 480])", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
         {R"("reachability": "Wifi")", [](const AppConfig& c) {
              return c.reachability == NetworkReachability::ReachableViaLocalAreaNetwork;

@@ -75,13 +75,14 @@ TEST(Application, DefaultFoldersArePerUserAndPerIdentifier) {
 TEST(Application, SettingsReachTheRuntime) {
     TempFolder dir;
     dir.Write("app.json", R"({"systemLanguage": "Japanese", "reachability": "NotReachable",
-                              "screen": {"width": 800, "height": 600}, "version": "1.2.3"})");
+                              "screen": {"width": 800, "height": 600, "dpi": 320}, "version": "1.2.3"})");
     Application::Configure({dir.path(), dir / "p", dir / "c", {}});
     EXPECT_EQ(Application::systemLanguage(), engine::SystemLanguage::Japanese);
     EXPECT_EQ(Application::internetReachability(), engine::NetworkReachability::NotReachable);
     EXPECT_EQ(Application::version(), "1.2.3");
     EXPECT_EQ(engine::Screen::width(), 800);
     EXPECT_EQ(engine::Screen::height(), 600);
+    EXPECT_FLOAT_EQ(engine::Screen::dpi(), 320);
     EXPECT_TRUE(Application::isMobilePlatform());
     Application::SetInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
     EXPECT_EQ(Application::internetReachability(), engine::NetworkReachability::ReachableViaCarrierDataNetwork);
