@@ -15,6 +15,11 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
+    // From a raw pointer to a live object owned by a shared_ptr (what GetComponent, Find and
+    // Create return); an object not owned by a shared_ptr gives a null handle.
+    Ref(T* obj) {
+        if (obj) ptr_ = std::static_pointer_cast<T>(const_cast<Object*>(static_cast<const Object*>(obj))->weak_from_this().lock());
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : ptr_(other.Weak()) {}
     // From a live object the caller can see (this, a reference); the object must be owned by a

@@ -1,0 +1,27 @@
+#pragma once
+// engine::ObjectTree: scene objects <-> Value trees, the form shared by scene documents, object
+// templates and Instantiate:
+//   { "name": "Dialog", "active": true,
+//     "components": [ { "type": "RectTransform", "enabled": true, <fields> }, ... ],
+//     "children": [ ... ] }
+// Main thread only.
+#include <memory>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class GameObject;
+
+class ObjectTree {
+public:
+    static Value Write(const GameObject& root);
+    // Builds a tree outside any scene (nothing awake yet); null when the node is not an object.
+    // Unknown component types are logged and skipped. `where` names the document in messages.
+    static std::shared_ptr<GameObject> Build(const Value& node, std::string_view where);
+    // Places a built tree under `parent` or at the root of `scene` (the active one when null);
+    // its components wake up now. Returns the placed root.
+    static GameObject* Place(std::shared_ptr<GameObject> root, GameObject* parent, class Scene* scene = nullptr);
+};
+
+}  // namespace engine

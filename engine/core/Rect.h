@@ -1,0 +1,21 @@
+#pragma once
+// Axis-aligned rectangle: position of the lower-left corner and size.
+#include "engine/core/Vector2.h"
+
+namespace engine {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
+
+    constexpr Vector2 min() const { return {x, y}; }
+    constexpr Vector2 max() const { return {x + width, y + height}; }
+    constexpr Vector2 size() const { return {width, height}; }
+    constexpr Vector2 center() const { return {x + width / 2, y + height / 2}; }
+    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+}  // namespace engine

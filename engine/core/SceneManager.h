@@ -1,0 +1,66 @@
+#pragma once
+// engine::SceneManager: the loaded scenes, the active one (where new root objects go), the
+// scene of objects kept across loads, and scene loading from documents:
+//
+//   { "name": "Launch", "objects": [ <object>, ... ] }
+//   <object> = { "name": "UIRoot", "active": true,
+//                "components": [ { "type": "RectTransform", "enabled": true, <fields> }, ... ],
+//                "children": [ <object>, ... ] }
+//
+// A scene is loaded by name from the registered documents or the scene source (the player
+// reads the application folder), or straight from a document. Loading is immediate: the objects
+// exist, awake and enabled when LoadScene returns, and the scene-loaded event has been raised.
+// Main thread only.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/LoadSceneMode.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+
+class SceneManager {
+public:
+    using SceneLoaded = std::function<void(Scene*, LoadSceneMode)>;
+    using SceneUnloaded = std::function<void(Scene*)>;
+    // Fills `document` for a scene name; false when there is no such scene.
+    using SceneSource = std::function<bool(std::string_view name, Value& document)>;
+
+    static Scene* GetActiveScene();
+    static bool SetActiveScene(Scene* scene);
+    // Loaded scenes, without the scene of kept objects.
+    static std::size_t sceneCount();
+    static Scene* GetSceneAt(std::size_t index);
+    static Scene* GetSceneByName(std::string_view name);
+    // An empty scene, loaded additively.
+    static Scene* CreateScene(std::string name);
+
+    static void RegisterScene(std::string name, Value document);
+    static void SetSceneSource(SceneSource source);
+
+    // Null (and an error logged) when the scene is unknown or its document is not a scene.
+    static Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    static Scene* LoadScene(const Value& document, LoadSceneMode mode = LoadSceneMode::Single);
+    static Scene* LoadSceneFromJson(std::string_view json, LoadSceneMode mode = LoadSceneMode::Single);
+    // Destroys the scene's objects at once; false when it is not loaded or is the last one.
+    static bool UnloadScene(Scene* scene);
+
+    static int AddSceneLoaded(SceneLoaded callback);
+    static void RemoveSceneLoaded(int id);
+    static int AddSceneUnloaded(SceneUnloaded callback);
+    static void RemoveSceneUnloaded(int id);
+
+    // The scene holding objects kept across loads ("DontDestroyOnLoad").
+    static Scene* GetKeptScene();
+    static void MoveToKeptScene(GameObject* root);
+
+    // Destroys every object and scene and forgets documents, source and subscribers (tests,
+    // engine shutdown).
+    static void Reset();
+};
+
+}  // namespace engine
