@@ -1,0 +1,63 @@
+#pragma once
+// StreamBuffer: one fixed-size byte array with a stream view over it and a little-endian reader
+// and writer on that view, each made on first use and then kept. The flags decide whether the
+// reader and the writer may be handed out. Pooled by StreamBufferPool; one thread uses a buffer
+// at a time. Every operation carries a hook slot.
+#include <cstdint>
+#include <memory>
+
+#include "net/ByteArray.h"
+
+namespace CustomDataStruct {
+
+class BinaryReader;
+class BinaryWriter;
+class MemoryStream;
+
+class StreamBuffer {
+public:
+    // A zero-filled array of bufferSize bytes; a size of 0 or less fails with std::invalid_argument.
+    StreamBuffer(int bufferSize, bool canWrite, bool canRead);
+    ~StreamBuffer();
+    StreamBuffer(const StreamBuffer&) = delete;
+    StreamBuffer& operator=(const StreamBuffer&) = delete;
+
+    void SetOperate(bool canWrite, bool canRead);
+
+    bool get_canWrite() const;
+    bool get_canRead() const;
+    int get_size() const;
+    // The view fails (std::logic_error) when the buffer can neither read nor write; the reader
+    // unless it can read; the writer unless it can write.
+    MemoryStream* get_memStream();
+    BinaryReader* get_binaryReader();
+    BinaryWriter* get_binaryWriter();
+
+    // The storage itself, not a copy.
+    ByteArray& GetBuffer();
+    // Range failures throw std::out_of_range and change nothing.
+    void CopyFrom(const ByteArray& src, int srcOffset, int dstOffest, int length);
+    void CopyTo(ByteArray& dst, int srcOffset, int dstOffest, int length);
+    // Pooled copies: of the whole storage, or of `length` bytes from `start`.
+    ByteArray ToArray();
+    ByteArray ToArray(int start, int length);
+    std::int64_t Position();
+    void SetPosition(std::int64_t offset);
+    void ResetStream();
+    void ClearBuffer();
+    void Dispose();
+
+private:
+    MemoryStream& EnsureStream();
+
+    ByteArray mBuffer;
+    std::unique_ptr<MemoryStream> mMemStream;
+    std::unique_ptr<BinaryReader> mBinaryReader;
+    std::unique_ptr<BinaryWriter> mBinaryWriter;
+    bool canWrite = false;
+    bool canRead = false;
+    // Holds what a hook on GetBuffer returns, since the operation hands out a reference.
+    ByteArray mHookedBuffer;
+};
+
+}  // namespace CustomDataStruct
