@@ -26,6 +26,11 @@ public:
             if (auto* typed = dynamic_cast<T*>(&receiver)) (typed->*member)(message);
         });
     }
+    // The same for a type declared with ENGINE_TYPE, under its registry name.
+    template <class T>
+    static void Register(std::string method, void (T::*member)(const std::string&)) {
+        Register<T>(T::StaticTypeName(), std::move(method), member);
+    }
     static void Unregister(std::string_view typeName, std::string_view method);
     static bool Has(std::string_view typeName, std::string_view method);
 

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Value.h"
 #include "engine/platform/MessageReceivers.h"
 #include "engine/platform/ServiceLog.h"
 
@@ -79,19 +82,40 @@ void SceneMessages::Clear() {
 void SceneMessages::SetDispatcher(Dispatcher dispatcher) { State().dispatcher = std::move(dispatcher); }
 void SceneMessages::SetObjectResolver(ObjectResolver resolver) { State().resolver = std::move(resolver); }
 
+namespace {
+
+// The components of the named active scene object, or none.
+std::optional<std::vector<std::shared_ptr<Object>>> FindInScene(std::string_view objectName) {
+    GameObject* object = GameObject::Find(objectName);
+    if (!object) return std::nullopt;
+    std::vector<std::shared_ptr<Object>> receivers;
+    for (Component* component : object->components()) {
+        // Held while delivering: a handler may destroy its own object.
+        receivers.push_back(component->shared_from_this());
+    }
+    return receivers;
+}
+
+}  // namespace
+
 bool SceneMessages::DeliverToScene(const SceneMessage& message) {
     QueueState& state = State();
-    std::optional<std::vector<std::shared_ptr<Object>>> receivers;
-    if (state.resolver) {
-        ObjectResolver resolver = state.resolver;
-        receivers = resolver(message.objectName);
-    }
+    ObjectResolver resolver = state.resolver ? state.resolver : ObjectResolver(FindInScene);
+    std::optional<std::vector<std::shared_ptr<Object>>> receivers = resolver(message.objectName);
     if (!receivers) {
         detail::ServiceLogError("SendMessage: no scene object named \"" + message.objectName + "\"; message " +
                                 message.method + " dropped");
         return false;
     }
-    if (MessageReceivers::Deliver(*receivers, message.method, message.message) == 0) {
+    int delivered = MessageReceivers::Deliver(*receivers, message.method, message.message);
+    // Components may also answer through their own message hook.
+    for (const auto& receiver : *receivers) {
+        auto* component = dynamic_cast<Component*>(receiver.get());
+        if (component && !component->IsDestroyed() && component->OnMessage(message.method, Value(message.message))) {
+            ++delivered;
+        }
+    }
+    if (delivered == 0) {
         detail::ServiceLogError("SendMessage " + message.method + " has no receiver on \"" + message.objectName +
                                 "\"");
         return false;

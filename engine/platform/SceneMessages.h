@@ -5,9 +5,11 @@
 // frame. A message sent with a delay of n frames is delivered by the n-th drain after it was
 // sent (at least the next one); a message sent while a drain runs waits for the next drain.
 //
-// Delivery goes through the dispatcher. The default one asks the object resolver for the
-// components of the scene object of that name and calls their handlers registered in
-// MessageReceivers; an unknown object or a method no component has is logged and dropped.
+// Delivery goes through the dispatcher. The default one finds the active scene object of that
+// name (GameObject::Find, or the object resolver when one is set) and gives the message to each
+// of its components: through the handlers their types registered in MessageReceivers, and
+// through Component::OnMessage with the string as argument. An unknown object, or a method no
+// component answers, is logged and the message dropped.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -30,7 +32,7 @@ class SceneMessages {
 public:
     // True when the message reached a receiver.
     using Dispatcher = std::function<bool(const SceneMessage&)>;
-    // The components of the first active scene object named objectName; null when none exists.
+    // The receivers of the scene object named objectName; none when no such object exists.
     using ObjectResolver = std::function<std::optional<std::vector<std::shared_ptr<Object>>>(std::string_view)>;
 
     // Any thread.
@@ -44,6 +46,7 @@ public:
 
     // Empty function: back to the default dispatcher.
     static void SetDispatcher(Dispatcher dispatcher);
+    // Empty function: back to the scene lookup.
     static void SetObjectResolver(ObjectResolver resolver);
     // The default delivery through the resolver and MessageReceivers.
     static bool DeliverToScene(const SceneMessage& message);

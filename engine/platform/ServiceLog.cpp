@@ -1,21 +1,11 @@
 #include "engine/platform/ServiceLog.h"
 
-#include <cstdio>
-#include <string>
+#include "engine/runtime/Debug.h"
 
 namespace engine::detail {
 
-namespace {
-void Write(const char* prefix, std::string_view message) {
-    std::string line(prefix);
-    line.append(message);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-}  // namespace
-
-void ServiceLog(std::string_view message) { Write("", message); }
-void ServiceLogWarning(std::string_view message) { Write("warning: ", message); }
-void ServiceLogError(std::string_view message) { Write("error: ", message); }
+void ServiceLog(std::string_view message) { Debug::Log(message); }
+void ServiceLogWarning(std::string_view message) { Debug::LogWarning(message); }
+void ServiceLogError(std::string_view message) { Debug::LogError(message); }
 
 }  // namespace engine::detail

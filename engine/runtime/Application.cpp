@@ -11,6 +11,7 @@
 #include "engine/platform/SceneMessages.h"
 #include "engine/platform/ServiceLog.h"
 #include "engine/runtime/AppConfig.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/Screen.h"
 
 namespace engine {
@@ -27,8 +28,6 @@ struct AppState {
     std::string persistentDataPath;
     std::string temporaryCachePath;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-    int targetFrameRate = -1;
-    bool quitRequested = false;
     std::vector<std::string> openedURLs;
     bool ready = false;
 };
@@ -79,8 +78,6 @@ void Apply(AppState& state, const AppOptions& options) {
     state.temporaryCachePath = EnginePath(options.cacheDir.empty() ? UserFolder("XDG_CACHE_HOME", ".cache") / gameFolder
                                                                    : options.cacheDir);
     state.reachability = state.config.reachability;
-    state.targetFrameRate = -1;
-    state.quitRequested = false;
     state.openedURLs.clear();
     Screen::SetResolution(state.config.screenWidth, state.config.screenHeight, Screen::fullScreen());
     Screen::SetDpi(state.config.screenDpi);
@@ -147,8 +144,8 @@ bool Application::isMobilePlatform() {
 NetworkReachability Application::internetReachability() { return State().reachability; }
 void Application::SetInternetReachability(NetworkReachability reachability) { State().reachability = reachability; }
 
-int Application::targetFrameRate() { return State().targetFrameRate; }
-void Application::SetTargetFrameRate(int frameRate) { State().targetFrameRate = frameRate; }
+int Application::targetFrameRate() { return Engine::GetTargetFrameRate(); }
+void Application::SetTargetFrameRate(int frameRate) { Engine::SetTargetFrameRate(frameRate); }
 
 void Application::OpenURL(const std::string& url) {
     if (url.empty()) {
@@ -162,7 +159,7 @@ void Application::OpenURL(const std::string& url) {
 const std::vector<std::string>& Application::openedURLs() { return State().openedURLs; }
 void Application::ClearOpenedURLs() { State().openedURLs.clear(); }
 
-void Application::Quit() { State().quitRequested = true; }
-bool Application::isQuitRequested() { return State().quitRequested; }
+void Application::Quit() { Engine::Quit(); }
+bool Application::isQuitRequested() { return Engine::IsQuitRequested(); }
 
 }  // namespace engine

@@ -59,7 +59,7 @@ public:
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability reachability);
 
-    // -1 (the default) means no cap; the frame loop reads it.
+    // The frame loop's cap (Engine::SetTargetFrameRate).
     static int targetFrameRate();
     static void SetTargetFrameRate(int frameRate);
 
@@ -69,7 +69,7 @@ public:
     static const std::vector<std::string>& openedURLs();
     static void ClearOpenedURLs();
 
-    // Asks the frame loop to end the run.
+    // Asks the frame loop to end the run (Engine::Quit).
     static void Quit();
     static bool isQuitRequested();
 };

@@ -2,44 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/platform/MessageReceivers.h"
 #include "engine/platform/PushNotifications.h"
 #include "engine/platform/ScriptedActivity.h"
 #include "engine/platform/SceneMessages.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/Engine.h"
 #include "tests/engine_services/TempFolder.h"
 
 namespace {
 
 using engine::AndroidInterop;
 using engine::Application;
+using engine::GameObject;
 using engine::SceneMessages;
 using engine_services_test::TempFolder;
 
-// A receiver as a listener component would be: it answers two methods by name.
-class Listener : public engine::Object {
+// A listener component answering two methods through registered handlers.
+class SdkListener : public engine::Component {
+    ENGINE_TYPE(SdkListener, engine::Component)
 public:
-    using Object::Object;
-    const char* TypeName() const override { return "TestListener"; }
     void OnLogin(const std::string& message) { received.push_back("login:" + message); }
     void OnPay(const std::string& message) { received.push_back("pay:" + message); }
+    std::vector<std::string> received;
+};
+
+// A component answering through its own message hook.
+class HookListener : public engine::Component {
+    ENGINE_TYPE(HookListener, engine::Component)
+public:
+    bool OnMessage(std::string_view method, const engine::Value& argument) override {
+        if (method != "PayCallback") return false;
+        received.push_back("hook:" + argument.AsString());
+        return true;
+    }
     std::vector<std::string> received;
 };
 
 class AndroidInteropTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::MessageReceivers::Register("TestListener", "LoginCallback", &Listener::OnLogin);
-        engine::MessageReceivers::Register("TestListener", "PayCallback", &Listener::OnPay);
-        listener = std::make_shared<Listener>("AndroidSDKListener");
-        SceneMessages::SetObjectResolver(
-            [this](std::string_view name) -> std::optional<std::vector<std::shared_ptr<engine::Object>>> {
-                if (name != listener->GetName()) return std::nullopt;
-                return std::vector<std::shared_ptr<engine::Object>>{listener};
-            });
+        engine::Engine::Reset();
+        engine::MessageReceivers::Register<SdkListener>("LoginCallback", &SdkListener::OnLogin);
+        engine::MessageReceivers::Register<SdkListener>("PayCallback", &SdkListener::OnPay);
+        object = GameObject::Create("AndroidSDKListener");
+        listener = object->AddComponent<SdkListener>();
+        handle = engine::Ref<GameObject>::FromThis(object);
     }
     void TearDown() override {
-        SceneMessages::SetObjectResolver({});
+        if (GameObject* live = handle.Get()) GameObject::DestroyImmediate(live);
         SceneMessages::Clear();
     }
 
@@ -52,7 +65,9 @@ protected:
     }
 
     TempFolder dir;
-    std::shared_ptr<Listener> listener;
+    GameObject* object = nullptr;
+    engine::Ref<GameObject> handle;
+    SdkListener* listener = nullptr;
 };
 
 TEST_F(AndroidInteropTest, WithoutSdkSectionThereIsNoActivity) {
@@ -129,6 +144,23 @@ TEST_F(AndroidInteropTest, CallbacksArriveOnTheirFrameInOrder) {
     EXPECT_EQ(SceneMessages::PendingCount(), 0u);
 }
 
+// The frame loop delivers: a login callback three frames after the call, in Update order.
+TEST_F(AndroidInteropTest, FrameLoopDeliversCallbacksEarlyInTheFrame) {
+    Configure(R"({"sdk": {"methods": {"DoLogin": {"callbacks": [
+        {"object": "AndroidSDKListener", "method": "LoginCallback", "message": "uid=9", "delayFrames": 3}]}}}})");
+    engine::PlatformServices::Attach();
+    engine::PlatformServices::Attach();  // attaching again delivers nothing twice
+    ASSERT_TRUE(AndroidInterop::CurrentActivity()->Call("DoLogin", {}).ok);
+    for (int frame = 1; frame <= 2; ++frame) {
+        engine::Engine::Step(0.016);
+        EXPECT_TRUE(listener->received.empty()) << frame;
+    }
+    engine::Engine::Step(0.016);
+    EXPECT_EQ(listener->received, std::vector<std::string>{"login:uid=9"});
+    engine::Engine::Step(0.016);
+    EXPECT_EQ(listener->received.size(), 1u);
+}
+
 TEST_F(AndroidInteropTest, UndeliverableMessagesAreDroppedNotKept) {
     SceneMessages::Send("NoSuchObject", "LoginCallback", "x");
     SceneMessages::Send("AndroidSDKListener", "NoSuchMethod", "x");
@@ -137,25 +169,49 @@ TEST_F(AndroidInteropTest, UndeliverableMessagesAreDroppedNotKept) {
     EXPECT_EQ(listener->received, std::vector<std::string>{"login:ok"});
     EXPECT_EQ(SceneMessages::PendingCount(), 0u);
 
-    // A destroyed receiver gets nothing.
-    listener.reset();
-    listener = std::make_shared<Listener>("Other");
-    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "late");
+    // An inactive object is not found; a destroyed one gets nothing either.
+    object->SetActive(false);
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "inactive");
     StepFrames(1);
-    EXPECT_TRUE(listener->received.empty());
+    EXPECT_EQ(listener->received.size(), 1u);
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "late");
+    GameObject::DestroyImmediate(object);
+    StepFrames(1);
+    EXPECT_TRUE(handle.IsNull());
+}
+
+TEST_F(AndroidInteropTest, EveryComponentOfTheObjectHearsTheMessage) {
+    auto* hook = object->AddComponent<HookListener>();
+    SceneMessages::Send("AndroidSDKListener", "PayCallback", "paid");
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "only registered");
+    StepFrames(1);
+    EXPECT_EQ(listener->received, (std::vector<std::string>{"pay:paid", "login:only registered"}));
+    EXPECT_EQ(hook->received, std::vector<std::string>{"hook:paid"});
+}
+
+// A handler that destroys its own object, then a message for it in the same drain.
+TEST_F(AndroidInteropTest, ReceiverDestroyedByAHandlerIsSkipped) {
+    engine::MessageReceivers::Register("SdkListener", "Quit", [](engine::Object& receiver, const std::string&) {
+        GameObject::DestroyImmediate(static_cast<engine::Component&>(receiver).gameObject());
+    });
+    SceneMessages::Send("AndroidSDKListener", "Quit", "");
+    SceneMessages::Send("AndroidSDKListener", "LoginCallback", "after");
+    StepFrames(1);
+    EXPECT_TRUE(handle.IsNull());
+    engine::MessageReceivers::Unregister("SdkListener", "Quit");
 }
 
 TEST_F(AndroidInteropTest, MessageSentWhileDrainingWaitsForTheNextFrame) {
-    engine::MessageReceivers::Register("TestListener", "Chain", [](engine::Object& receiver, const std::string& m) {
-        static_cast<Listener&>(receiver).received.push_back("chain:" + m);
-        SceneMessages::Send(receiver.GetName(), "Chain", m + "+", 1);
+    engine::MessageReceivers::Register("SdkListener", "Chain", [](engine::Object& receiver, const std::string& m) {
+        static_cast<SdkListener&>(receiver).received.push_back("chain:" + m);
+        SceneMessages::Send("AndroidSDKListener", "Chain", m + "+", 1);
     });
     SceneMessages::Send("AndroidSDKListener", "Chain", "a");
     StepFrames(1);
     EXPECT_EQ(listener->received, std::vector<std::string>{"chain:a"});
     StepFrames(1);
     EXPECT_EQ(listener->received, (std::vector<std::string>{"chain:a", "chain:a+"}));
-    engine::MessageReceivers::Unregister("TestListener", "Chain");
+    engine::MessageReceivers::Unregister("SdkListener", "Chain");
     SceneMessages::Clear();
 }
 

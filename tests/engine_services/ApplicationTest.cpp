@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "engine/runtime/AppConfig.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/Screen.h"
 #include "tests/engine_services/TempFolder.h"
 
@@ -97,11 +98,19 @@ TEST(Application, OpenURLRecordsAddressesInOrderAndNothingForEmpty) {
     ASSERT_EQ(Application::openedURLs().size(), 2u);
     EXPECT_EQ(Application::openedURLs()[0], "https://example.test/download?a=1&b=2");
     EXPECT_EQ(Application::openedURLs()[1], "market://details?id=x; rm -rf /");
-    // A new run starts with no addresses and no quit request.
-    Application::Quit();
-    EXPECT_TRUE(Application::isQuitRequested());
+    // A new run starts with no addresses.
     Application::Configure({dir.path(), dir / "p", dir / "c", {}});
     EXPECT_TRUE(Application::openedURLs().empty());
+}
+
+TEST(Application, QuitAndFrameRateAreTheFrameLoops) {
+    engine::Engine::Reset();
+    Application::SetTargetFrameRate(30);
+    EXPECT_EQ(engine::Engine::GetTargetFrameRate(), 30);
+    Application::Quit();
+    EXPECT_TRUE(engine::Engine::IsQuitRequested());
+    EXPECT_TRUE(Application::isQuitRequested());
+    engine::Engine::Reset();
     EXPECT_FALSE(Application::isQuitRequested());
 }
 

@@ -1,0 +1,100 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/runtime/Screen.h"
+
+namespace engine {
+
+Rect Camera::pixelRect() const {
+    auto w = static_cast<float>(Screen::width());
+    auto h = static_cast<float>(Screen::height());
+    return Rect(rect.x * w, rect.y * h, rect.width * w, rect.height * h);
+}
+
+float Camera::aspect() const {
+    Rect r = pixelRect();
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Vector3 Camera::Eye() const {
+    Transform* t = transform();
+    return t ? t->position() : Vector3{};
+}
+
+float Camera::HalfHeightAt(float z) const {
+    if (orthographic) return orthographicSize;
+    return z * std::tan(fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    Rect r = pixelRect();
+    // -1..1 across the camera's rectangle.
+    float nx = r.width > 0 ? (screen.x - r.x) / r.width * 2 - 1 : 0;
+    float ny = r.height > 0 ? (screen.y - r.y) / r.height * 2 - 1 : 0;
+    float halfHeight = HalfHeightAt(screen.z);
+    Vector3 eye = Eye();
+    return Vector3(eye.x + nx * halfHeight * aspect(), eye.y + ny * halfHeight, eye.z + screen.z);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    Rect r = pixelRect();
+    Vector3 eye = Eye();
+    float z = world.z - eye.z;
+    float halfHeight = HalfHeightAt(z);
+    float halfWidth = halfHeight * aspect();
+    float nx = halfWidth != 0 ? (world.x - eye.x) / halfWidth : 0;
+    float ny = halfHeight != 0 ? (world.y - eye.y) / halfHeight : 0;
+    return Vector3(r.x + (nx + 1) / 2 * r.width, r.y + (ny + 1) / 2 * r.height, z);
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screen) const {
+    if (orthographic) return Ray{ScreenToWorldPoint(Vector3(screen.x, screen.y, nearClipPlane)), Vector3(0, 0, 1)};
+    Vector3 eye = Eye();
+    Vector3 d = ScreenToWorldPoint(Vector3(screen.x, screen.y, 1)) - eye;
+    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return Ray{eye, d * (1 / length)};
+}
+
+Camera* Camera::main() {
+    Camera* best = nullptr;
+    for (Camera* camera : Object::FindObjectsOfType<Camera>()) {
+        if (!camera->enabled()) continue;
+        if (!best || camera->depth > best->depth) best = camera;
+    }
+    return best;
+}
+
+void Camera::Serialize(Value& fields) const {
+    fields.Set("orthographic", orthographic);
+    fields.Set("orthographicSize", orthographicSize);
+    fields.Set("fieldOfView", fieldOfView);
+    fields.Set("nearClipPlane", nearClipPlane);
+    fields.Set("farClipPlane", farClipPlane);
+    Value r = Value::MakeArray();
+    for (float v : {rect.x, rect.y, rect.width, rect.height}) r.Push(v);
+    fields.Set("rect", std::move(r));
+    fields.Set("depth", depth);
+    fields.Set("backgroundColor", backgroundColor);
+}
+
+void Camera::Deserialize(const Value& fields) {
+    orthographic = fields.GetBool("orthographic", orthographic);
+    orthographicSize = static_cast<float>(fields.GetFloat("orthographicSize", orthographicSize));
+    fieldOfView = static_cast<float>(fields.GetFloat("fieldOfView", fieldOfView));
+    nearClipPlane = static_cast<float>(fields.GetFloat("nearClipPlane", nearClipPlane));
+    farClipPlane = static_cast<float>(fields.GetFloat("farClipPlane", farClipPlane));
+    if (const Value* r = fields.Find("rect"); r && r->IsArray() && r->Size() == 4) {
+        rect = Rect(static_cast<float>(r->At(0).AsFloat(rect.x)), static_cast<float>(r->At(1).AsFloat(rect.y)),
+                    static_cast<float>(r->At(2).AsFloat(rect.width)), static_cast<float>(r->At(3).AsFloat(rect.height)));
+    }
+    depth = static_cast<float>(fields.GetFloat("depth", depth));
+    if (const Value* c = fields.Find("backgroundColor")) backgroundColor = c->AsColor(backgroundColor);
+}
+
+void RegisterRenderTypes() { RegisterType<Camera>(); }
+
+}  // namespace engine
