@@ -1,0 +1,762 @@
+// The codec: Lua tables to wire bytes in field-number order, wire bytes to Lua tables in one
+// pass. Lua is built as C++ here, so the Lua errors raised below unwind through these frames as
+// exceptions; nothing here owns resources that need more than ordinary destructors.
+#include "modules/pb/PbCodec.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace modules::pb {
+
+namespace {
+
+bool IsPackableType(int type) {
+    return type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_MESSAGE && type != TYPE_GROUP && type != TYPE_NONE;
+}
+
+std::uint32_t FloatBits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+std::uint64_t DoubleBits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+const Field* FirstEnumValue(const Type* t) {
+    if (!t || t->fields.empty()) return nullptr;
+    if (const Field* zero = t->fieldByNumber(0)) return zero;
+    return &t->fields.front();
+}
+
+// A presence bitmap sized for the type, on the stack for ordinary types.
+class Presence {
+public:
+    explicit Presence(std::size_t fields) {
+        if (fields > SMALL * 64) big_.assign((fields + 63) / 64, 0);
+        bits_ = big_.empty() ? small_ : big_.data();
+    }
+    void set(std::size_t i) { bits_[i / 64] |= std::uint64_t{1} << (i % 64); }
+    const std::uint64_t* bits() const { return bits_; }
+
+private:
+    static constexpr std::size_t SMALL = 4;
+    std::uint64_t small_[SMALL] = {};
+    std::vector<std::uint64_t> big_;
+    std::uint64_t* bits_;
+};
+
+bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[i / 64] >> (i % 64)) & 1; }
+
+}  // namespace
+
+Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options) {
+    luaL_checkstack(L, 8, "pb codec");
+    PushCurrentState(L, ctx);
+    const int ud = lua_gettop(L);
+    lua_getiuservalue(L, ud, SLOT_NAMES);
+    names_ = lua_gettop(L);
+    lua_getiuservalue(L, ud, SLOT_DEFAULTS);
+    defaults_ = lua_gettop(L);
+    lua_getiuservalue(L, ud, SLOT_DECODE_HOOKS);
+    decodeHooks_ = lua_gettop(L);
+    lua_getiuservalue(L, ud, SLOT_ENCODE_HOOKS);
+    encodeHooks_ = lua_gettop(L);
+}
+
+void Codec::pushName(const Field& field) {
+    if (field.nameRef == 0 || lua_rawgeti(L, names_, field.nameRef) != LUA_TSTRING) {
+        if (field.nameRef != 0) lua_pop(L, 1);
+        field.nameRef = ++ctx_->current->nameCount;
+        lua_pushlstring(L, field.name.data(), field.name.size());
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, names_, field.nameRef);
+    }
+}
+
+// ---------------------------------------------------------------- encoding
+
+void Codec::encode(const Type& type, int idx, ByteSink& out, int argIndex) {
+    out_ = &out;
+    argIndex_ = argIndex;
+    idx = applyEncodeHook(type, idx);
+    if (lua_type(L, idx) != LUA_TTABLE) luaL_typeerror(L, argIndex, "table");
+    encodeMessage(type, idx, 0);
+}
+
+void Codec::encodeField(const Field& field, int idx, ByteSink& out, int argIndex) {
+    out_ = &out;
+    argIndex_ = argIndex;
+    encodeValue(field, idx, 0);
+}
+
+int Codec::applyEncodeHook(const Type& type, int idx) {
+    if (!opts_.encodeHooks || !type.hasEncodeHook) return idx;
+    if (lua_rawgetp(L, encodeHooks_, &type) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return idx;
+    }
+    lua_pushvalue(L, idx);
+    lua_call(L, 1, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return idx;
+    }
+    lua_replace(L, idx);
+    return idx;
+}
+
+void Codec::fieldError(const char* fmt, const Field& field, int idx) {
+    const char* got = luaL_typename(L, idx);
+    if (lua_type(L, idx) == LUA_TNUMBER && std::strstr(fmt, "number/'#number'")) got = "string";
+    lua_pushfstring(L, fmt, field.name.c_str(), got);
+    luaL_argerror(L, argIndex_, lua_tostring(L, -1));
+    std::abort();  // not reached: luaL_argerror raises
+}
+
+std::uint64_t Codec::checkFieldInteger(const Field& field, int idx) {
+    std::uint64_t v = 0;
+    if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    return v;
+}
+
+double Codec::checkFieldNumber(const Field& field, int idx) {
+    double d = 0;
+    if (!ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    return d;
+}
+
+std::uint64_t Codec::checkEnum(const Field& field, int idx) {
+    if (field.valueType) idx = applyEncodeHook(*field.valueType, idx);
+    std::uint64_t v = 0;
+    switch (lua_type(L, idx)) {
+        case LUA_TNUMBER:
+            if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+            return v;
+        case LUA_TSTRING: {
+            std::size_t len = 0;
+            const char* s = lua_tolstring(L, idx, &len);
+            if (field.valueType)
+                if (const Field* ev = field.valueType->fieldByName(std::string_view(s, len)))
+                    return static_cast<std::uint64_t>(ev->number);
+            if (ParseIntegerText(s, len, &v)) return v;
+            lua_pushfstring(L, "can not encode unknown enum '%s' at field '%s'", s, field.name.c_str());
+            luaL_argerror(L, argIndex_, lua_tostring(L, -1));
+            return 0;
+        }
+        default:
+            fieldError("number/string expected at enum field '%s', got %s", field, idx);
+    }
+}
+
+void Codec::endLength(std::size_t start) {
+    const std::size_t len = out_->size() - start;
+    if (len < 0x80) {
+        out_->data()[start - 1] = static_cast<char>(len);
+        return;
+    }
+    const std::size_t n = VarintSize(len);
+    out_->resize(out_->size() + n - 1);
+    char* d = out_->data();
+    std::memmove(d + start - 1 + n, d + start, len);
+    WriteVarintTo(d + start - 1, len);
+}
+
+void Codec::encodeMessage(const Type& type, int idx, int depth) {
+    if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
+    luaL_checkstack(L, 6, "pb encode");
+    // Message tables are walked by name; any other key is refused the way the table walk of
+    // the reference library refuses it.
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        if (lua_type(L, -2) != LUA_TSTRING) luaL_error(L, "invalid key to 'next'");
+        lua_pop(L, 1);
+    }
+    for (const Field& f : type.fields) {
+        pushName(f);
+        if (lua_rawget(L, idx) == LUA_TNIL) {
+            lua_pop(L, 1);
+            continue;
+        }
+        encodeValue(f, lua_gettop(L), depth);
+        lua_pop(L, 1);
+    }
+}
+
+void Codec::encodeValue(const Field& f, int idx, int depth) {
+    if (f.repeated) {
+        if (f.valueType && f.valueType->mapEntry && f.type == TYPE_MESSAGE) return encodeMap(f, idx, depth);
+        return encodeRepeated(f, idx, depth);
+    }
+    if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, depth, false);
+    const bool skipZero = f.owner && f.owner->proto3 && f.oneof < 0 && !opts_.encodeDefaults;
+    encodeScalar(f, idx, true, skipZero);
+}
+
+void Codec::encodeNested(const Field& f, int idx, int depth, bool dropEmpty) {
+    if (!f.valueType) return;
+    idx = applyEncodeHook(*f.valueType, idx);
+    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+    const std::size_t before = out_->size();
+    putTag(f.number, WIRE_BYTES);
+    const std::size_t start = beginLength();
+    encodeMessage(*f.valueType, idx, depth + 1);
+    if (dropEmpty && out_->size() == start) {
+        out_->resize(before);
+        return;
+    }
+    endLength(start);
+}
+
+void Codec::encodeRepeated(const Field& f, int idx, int depth) {
+    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+    if (f.packed) {
+        const std::size_t before = out_->size();
+        putTag(f.number, WIRE_BYTES);
+        const std::size_t start = beginLength();
+        lua_Integer i = 1;
+        for (; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
+            encodeScalar(f, lua_gettop(L), false, false);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (i == 1 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
+            out_->resize(before);
+            return;
+        }
+        endLength(start);
+        return;
+    }
+    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
+        if (f.type == TYPE_MESSAGE) encodeNested(f, lua_gettop(L), depth, false);
+        else encodeScalar(f, lua_gettop(L), true, false);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void Codec::encodeMap(const Field& f, int idx, int depth) {
+    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+    const Type& entry = *f.valueType;
+    const Field* key = entry.fieldByNumber(1);
+    const Field* value = entry.fieldByNumber(2);
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        const int top = lua_gettop(L);
+        putTag(f.number, WIRE_BYTES);
+        const std::size_t start = beginLength();
+        if (key) encodeScalar(*key, top - 1, true, true);
+        if (value) {
+            if (value->type == TYPE_MESSAGE) encodeNested(*value, top, depth + 1, true);
+            else encodeScalar(*value, top, true, true);
+        }
+        endLength(start);
+        lua_settop(L, top - 1);
+    }
+}
+
+bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
+    const std::int64_t n = f.number;
+    switch (f.type) {
+        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64: {
+            const std::uint64_t v = checkFieldInteger(f, idx);
+            if (skipZero && v == 0) return false;
+            if (withTag) putTag(n, WIRE_VARINT);
+            switch (f.type) {
+                case TYPE_INT32: out_->putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(v)))); break;
+                case TYPE_UINT32: out_->putVarint(static_cast<std::uint32_t>(v)); break;
+                case TYPE_SINT32: out_->putVarint(EncodeZigzag32(static_cast<std::int32_t>(v))); break;
+                case TYPE_SINT64: out_->putVarint(EncodeZigzag64(static_cast<std::int64_t>(v))); break;
+                default: out_->putVarint(v); break;
+            }
+            return true;
+        }
+        case TYPE_FIXED32: case TYPE_SFIXED32: {
+            const std::uint64_t v = checkFieldInteger(f, idx);
+            if (skipZero && v == 0) return false;
+            if (withTag) putTag(n, WIRE_32BIT);
+            out_->putLe32(static_cast<std::uint32_t>(v));
+            return true;
+        }
+        case TYPE_FIXED64: case TYPE_SFIXED64: {
+            const std::uint64_t v = checkFieldInteger(f, idx);
+            if (skipZero && v == 0) return false;
+            if (withTag) putTag(n, WIRE_64BIT);
+            out_->putLe64(v);
+            return true;
+        }
+        case TYPE_BOOL: {
+            const bool b = lua_toboolean(L, idx);
+            if (skipZero && !b) return false;
+            if (withTag) putTag(n, WIRE_VARINT);
+            out_->putByte(b ? 1 : 0);
+            return true;
+        }
+        case TYPE_FLOAT: {
+            const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx)));
+            if (skipZero && bits == 0) return false;
+            if (withTag) putTag(n, WIRE_32BIT);
+            out_->putLe32(bits);
+            return true;
+        }
+        case TYPE_DOUBLE: {
+            const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx));
+            if (skipZero && bits == 0) return false;
+            if (withTag) putTag(n, WIRE_64BIT);
+            out_->putLe64(bits);
+            return true;
+        }
+        case TYPE_STRING: case TYPE_BYTES: {
+            if (lua_type(L, idx) != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
+            std::size_t len = 0;
+            const char* s = lua_tolstring(L, idx, &len);
+            if (skipZero && len == 0) return false;
+            if (withTag) putTag(n, WIRE_BYTES);
+            out_->putVarint(len);
+            out_->putBytes(s, len);
+            return true;
+        }
+        case TYPE_ENUM: {
+            const std::uint64_t v = checkEnum(f, idx);
+            if (skipZero && v == 0) return false;
+            if (withTag) putTag(n, WIRE_VARINT);
+            out_->putVarint(v);
+            return true;
+        }
+        case TYPE_MESSAGE:
+            encodeNested(f, idx, 0, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------- decoding
+
+void Codec::fail(const char* what, const char* at) {
+    luaL_error(L, "%s at offset %d", what, offset(at));
+    std::abort();
+}
+
+const char* Codec::readBytes(const char*& p, const char* end, std::size_t* len) {
+    std::uint64_t n = 0;
+    const std::size_t used = ReadVarint(p, end, &n);
+    if (used == 0) fail("invalid varint value", p);
+    const char* data = p + used;
+    if (n > static_cast<std::uint64_t>(INT64_MAX))
+        luaL_error(L, "invalid bytes length: %d (at offset %d)", static_cast<int>(static_cast<std::int64_t>(n)), offset(data));
+    if (n > static_cast<std::uint64_t>(end - data))
+        luaL_error(L, "unfinished bytes (len %d at offset %d)", static_cast<int>(n), offset(data));
+    *len = static_cast<std::size_t>(n);
+    p = data + n;
+    return data;
+}
+
+const char* Codec::skipValue(int wire, std::uint32_t number, const char* p, const char* end, int depth) {
+    std::uint64_t v;
+    std::size_t len;
+    switch (wire) {
+        case WIRE_VARINT: {
+            const std::size_t used = ReadVarint(p, end, &v);
+            if (used == 0) fail("invalid varint value", p);
+            return p + used;
+        }
+        case WIRE_64BIT:
+            if (end - p < 8) fail("invalid fixed64 value", p);
+            return p + 8;
+        case WIRE_32BIT:
+            if (end - p < 4) fail("invalid fixed32 value", p);
+            return p + 4;
+        case WIRE_BYTES:
+            readBytes(p, end, &len);
+            return p;
+        case WIRE_GEND:
+            return p;
+        case WIRE_GSTART: {
+            if (depth > MAX_DEPTH) fail("group nesting too deep", p);
+            while (true) {
+                const std::size_t used = ReadVarint(p, end, &v);
+                if (used == 0) fail("unfinished group", p);
+                p += used;
+                const auto tag = static_cast<std::uint32_t>(v);
+                if ((tag & 7) == WIRE_GEND) {
+                    if ((tag >> 3) != number) fail("unmatched group end", p);
+                    return p;
+                }
+                p = skipValue(static_cast<int>(tag & 7), tag >> 3, p, end, depth + 1);
+            }
+        }
+        default:
+            fail("invalid wire type", p);
+    }
+}
+
+void Codec::checkWire(const Field& f, int wire, const char* at) {
+    const int want = NaturalWireType(f.type);
+    if (wire == want) return;
+    luaL_error(L, "type mismatch for field '%s' at offset %d, %s expected for type %s, got %s", f.name.c_str(), offset(at),
+               WireTypeName(want), FieldTypeName(f.type), WireTypeName(wire));
+}
+
+void Codec::decode(const Type& type, std::string_view data, int tableIdx) {
+    base_ = data.data();
+    chainSize_ = 0;
+    if (tableIdx) lua_pushvalue(L, tableIdx);
+    else lua_createtable(L, 0, static_cast<int>(type.fields.size()));
+    decodeMessage(type, data.data(), data.data() + data.size(), tableIdx != 0, 0);
+    runDecodeHook(type);
+}
+
+void Codec::runDecodeHook(const Type& type) {
+    if (!opts_.hooks || !type.hasDecodeHook) return;
+    if (lua_rawgetp(L, decodeHooks_, &type) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, -2);
+    lua_call(L, 1, 1);
+    if (lua_isnil(L, -1)) lua_pop(L, 1);
+    else lua_replace(L, -2);
+}
+
+void Codec::pushEnum(const Field& f, std::uint64_t v) {
+    const Field* ev = f.valueType ? f.valueType->fieldByNumber(static_cast<std::int32_t>(v)) : nullptr;
+    if (ev && !opts_.enumAsValue) return pushName(*ev);
+    if (ev) return PushInteger(L, ev->number, false, opts_.int64Mode);
+    PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
+}
+
+void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth) {
+    switch (f.type) {
+        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64:
+        case TYPE_BOOL: case TYPE_ENUM: {
+            std::uint64_t v = 0;
+            const std::size_t used = ReadVarint(p, end, &v);
+            if (used == 0) fail("invalid varint value", p);
+            p += used;
+            switch (f.type) {
+                case TYPE_INT32: lua_pushinteger(L, static_cast<std::int32_t>(v)); break;
+                case TYPE_UINT32: lua_pushinteger(L, static_cast<std::uint32_t>(v)); break;
+                case TYPE_SINT32: lua_pushinteger(L, DecodeZigzag32(static_cast<std::uint32_t>(v))); break;
+                case TYPE_INT64: PushInteger(L, static_cast<std::int64_t>(v), false, opts_.int64Mode); break;
+                case TYPE_UINT64: PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode); break;
+                case TYPE_SINT64: PushInteger(L, DecodeZigzag64(v), false, opts_.int64Mode); break;
+                case TYPE_BOOL: lua_pushboolean(L, v != 0); break;
+                default: pushEnum(f, v); break;
+            }
+            return;
+        }
+        case TYPE_FIXED32: case TYPE_SFIXED32: case TYPE_FLOAT: {
+            if (end - p < 4) fail("invalid fixed32 value", p);
+            const std::uint32_t v = ReadLe32(p);
+            p += 4;
+            if (f.type == TYPE_FIXED32) lua_pushinteger(L, v);
+            else if (f.type == TYPE_SFIXED32) lua_pushinteger(L, static_cast<std::int32_t>(v));
+            else {
+                float fl;
+                std::memcpy(&fl, &v, 4);
+                lua_pushnumber(L, fl);
+            }
+            return;
+        }
+        case TYPE_FIXED64: case TYPE_SFIXED64: case TYPE_DOUBLE: {
+            if (end - p < 8) fail("invalid fixed64 value", p);
+            const std::uint64_t v = ReadLe64(p);
+            p += 8;
+            if (f.type == TYPE_DOUBLE) {
+                double d;
+                std::memcpy(&d, &v, 8);
+                lua_pushnumber(L, d);
+            } else {
+                PushInteger(L, static_cast<std::int64_t>(v), f.type == TYPE_FIXED64, opts_.int64Mode);
+            }
+            return;
+        }
+        case TYPE_STRING: case TYPE_BYTES: {
+            std::size_t len = 0;
+            const char* data = readBytes(p, end, &len);
+            lua_pushlstring(L, data, len);
+            return;
+        }
+        case TYPE_MESSAGE: {
+            std::size_t len = 0;
+            const char* data = readBytes(p, end, &len);
+            if (depth >= MAX_DEPTH) fail("message nesting too deep", data);
+            const Type& t = *f.valueType;
+            lua_createtable(L, 0, static_cast<int>(t.fields.size()));
+            decodeMessage(t, data, data + len, false, depth + 1);
+            runDecodeHook(t);
+            return;
+        }
+        default:
+            lua_pushnil(L);
+            return;
+    }
+}
+
+void Codec::pushContainer(const Field& f, int table, bool isMap) {
+    pushName(f);
+    if (lua_rawget(L, table) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
+        pushDefaultsTable(*f.owner);
+        if (lua_getfield(L, -1, isMap ? "*map" : "*array") == LUA_TTABLE) lua_setmetatable(L, -3);
+        else lua_pop(L, 1);
+        lua_pop(L, 1);
+    }
+    pushName(f);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, table);
+}
+
+void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char* end, int table, int depth) {
+    pushContainer(f, table, false);
+    const int arr = lua_gettop(L);
+    auto n = static_cast<lua_Integer>(lua_rawlen(L, arr));
+    if (wire == WIRE_BYTES && IsPackableType(f.type)) {
+        std::size_t len = 0;
+        const char* q = readBytes(p, end, &len);
+        const char* qend = q + len;
+        while (q < qend) {
+            pushValue(f, q, qend, depth);
+            lua_rawseti(L, arr, ++n);
+        }
+    } else {
+        checkWire(f, wire, p);
+        pushValue(f, p, end, depth);
+        lua_rawseti(L, arr, ++n);
+    }
+    lua_pop(L, 1);
+}
+
+void Codec::decodeMapEntry(const Field& f, const char*& p, const char* end, int table, int depth) {
+    std::size_t len = 0;
+    const char* q = readBytes(p, end, &len);
+    const char* qend = q + len;
+    pushContainer(f, table, true);
+    const int map = lua_gettop(L);
+    const Type& entry = *f.valueType;
+    const Field* key = entry.fieldByNumber(1);
+    const Field* value = entry.fieldByNumber(2);
+    lua_pushnil(L);
+    lua_pushnil(L);
+    bool haveKey = false, haveValue = false;
+    while (q < qend) {
+        std::uint64_t tag = 0;
+        const std::size_t used = ReadVarint(q, qend, &tag);
+        if (used == 0) break;
+        q += used;
+        const auto t32 = static_cast<std::uint32_t>(tag);
+        const int wire = static_cast<int>(t32 & 7);
+        const std::uint32_t number = t32 >> 3;
+        const Field* which = number == 1 ? key : number == 2 ? value : nullptr;
+        if (!which || which->repeated || which->type == TYPE_NONE || which->type == TYPE_GROUP) {
+            q = skipValue(wire, number, q, qend, depth);
+            continue;
+        }
+        checkWire(*which, wire, q);
+        pushValue(*which, q, qend, depth);
+        lua_replace(L, map + static_cast<int>(number));
+        (number == 1 ? haveKey : haveValue) = true;
+    }
+    if (!haveKey && key && pushFieldDefault(*key, true)) lua_replace(L, map + 1);
+    if (!haveValue && value) {
+        if (value->type == TYPE_MESSAGE && value->valueType) {
+            pushTypeTable(*value->valueType);
+            lua_replace(L, map + 2);
+        } else if (pushFieldDefault(*value, true)) {
+            lua_replace(L, map + 2);
+        }
+    }
+    if (lua_isnil(L, map + 1) || lua_isnil(L, map + 2)) lua_settop(L, map);
+    else lua_rawset(L, map);
+    lua_pop(L, 1);
+}
+
+void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool existing, int depth) {
+    luaL_checkstack(L, 10, "pb decode");
+    const int table = lua_gettop(L);
+    Presence present(type.fields.size());
+    chain_[chainSize_++] = &type;
+    const Field* first = type.fields.data();
+    while (p < end) {
+        std::uint64_t tag = 0;
+        const std::size_t used = ReadVarint(p, end, &tag);
+        if (used == 0) break;  // an unfinished tag ends the message
+        p += used;
+        const auto t32 = static_cast<std::uint32_t>(tag);
+        const int wire = static_cast<int>(t32 & 7);
+        const std::uint32_t number = t32 >> 3;
+        const Field* f = type.kind == Type::Kind::Message ? type.fieldByNumber(number) : nullptr;
+        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType)) {
+            p = skipValue(wire, number, p, end, depth);
+            continue;
+        }
+        present.set(static_cast<std::size_t>(f - first));
+        if (f->repeated) {
+            if (f->type == TYPE_MESSAGE && f->valueType->mapEntry) {
+                if (wire != WIRE_BYTES) checkWire(*f, wire, p);
+                decodeMapEntry(*f, p, end, table, depth);
+            } else {
+                decodeRepeated(*f, wire, p, end, table, depth);
+            }
+            continue;
+        }
+        checkWire(*f, wire, p);
+        pushName(*f);
+        pushValue(*f, p, end, depth);
+        lua_rawset(L, table);
+        if (f->oneof >= 0) {
+            const std::string& oneof = type.oneofs[static_cast<std::size_t>(f->oneof)];
+            lua_pushlstring(L, oneof.data(), oneof.size());
+            pushName(*f);
+            lua_rawset(L, table);
+        }
+    }
+    fillDefaults(type, present.bits(), table, existing, depth);
+    --chainSize_;
+}
+
+void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth) {
+    if (type.kind != Type::Kind::Message) return;
+    DefaultMode mode = opts_.defaultMode;
+    const bool proto3 = type.proto3;
+    const bool copy = mode == DefaultMode::Copy || (mode == DefaultMode::Auto && proto3);
+    const bool arrays = opts_.decodeDefaultArray || (proto3 && (mode == DefaultMode::Auto || mode == DefaultMode::Copy));
+    const bool messages = opts_.decodeDefaultMessage;
+    if (mode == DefaultMode::Meta) {
+        pushDefaultsTable(type);
+        lua_setmetatable(L, table);
+    }
+    if (!copy && !arrays && !messages) return;
+    for (std::size_t i = 0; i < type.fields.size(); ++i) {
+        if (IsPresent(present, i)) continue;
+        const Field& f = type.fields[i];
+        if (f.oneof >= 0) continue;
+        if (existing) {
+            pushName(f);
+            const bool set = lua_rawget(L, table) != LUA_TNIL;
+            lua_pop(L, 1);
+            if (set) continue;
+        }
+        if (f.repeated) {
+            if (!arrays) continue;
+            pushName(f);
+            lua_newtable(L);
+            lua_rawset(L, table);
+            continue;
+        }
+        if (f.type == TYPE_MESSAGE) {
+            if (!messages || !f.valueType || depth >= MAX_DEPTH) continue;
+            bool repeats = false;
+            for (int c = 0; c < chainSize_; ++c) repeats = repeats || chain_[c] == f.valueType;
+            if (repeats) continue;
+            pushName(f);
+            pushTypeTable(*f.valueType);
+            lua_rawset(L, table);
+            continue;
+        }
+        if (!copy) continue;
+        pushName(f);
+        if (pushFieldDefault(f, proto3)) lua_rawset(L, table);
+        else lua_pop(L, 1);
+    }
+}
+
+void Codec::pushTypeTable(const Type& type) {
+    luaL_checkstack(L, 10, "pb decode");
+    lua_createtable(L, 0, static_cast<int>(type.fields.size()));
+    if (chainSize_ >= MAX_DEPTH) return;
+    chain_[chainSize_++] = &type;
+    fillDefaults(type, nullptr, lua_gettop(L), false, chainSize_);
+    --chainSize_;
+}
+
+bool Codec::pushFieldDefault(const Field& f, bool proto3) {
+    switch (f.type) {
+        case TYPE_ENUM: {
+            const Field* ev = nullptr;
+            if (f.hasDefault && f.valueType) ev = f.valueType->fieldByName(f.defaultText);
+            else if (proto3) ev = FirstEnumValue(f.valueType);
+            if (!ev) {
+                if (!proto3 || f.hasDefault) return false;
+                lua_pushinteger(L, 0);
+                return true;
+            }
+            if (opts_.enumAsValue) lua_pushinteger(L, ev->number);
+            else pushName(*ev);
+            return true;
+        }
+        case TYPE_STRING: case TYPE_BYTES:
+            if (f.hasDefault) lua_pushlstring(L, f.defaultText.data(), f.defaultText.size());
+            else if (proto3) lua_pushliteral(L, "");
+            else return false;
+            return true;
+        case TYPE_BOOL:
+            if (f.hasDefault) {
+                if (f.defaultText == "true") lua_pushboolean(L, 1);
+                else if (f.defaultText == "false") lua_pushboolean(L, 0);
+                else return false;
+            } else if (proto3) {
+                lua_pushboolean(L, 0);
+            } else {
+                return false;
+            }
+            return true;
+        case TYPE_FLOAT: case TYPE_DOUBLE:
+            if (f.hasDefault) {
+                char* endp = nullptr;
+                const double d = std::strtod(f.defaultText.c_str(), &endp);
+                if (endp == f.defaultText.c_str() || *endp) return false;
+                lua_pushnumber(L, d);
+            } else if (proto3) {
+                lua_pushnumber(L, 0.0);
+            } else {
+                return false;
+            }
+            return true;
+        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64:
+        case TYPE_FIXED32: case TYPE_SFIXED32: case TYPE_FIXED64: case TYPE_SFIXED64:
+            if (f.hasDefault) {
+                char* endp = nullptr;
+                const long long v = std::strtoll(f.defaultText.c_str(), &endp, 10);
+                if (endp == f.defaultText.c_str() || *endp) return false;
+                PushInteger(L, v, false, opts_.int64Mode);
+            } else if (proto3) {
+                lua_pushinteger(L, 0);
+            } else {
+                return false;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Codec::pushDefaultsTable(const Type& type) {
+    if (lua_rawgetp(L, defaults_, &type) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, static_cast<int>(type.fields.size()) + 1);
+    const int t = lua_gettop(L);
+    if (type.kind == Type::Kind::Message) {
+        for (const Field& f : type.fields) {
+            if (f.repeated || f.type == TYPE_MESSAGE || f.oneof >= 0) continue;
+            pushName(f);
+            if (pushFieldDefault(f, type.proto3)) lua_rawset(L, t);
+            else lua_pop(L, 1);
+        }
+    }
+    lua_pushvalue(L, t);
+    lua_setfield(L, t, "__index");
+    lua_pushvalue(L, t);
+    lua_rawsetp(L, defaults_, &type);
+}
+
+}  // namespace modules::pb

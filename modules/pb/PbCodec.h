@@ -1,0 +1,87 @@
+#pragma once
+// One encode or decode call between Lua values and wire bytes, driven by a loaded Type. The
+// constructor pushes the current state's tables (names, defaults, hooks) and the codec works
+// above them; results are pushed on top. Errors raise Lua errors with the reference texts.
+
+#include "modules/pb/PbContext.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace modules::pb {
+
+class Codec {
+public:
+    Codec(lua_State* L, Context* ctx);
+
+    // ---- encoding ----
+    // Encodes the message table at `idx` into `out`. Errors name argument `argIndex`.
+    void encode(const Type& type, int idx, ByteSink& out, int argIndex);
+    // Encodes one field whose value is at `idx` (pb.pack).
+    void encodeField(const Field& field, int idx, ByteSink& out, int argIndex);
+
+    // ---- decoding ----
+    // Decodes `data` as `type` into the table at `tableIdx` (0: a new table); pushes the result.
+    void decode(const Type& type, std::string_view data, int tableIdx);
+    // Pushes an empty message of `type` with defaults as the options say.
+    void pushTypeTable(const Type& type);
+    // Pushes the cached defaults table of `type` (created on first use).
+    void pushDefaultsTable(const Type& type);
+    // Pushes the default of one field; false (nothing pushed) when it has none.
+    bool pushFieldDefault(const Field& field, bool proto3);
+    // Pushes the name of a field or enum value.
+    void pushName(const Field& field);
+
+    int defaultsIndex() const { return defaults_; }
+    int decodeHooksIndex() const { return decodeHooks_; }
+    int encodeHooksIndex() const { return encodeHooks_; }
+
+private:
+    static constexpr int MAX_DEPTH = 200;
+
+    // encoding
+    void encodeMessage(const Type& type, int idx, int depth);
+    void encodeValue(const Field& field, int idx, int depth);
+    void encodeRepeated(const Field& field, int idx, int depth);
+    void encodeMap(const Field& field, int idx, int depth);
+    bool encodeScalar(const Field& field, int idx, bool withTag, bool skipZero);
+    void encodeNested(const Field& field, int idx, int depth, bool dropEmpty);
+    int applyEncodeHook(const Type& type, int idx);
+    std::uint64_t checkFieldInteger(const Field& field, int idx);
+    double checkFieldNumber(const Field& field, int idx);
+    std::uint64_t checkEnum(const Field& field, int idx);
+    [[noreturn]] void fieldError(const char* fmt, const Field& field, int idx);
+    void putTag(std::int64_t number, int wire) { out_->putVarint((static_cast<std::uint64_t>(number) << 3) | static_cast<unsigned>(wire)); }
+    std::size_t beginLength() {
+        out_->putByte(0);
+        return out_->size();
+    }
+    void endLength(std::size_t start);
+
+    // decoding
+    void decodeMessage(const Type& type, const char* p, const char* end, bool existing, int depth);
+    void pushValue(const Field& field, const char*& p, const char* end, int depth);
+    void pushEnum(const Field& field, std::uint64_t value);
+    void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int table, int depth);
+    void decodeMapEntry(const Field& field, const char*& p, const char* end, int table, int depth);
+    void pushContainer(const Field& field, int table, bool isMap);
+    void fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth);
+    void runDecodeHook(const Type& type);
+    const char* skipValue(int wire, std::uint32_t number, const char* p, const char* end, int depth);
+    const char* readBytes(const char*& p, const char* end, std::size_t* len);
+    void checkWire(const Field& field, int wire, const char* at);
+    [[noreturn]] void fail(const char* what, const char* at);
+    int offset(const char* at) const { return static_cast<int>(at - base_) + 1; }
+
+    lua_State* L;
+    Context* ctx_;
+    const Options& opts_;
+    int names_ = 0, defaults_ = 0, decodeHooks_ = 0, encodeHooks_ = 0;
+    ByteSink* out_ = nullptr;
+    int argIndex_ = 2;
+    const char* base_ = nullptr;
+    const Type* chain_[MAX_DEPTH + 2] = {};
+    int chainSize_ = 0;
+};
+
+}  // namespace modules::pb
