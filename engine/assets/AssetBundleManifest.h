@@ -11,12 +11,13 @@
 
 #include "engine/assets/Hash128.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
 class AssetBundleManifest : public Object {
+    ENGINE_TYPE(AssetBundleManifest, Object)
 public:
-    static constexpr const char* TYPE_NAME = "AssetBundleManifest";
     static constexpr const char* ASSET_NAME = "AssetBundleManifest";
 
     struct BundleInfo {
@@ -46,8 +47,6 @@ public:
     bool Contains(std::string_view bundleName) const;
     std::size_t size() const { return bundles_.size(); }
     const std::vector<BundleInfo>& bundles() const { return bundles_; }
-
-    const char* TypeName() const override { return TYPE_NAME; }
 
 private:
     const BundleInfo* Find(std::string_view bundleName) const;

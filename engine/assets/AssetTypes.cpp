@@ -4,8 +4,8 @@
 #include <map>
 
 #include "engine/assets/AssetBundleManifest.h"
-#include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/ObjectTemplate.h"
 
 namespace engine {
 
@@ -19,16 +19,21 @@ struct TypeInfo {
 std::map<std::string, TypeInfo, std::less<>>& Registry() {
     static std::map<std::string, TypeInfo, std::less<>> types = [] {
         std::map<std::string, TypeInfo, std::less<>> t;
-        t[TextAsset::TYPE_NAME] = {[](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
-                                       return std::shared_ptr<Object>(std::make_shared<TextAsset>(std::move(name), std::move(bytes)));
-                                   },
-                                   {}};
-        t[TemplateAsset::TYPE_NAME] = {[](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
-                                           return std::shared_ptr<Object>(
-                                               std::make_shared<TemplateAsset>(std::move(name), std::move(bytes)));
-                                       },
-                                       {TextAsset::TYPE_NAME, "GameObject"}};
-        t[AssetBundleManifest::TYPE_NAME] = {
+        t[TextAsset::StaticTypeName()] = {
+            [](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
+                return std::shared_ptr<Object>(std::make_shared<TextAsset>(std::move(name), std::move(bytes)));
+            },
+            {}};
+        // Code written against scene objects asks for a template as a "GameObject".
+        t[ObjectTemplate::StaticTypeName()] = {
+            [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) -> std::shared_ptr<Object> {
+                std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                auto obj = ObjectTemplate::FromJson(std::move(name), json);
+                if (!obj) error = "not an object template";
+                return obj;
+            },
+            {"GameObject"}};
+        t[AssetBundleManifest::StaticTypeName()] = {
             [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) -> std::shared_ptr<Object> {
                 std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
                 auto bundles = AssetBundleManifest::Parse(text, error);

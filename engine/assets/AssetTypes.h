@@ -1,6 +1,6 @@
 #pragma once
 // AssetTypes: how a bundle turns the stored bytes of an asset into an object, by the type name in
-// the bundle's table ("TextAsset", "TemplateAsset", "AssetBundleManifest"; other engine parts add
+// the bundle's table ("TextAsset", "ObjectTemplate", "AssetBundleManifest"; other engine parts add
 // theirs, such as audio clips, with Register), and which requested type names an entry answers.
 // Main thread only.
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
                                                         std::string& error)>;
 
     // Adds or replaces the maker of a stored type; `bases` are the further type names a request
-    // may use to get it (a TemplateAsset answers "TextAsset" and "GameObject").
+    // may use to get it (an ObjectTemplate answers "GameObject").
     static void Register(std::string typeName, Maker maker, std::vector<std::string> bases = {});
 
     static std::shared_ptr<Object> Make(std::string_view typeName, std::string name, std::vector<std::uint8_t> bytes,

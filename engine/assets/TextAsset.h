@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
 class TextAsset : public Object {
+    ENGINE_TYPE(TextAsset, Object)
 public:
-    static constexpr const char* TYPE_NAME = "TextAsset";
-
     TextAsset(std::string name, std::vector<std::uint8_t> bytes);
     TextAsset(std::string name, std::string_view text);
 
@@ -22,8 +22,6 @@ public:
     std::string_view textView() const {
         return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
     }
-
-    const char* TypeName() const override { return TYPE_NAME; }
 
 private:
     std::vector<std::uint8_t> bytes_;

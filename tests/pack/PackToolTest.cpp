@@ -1,0 +1,227 @@
+// `gameshell pack` on a small project in a temporary folder: layout, contents, determinism and
+// the inputs it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/Hash128.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/ObjectTemplate.h"
+#include "tools/pack/PackTool.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const fs::path& p) {
+    auto b = ReadBytes(p);
+    return {b.begin(), b.end()};
+}
+
+void WriteText(const fs::path& p, std::string_view text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class PackToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("gs_pack_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        project_ = dir_ / "project";
+        const fs::path pkg = project_ / "Assets" / "AssetsPackage";
+        WriteText(pkg / "Lua" / "Main.lua.bytes", "require 'Util.Helper'\n");
+        WriteText(pkg / "Lua" / "Util" / "Helper.lua.bytes", "return {}\n");
+        WriteText(pkg / "UI" / "Prefabs" / "Common" / "UINoticeTip.prefab",
+                  R"({"name":"UINoticeTip","components":[{"type":"Image","sprite":"Assets/AssetsPackage/UI/Atlas/common.bytes"},)"
+                  R"({"type":"Text","font":"Fonts/main.bytes","text":"a sentence naming Lua/Main.lua.bytes is no reference"}]})");
+        WriteText(pkg / "UI" / "Atlas" / "common.bytes", "atlas");
+        WriteText(pkg / "Fonts" / "main.bytes", "font");
+        WriteText(pkg / "Audio" / "Music" / "theme.bytes", "music");
+        WriteText(pkg / "Audio" / "Effects" / "click.bytes", "click");
+        WriteText(pkg / "Audio" / "volume.bytes", "1.0");
+        WriteText(pkg / "Read Me.bytes", "root file");
+        WriteText(pkg / ".hidden" / "secret.bytes", "skip");
+        WriteText(pkg / "Lua" / "Main.lua.bytes.meta", "skip");
+        std::string noise(5000, '\0');
+        std::mt19937 rng(3);
+        for (char& c : noise) c = static_cast<char>(rng());
+        WriteText(pkg / "Data" / "noise.bytes", noise);
+        WriteText(project_ / "PackRules.json", R"({"bundles":[
+            {"path":"UI/Prefabs","mode":"files"},
+            {"path":"UI/Atlas"},
+            {"path":"Audio","mode":"subfolders"}]})");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    bool Pack(const fs::path& out, std::string& error, const std::string& version = "1.2.3") {
+        PackOptions o;
+        o.projectDir = project_.string();
+        o.packagedDir = (out / "packaged").string();
+        o.serverDir = (out / "server").string();
+        o.version = version;
+        o.channel = "mg";
+        PackSummary summary;
+        return PackTool::Pack(o, summary, error);
+    }
+
+    fs::path dir_;
+    fs::path project_;
+};
+
+TEST_F(PackToolTest, WritesBundlesMapManifestSizesAndVersions) {
+    std::string error;
+    ASSERT_TRUE(Pack(dir_ / "out", error)) << error;
+    const fs::path packaged = dir_ / "out" / "packaged" / "AssetBundles";
+    const fs::path server = dir_ / "out" / "server";
+
+    const std::vector<std::string> bundles = {
+        "assetsmap_bytes.assetbundle", "audio.assetbundle", "audio/effects.assetbundle", "audio/music.assetbundle",
+        "data.assetbundle", "fonts.assetbundle", "lua.assetbundle", "readme_bytes.assetbundle", "ui/atlas.assetbundle",
+        "ui/prefabs/common/uinoticetip_prefab.assetbundle"};
+
+    auto manifestBundle = engine::AssetBundle::LoadFromFile((server / "AssetBundles").string());
+    ASSERT_TRUE(manifestBundle);
+    auto manifest = manifestBundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::ASSET_NAME);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->GetAllAssetBundles(), bundles);
+    EXPECT_EQ(manifest->GetDirectDependencies("ui/prefabs/common/uinoticetip_prefab.assetbundle"),
+              (std::vector<std::string>{"fonts.assetbundle", "ui/atlas.assetbundle"}));
+    EXPECT_TRUE(manifest->GetDirectDependencies("lua.assetbundle").empty());
+
+    std::string sizes;
+    for (const auto& name : bundles) {
+        for (const fs::path& root : {packaged, server}) {
+            ASSERT_TRUE(fs::exists(root / name)) << root / name;
+        }
+        const auto bytes = ReadBytes(server / name);
+        EXPECT_EQ(ReadBytes(packaged / name), bytes) << name;
+        EXPECT_EQ(manifest->GetAssetBundleHash(name), engine::Hash128::Compute(bytes)) << name;
+        sizes += name + "," + std::to_string((bytes.size() + 1023) / 1024) + "\n";
+    }
+    EXPECT_EQ(ReadText(server / "assetbundls_size.bytes"), sizes);
+    EXPECT_NE(sizes.find("data.assetbundle,5\n"), std::string::npos) << "5000 stored bytes round up to 5 KB";
+    EXPECT_FALSE(fs::exists(packaged / "assetbundls_size.bytes"));
+    EXPECT_EQ(ReadBytes(packaged / "AssetBundles"), ReadBytes(server / "AssetBundles"));
+
+    for (const fs::path& root : {packaged, server}) {
+        EXPECT_EQ(ReadText(root / "app_version.bytes"), "1.2.3");
+        EXPECT_EQ(ReadText(root / "res_version.bytes"), "1.2.3");
+    }
+    EXPECT_EQ(ReadText(packaged / "channel_name.bytes"), "mg");
+
+    auto mapBundle = engine::AssetBundle::LoadFromFile((packaged / "assetsmap_bytes.assetbundle").string());
+    ASSERT_TRUE(mapBundle);
+    auto map = mapBundle->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/AssetsMap.bytes");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->text(),
+              "audio/effects.assetbundle,Audio/Effects/click.bytes\n"
+              "audio/music.assetbundle,Audio/Music/theme.bytes\n"
+              "audio.assetbundle,Audio/volume.bytes\n"
+              "data.assetbundle,Data/noise.bytes\n"
+              "fonts.assetbundle,Fonts/main.bytes\n"
+              "lua.assetbundle,Lua/Main.lua.bytes\n"
+              "lua.assetbundle,Lua/Util/Helper.lua.bytes\n"
+              "readme_bytes.assetbundle,Read Me.bytes\n"
+              "ui/atlas.assetbundle,UI/Atlas/common.bytes\n"
+              "ui/prefabs/common/uinoticetip_prefab.assetbundle,UI/Prefabs/Common/UINoticeTip.prefab\n");
+
+    auto lua = engine::AssetBundle::LoadFromFile((packaged / "lua.assetbundle").string());
+    ASSERT_TRUE(lua);
+    EXPECT_EQ(lua->GetAllAssetNames(), (std::vector<std::string>{"Assets/AssetsPackage/Lua/Main.lua.bytes",
+                                                                  "Assets/AssetsPackage/Lua/Util/Helper.lua.bytes"}));
+    EXPECT_EQ(lua->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/Lua/Util/Helper.lua.bytes")->text(), "return {}\n");
+    auto tip = engine::AssetBundle::LoadFromFile((packaged / "ui/prefabs/common/uinoticetip_prefab.assetbundle").string());
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->LoadAsset<engine::ObjectTemplate>("Assets/AssetsPackage/UI/Prefabs/Common/UINoticeTip.prefab"));
+}
+
+TEST_F(PackToolTest, SameInputGivesSameBytes) {
+    std::string error;
+    ASSERT_TRUE(Pack(dir_ / "a", error)) << error;
+    ASSERT_TRUE(Pack(dir_ / "b", error)) << error;
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "a")) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        const fs::path other = dir_ / "b" / fs::relative(e.path(), dir_ / "a");
+        EXPECT_EQ(ReadBytes(e.path()), ReadBytes(other)) << other;
+    }
+    EXPECT_GT(files, 20u);
+}
+
+TEST_F(PackToolTest, WithoutRulesEachTopFolderIsOneBundle) {
+    fs::remove(project_ / "PackRules.json");
+    std::string error;
+    ASSERT_TRUE(Pack(dir_ / "out", error)) << error;
+    const fs::path server = dir_ / "out" / "server";
+    for (const char* name : {"ui.assetbundle", "audio.assetbundle", "lua.assetbundle", "readme_bytes.assetbundle"}) {
+        EXPECT_TRUE(fs::exists(server / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(server / "ui/atlas.assetbundle"));
+    // The prefab now shares the bundle of the atlas it names; only the font stays outside.
+    auto mb = engine::AssetBundle::LoadFromFile((server / "AssetBundles").string());
+    ASSERT_TRUE(mb);
+    auto m = mb->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::ASSET_NAME);
+    EXPECT_EQ(m->GetDirectDependencies("ui.assetbundle"), std::vector<std::string>{"fonts.assetbundle"});
+}
+
+TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
+    const fs::path pkg = project_ / "Assets" / "AssetsPackage";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* expected;
+    } cases[] = {
+        {"cycle",
+         [&] {
+             WriteText(pkg / "Fonts" / "glyphs.prefab", R"({"atlas":"UI/Prefabs/Common/UINoticeTip.prefab"})");
+         },
+         "dependency cycle"},
+        {"rules not JSON", [&] { WriteText(project_ / "PackRules.json", "{bundles"); }, "not a JSON object"},
+        {"rule escapes", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"../x"}]})"); }, "not a relative"},
+        {"unknown mode", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"Lua","mode":"x"}]})"); },
+         "unknown mode"},
+        {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "is not JSON"},
+        {"comma in a path", [&] { WriteText(pkg / "Lua" / "a,b.lua.bytes", ""); }, "comma"},
+        {"no package folder", [&] { fs::remove_all(pkg); }, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.damage();
+        std::string error;
+        EXPECT_FALSE(Pack(dir_ / "out", error)) << c.what;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    }
+    SetUp();
+    std::string error;
+    for (const char* bad : {"1.0", "1.x.0", "", "1..0"}) {
+        EXPECT_FALSE(Pack(dir_ / "out", error, bad)) << bad;
+    }
+    EXPECT_TRUE(Pack(dir_ / "out", error, "2.0.0.7")) << error;
+}
+
+TEST_F(PackToolTest, CommandLine) {
+    const fs::path out = dir_ / "cli";
+    EXPECT_EQ(RunPack({}), 2);
+    EXPECT_EQ(RunPack({project_.string(), "--packaged"}), 2);
+    EXPECT_EQ(RunPack({project_.string()}), 1) << "nothing to write";
+    EXPECT_EQ(RunPack({project_.string(), "--server", out.string(), "--version", "3.1.4"}), 0);
+    EXPECT_EQ(ReadText(out / "res_version.bytes"), "3.1.4");
+    EXPECT_TRUE(fs::exists(out / "assetbundls_size.bytes"));
+}
+
+}  // namespace
+}  // namespace tools

@@ -1,0 +1,334 @@
+#include "tools/pack/PackTool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "engine/assets/AssetBundleBuilder.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleNaming.h"
+#include "engine/assets/Hash128.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/ObjectTemplate.h"
+#include "tools/pack/PackRules.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+constexpr const char* MANIFEST_BUNDLE = "AssetBundles";
+constexpr const char* MAP_FILE = "AssetsMap.bytes";
+constexpr const char* SIZE_FILE = "assetbundls_size.bytes";
+constexpr const char* APP_VERSION_FILE = "app_version.bytes";
+constexpr const char* RES_VERSION_FILE = "res_version.bytes";
+constexpr const char* CHANNEL_FILE = "channel_name.bytes";
+constexpr const char* RULES_FILE = "PackRules.json";
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Asset {
+    std::string packagePath;
+    std::string bundle;
+    std::string type;
+    Bytes bytes;
+};
+
+bool ReadFile(const fs::path& path, Bytes& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteWhole(const fs::path& path, const Bytes& bytes, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot write " + path.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+bool ValidVersion(const std::string& v) {
+    int fields = 0;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = v.find('.', start);
+        std::string_view part = std::string_view(v).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+        ++fields;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return fields >= 3;
+}
+
+bool IsTemplate(const std::string& packagePath) { return packagePath.ends_with(".prefab"); }
+
+// Every file under the package root, by package path, in byte order; hidden entries, ".meta"
+// side files and a stale map file at the root are left out.
+bool CollectAssets(const fs::path& root, const PackRules& rules, std::vector<Asset>& assets, std::string& error) {
+    std::error_code ec;
+    std::vector<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(".")) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || name.ends_with(".meta")) continue;
+        std::string rel = fs::relative(it->path(), root).generic_string();
+        if (rel == MAP_FILE) continue;
+        if (rel.find_first_of(",\t\r\n") != std::string::npos) {
+            error = "asset path \"" + rel + "\" holds a comma or a control character";
+            return false;
+        }
+        paths.push_back(std::move(rel));
+    }
+    if (ec) {
+        error = "cannot read " + root.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(paths.begin(), paths.end());
+    for (std::string& p : paths) {
+        Asset a;
+        if (!ReadFile(root / p, a.bytes)) {
+            error = "cannot read " + (root / p).string();
+            return false;
+        }
+        a.bundle = rules.BundleOf(p);
+        a.type = IsTemplate(p) ? engine::ObjectTemplate::StaticTypeName() : engine::TextAsset::StaticTypeName();
+        a.packagePath = std::move(p);
+        assets.push_back(std::move(a));
+    }
+    return true;
+}
+
+void CollectStrings(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        out.push_back(j.get<std::string>());
+    } else if (j.is_array() || j.is_object()) {
+        for (const auto& v : j) CollectStrings(v, out);
+    }
+}
+
+// Bundle -> bundles it needs: a template naming another bundle's asset (by asset path or package
+// path) in any of its text values makes its bundle depend on that one.
+bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, std::set<std::string>>& deps,
+                       std::string& error) {
+    std::map<std::string, std::string, std::less<>> bundleOfPath;
+    for (const Asset& a : assets) {
+        bundleOfPath[a.packagePath] = a.bundle;
+        bundleOfPath[engine::BundleNaming::PackagePathToAssetsPath(a.packagePath)] = a.bundle;
+    }
+    for (const Asset& a : assets) {
+        deps[a.bundle];
+        if (a.type != engine::ObjectTemplate::StaticTypeName()) continue;
+        auto doc = nlohmann::json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
+        if (doc.is_discarded()) {
+            error = "template " + a.packagePath + " is not JSON";
+            return false;
+        }
+        std::vector<std::string> strings;
+        CollectStrings(doc, strings);
+        for (const std::string& s : strings) {
+            auto it = bundleOfPath.find(s);
+            if (it != bundleOfPath.end() && it->second != a.bundle) deps[a.bundle].insert(it->second);
+        }
+    }
+    return true;
+}
+
+bool FindCycle(const std::map<std::string, std::set<std::string>>& deps, std::string& error) {
+    std::map<std::string, int> state;  // 1: on the path, 2: done
+    std::vector<std::string> path;
+    std::function<bool(const std::string&)> visit = [&](const std::string& b) {
+        state[b] = 1;
+        path.push_back(b);
+        for (const std::string& d : deps.at(b)) {
+            if (state[d] == 1) {
+                error = "dependency cycle:";
+                auto from = std::find(path.begin(), path.end(), d);
+                for (auto it = from; it != path.end(); ++it) error += " " + *it + " ->";
+                error += " " + d;
+                return true;
+            }
+            if (state[d] == 0 && visit(d)) return true;
+        }
+        path.pop_back();
+        state[b] = 2;
+        return false;
+    };
+    for (const auto& [b, _] : deps) {
+        if (state[b] == 0 && visit(b)) return true;
+    }
+    return false;
+}
+
+bool LoadRules(const PackOptions& o, PackRules& rules, std::string& error) {
+    fs::path file = o.rulesFile.empty() ? fs::path(o.projectDir) / RULES_FILE : fs::path(o.rulesFile);
+    std::error_code ec;
+    if (o.rulesFile.empty() && !fs::exists(file, ec)) return true;
+    Bytes text;
+    if (!ReadFile(file, text)) {
+        error = "cannot read pack rules " + file.string();
+        return false;
+    }
+    auto parsed = PackRules::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), error);
+    if (!parsed) {
+        error = file.string() + ": " + error;
+        return false;
+    }
+    rules = std::move(*parsed);
+    return true;
+}
+
+}  // namespace
+
+bool PackTool::Pack(const PackOptions& o, PackSummary& summary, std::string& error) {
+    const std::string appVersion = o.appVersion.empty() ? o.version : o.appVersion;
+    if (!ValidVersion(o.version) || !ValidVersion(appVersion)) {
+        error = "a version needs at least three dot-separated numbers, such as 1.0.0";
+        return false;
+    }
+    if (o.packagedDir.empty() && o.serverDir.empty()) {
+        error = "nothing to write: give --packaged and/or --server";
+        return false;
+    }
+    const fs::path root = fs::path(o.projectDir) / "Assets" / "AssetsPackage";
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        error = root.string() + " is not a folder";
+        return false;
+    }
+    PackRules rules;
+    std::vector<Asset> assets;
+    std::map<std::string, std::set<std::string>> deps;
+    if (!LoadRules(o, rules, error) || !CollectAssets(root, rules, assets, error) || !InferDependencies(assets, deps, error)) {
+        return false;
+    }
+    if (FindCycle(deps, error)) return false;
+
+    // The map, in its own bundle.
+    const std::string mapAssetName = engine::BundleNaming::PackagePathToAssetsPath(MAP_FILE);
+    const std::string mapBundle = *engine::BundleNaming::AssetBundleName(mapAssetName);
+    if (deps.contains(mapBundle)) {
+        error = "an asset would go into " + mapBundle + ", which holds the asset-path map";
+        return false;
+    }
+    std::string map;
+    for (const Asset& a : assets) map += a.bundle + "," + a.packagePath + "\n";
+    deps[mapBundle];
+
+    std::map<std::string, Bytes> files;  // bundle name -> file bytes, in name order
+    for (const auto& [bundle, _] : deps) {
+        engine::AssetBundleBuilder builder(bundle);
+        if (bundle == mapBundle) builder.Add(mapAssetName, engine::TextAsset::StaticTypeName(), ToBytes(map), rules.compress);
+        for (const Asset& a : assets) {
+            if (a.bundle == bundle) {
+                builder.Add(engine::BundleNaming::PackagePathToAssetsPath(a.packagePath), a.type, a.bytes, rules.compress);
+            }
+        }
+        files[bundle] = builder.Build();
+    }
+
+    std::vector<engine::AssetBundleManifest::BundleInfo> infos;
+    std::string sizes;
+    for (const auto& [bundle, bytes] : files) {
+        infos.push_back({bundle, engine::Hash128::Compute(bytes), {deps[bundle].begin(), deps[bundle].end()}});
+        sizes += bundle + "," + std::to_string((bytes.size() + 1023) / 1024) + "\n";
+    }
+    engine::AssetBundleBuilder manifestBuilder(MANIFEST_BUNDLE);
+    manifestBuilder.Add(engine::AssetBundleManifest::ASSET_NAME, engine::AssetBundleManifest::StaticTypeName(),
+                        ToBytes(engine::AssetBundleManifest::Serialize(infos)), rules.compress);
+    const Bytes manifestFile = manifestBuilder.Build();
+
+    auto writeCommon = [&](const fs::path& dir) {
+        for (const auto& [bundle, bytes] : files) {
+            if (!WriteWhole(dir / bundle, bytes, error)) return false;
+        }
+        return WriteWhole(dir / MANIFEST_BUNDLE, manifestFile, error) &&
+               WriteWhole(dir / APP_VERSION_FILE, ToBytes(appVersion), error) &&
+               WriteWhole(dir / RES_VERSION_FILE, ToBytes(o.version), error);
+    };
+    if (!o.packagedDir.empty()) {
+        const fs::path dir = fs::path(o.packagedDir) / MANIFEST_BUNDLE;
+        if (!writeCommon(dir)) return false;
+        if (!o.channel.empty() && !WriteWhole(dir / CHANNEL_FILE, ToBytes(o.channel), error)) return false;
+    }
+    if (!o.serverDir.empty()) {
+        const fs::path dir = o.serverDir;
+        if (!writeCommon(dir) || !WriteWhole(dir / SIZE_FILE, ToBytes(sizes), error)) return false;
+    }
+    summary.assetCount = assets.size();
+    summary.bundles.clear();
+    for (const auto& info : infos) summary.bundles.push_back(info.name);
+    return true;
+}
+
+int RunPack(const std::vector<std::string>& args) {
+    static const char* USAGE =
+        "usage: gameshell pack PROJECT_DIR [--packaged DIR] [--server DIR] [--version X.Y.Z]\n"
+        "                      [--app-version X.Y.Z] [--channel NAME] [--rules FILE]\n";
+    PackOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--packaged") ok = value(o.packagedDir);
+        else if (a == "--server") ok = value(o.serverDir);
+        else if (a == "--version") ok = value(o.version);
+        else if (a == "--app-version") ok = value(o.appVersion);
+        else if (a == "--channel") ok = value(o.channel);
+        else if (a == "--rules") ok = value(o.rulesFile);
+        else if (!a.starts_with("--") && o.projectDir.empty()) o.projectDir = a;
+        else ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "pack: bad argument \"%s\"\n%s", a.c_str(), USAGE);
+            return 2;
+        }
+    }
+    if (o.projectDir.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    PackSummary summary;
+    std::string error;
+    if (!PackTool::Pack(o, summary, error)) {
+        std::fprintf(stderr, "pack: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("pack: %zu assets in %zu bundles, version %s\n", summary.assetCount, summary.bundles.size(),
+                o.version.c_str());
+    return 0;
+}
+
+}  // namespace tools
