@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Color32.h"
 
 namespace engine {
@@ -14,13 +15,12 @@ namespace engine {
 enum class TextureFormat { RGB24 = 3, RGBA32 = 4 };
 
 class Texture2D : public Object {
+    ENGINE_TYPE(Texture2D, Object)
 public:
     static constexpr int MAX_SIDE = 16384;
 
     // Sides are clamped to 0..MAX_SIDE; the pixels start transparent black (black for RGB24).
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
-
-    const char* TypeName() const override { return "Texture2D"; }
 
     int width() const { return width_; }
     int height() const { return height_; }

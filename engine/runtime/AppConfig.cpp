@@ -18,9 +18,10 @@ namespace {
 // memory.
 constexpr std::uintmax_t MAX_FILE_SIZE = 4 * 1024 * 1024;
 
-void BadMember(std::string_view origin, std::string_view member, std::string_view why) {
-    detail::ServiceLogError(std::string(origin) + ": \"" + std::string(member) + "\" " + std::string(why) +
-                            "; using the default");
+void BadMember(std::string_view origin, std::string_view member, std::string_view why,
+               std::string_view outcome = "using the default") {
+    detail::ServiceLogError(std::string(origin) + ": \"" + std::string(member) + "\" " + std::string(why) + "; " +
+                            std::string(outcome));
 }
 
 // Reads a string member through parse; keeps target when the member is absent or bad.
@@ -102,18 +103,18 @@ std::optional<std::string> StringMember(const json& entry, std::string_view orig
     auto it = entry.find(member);
     if (it == entry.end()) {
         if (!required) return std::string();
-        BadMember(origin, where + "." + member, "is missing");
+        BadMember(origin, where + "." + member, "is missing", "callback dropped");
         return std::nullopt;
     }
     if (!it->is_string() || (required && it->get_ref<const std::string&>().empty())) {
-        BadMember(origin, where + "." + member, "is not a non-empty string");
+        BadMember(origin, where + "." + member, "is not a non-empty string", "callback dropped");
         return std::nullopt;
     }
     return it->get<std::string>();
 }
 
 std::optional<ActivityCallback> ReadCallback(const json& entry, std::string_view origin, const std::string& where) {
-    if (!entry.is_object()) return BadMember(origin, where, "is not an object; callback dropped"), std::nullopt;
+    if (!entry.is_object()) return BadMember(origin, where, "is not an object", "callback dropped"), std::nullopt;
     auto object = StringMember(entry, origin, where, "object", true);
     auto method = StringMember(entry, origin, where, "method", true);
     auto message = StringMember(entry, origin, where, "message", false);
@@ -136,7 +137,10 @@ std::optional<ActivityMethod> ReadMethod(const json& entry, std::string_view ori
         method.answer = entry.get<std::string>();
         return method;
     }
-    if (!entry.is_object()) return BadMember(origin, where, "is neither a string nor an object"), std::nullopt;
+    if (!entry.is_object()) {
+        BadMember(origin, where, "is neither a string nor an object", "method left out");
+        return std::nullopt;
+    }
     for (auto [member, target] : {std::pair{"answer", &method.answer}, std::pair{"error", &method.error}}) {
         auto it = entry.find(member);
         if (it == entry.end() || it->is_null()) continue;
@@ -163,7 +167,7 @@ std::optional<ActivityMethod> ReadMethod(const json& entry, std::string_view ori
 void ReadSdk(const json& doc, std::string_view origin, AppConfig& config) {
     auto it = doc.find("sdk");
     if (it == doc.end() || it->is_null()) return;
-    if (!it->is_object()) return BadMember(origin, "sdk", "is not an object; no activity");
+    if (!it->is_object()) return BadMember(origin, "sdk", "is not an object", "no activity");
     ActivityScript script;
     if (auto methods = it->find("methods"); methods != it->end()) {
         if (!methods->is_object()) {

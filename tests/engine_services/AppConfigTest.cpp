@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine_services/LogCapture.h"
 #include "tests/engine_services/TempFolder.h"
 
 namespace {
@@ -10,6 +11,7 @@ using engine::AppConfig;
 using engine::NetworkReachability;
 using engine::RuntimePlatform;
 using engine::SystemLanguage;
+using engine_services_test::LogCapture;
 using engine_services_test::TempFolder;
 
 void ExpectDefaults(const AppConfig& config) {
@@ -34,7 +36,10 @@ TEST(AppConfig, MissingFileGivesDefaults) {
 TEST(AppConfig, TextThatIsNoSettingsObjectGivesDefaults) {
     for (const char* text : {"", "{", "{\"identifier\": \"a.b\",}", "[1, 2]", "\"text\"", "null", "\xff\xfe{}"}) {
         SCOPED_TRACE(text);
-        ExpectDefaults(AppConfig::Parse(text));
+        LogCapture log;
+        ExpectDefaults(AppConfig::Parse(text, "game/app.json"));
+        EXPECT_TRUE(log.HasError("game/app.json: not a JSON object; using the default settings") ||
+                    log.HasError("game/app.json: not valid JSON; using the default settings"));
     }
 }
 
@@ -103,10 +108,12 @@ TEST(AppConfig, BadMemberKeepsItsDefaultOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
+        LogCapture log;
         // The probe comes first: of a repeated member the last one counts.
         std::string text = std::string(R"({"version": "9.9.9", )") + c.member + "}";
         AppConfig config = AppConfig::Parse(text);
         EXPECT_TRUE(c.isDefault(config));
+        EXPECT_GE(log.ErrorCount(), 1u);
         EXPECT_EQ(config.version == "9.9.9", std::string_view(c.member).find("version") == std::string_view::npos);
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/runtime/Application.h"
+#include "tests/engine_services/LogCapture.h"
 #include "tests/engine_services/TempFolder.h"
 
 namespace {
@@ -66,7 +67,9 @@ TEST_F(PlayerPrefsTest, DamagedFileGivesEmptyPrefsAndIsKeptAside) {
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         dir.Write("persist/prefs.json", text);
+        engine_services_test::LogCapture log;
         PlayerPrefs::Reload();
+        EXPECT_TRUE(log.HasError("prefs.json: not a preferences file; starting with empty preferences"));
         EXPECT_FALSE(PlayerPrefs::HasKey("a"));
         EXPECT_TRUE(std::filesystem::exists(dir / "persist/prefs.json.bad"));
         PlayerPrefs::SetInt("after", 2);
