@@ -1,36 +1,150 @@
 #include "binding/ClassRegistry.h"
 
+#include <vector>
+
 #include "binding/ObjectHandle.h"
+#include "binding/TypeRef.h"
+#include "binding/TypeTable.h"
 
 namespace binding {
 
 namespace {
 
 const char* const MEMBERS_KEY = "binding.members";
+const char* const PRIVATE_MEMBERS_KEY = "binding.privatemembers";
+const char* const STATICS_KEY = "binding.statics";
+const char* const PRIVATE_STATICS_KEY = "binding.privatestatics";
 const char* const PRIVATE_KEY = "binding.private";
+const char* const PROPERTY_META = "binding.Property";
 const char* const FULLNAME_FIELD = "__fullname";
 
-int NativeIsNull(lua_State* L) {
-    lua_pushboolean(L, IsNullValue(L, 1));
+// Pushes registry[key][name], creating an empty table on first use.
+void PushKeyedTable(lua_State* L, const char* key, const char* name) {
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, key);
+    if (lua_getfield(L, -1, name) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, name);
+    }
+    lua_remove(L, -2);
+}
+
+void PushKeyedTable(lua_State* L, const char* key, std::string_view name) {
+    PushKeyedTable(L, key, std::string(name).c_str());
+}
+
+// Pushes the class name of a type for an error message; no C++ string outlives the call.
+void PushTypeName(lua_State* L, std::type_index type) {
+    std::string name = TypeTable::FullName(type);
+    if (name.empty()) name = type.name();
+    lua_pushlstring(L, name.data(), name.size());
+}
+
+// __index of a member table with bases: asks each base's member table (which chain further).
+int BaseIndex(lua_State* L) {
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(1)));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, lua_upvalueindex(1), i);
+        lua_pushvalue(L, 2);
+        if (lua_gettable(L, -2) != LUA_TNIL) return 1;
+        lua_pop(L, 2);
+    }
+    return 0;
+}
+
+void CollectTypes(std::type_index type, std::vector<std::type_index>& out) {
+    for (auto t : out)
+        if (t == type) return;
+    if (out.size() > 64) return;
+    out.push_back(type);
+    for (auto base : TypeTable::Bases(type)) CollectTypes(base, out);
+}
+
+// Pushes the private member `key` of a type or of one of its bases whose class is open; pushes
+// nil when there is none.
+void PushPrivateMember(lua_State* L, std::type_index type, int keyIdx) {
+    std::vector<std::type_index> types;
+    CollectTypes(type, types);
+    for (auto t : types) {
+        bool open = false;
+        {
+            std::string name = TypeTable::FullName(t);
+            open = !name.empty() && ArePrivateMembersOpen(L, name);
+        }
+        if (!open) continue;
+        PushPrivateMemberTable(L, t);
+        lua_pushvalue(L, keyIdx);
+        if (lua_rawget(L, -2) != LUA_TNIL) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pop(L, 2);
+    }
+    lua_pushnil(L);
+}
+
+// Pushes the member `key` of the handle at 1: public (through the bases), then private.
+void PushMember(lua_State* L, ObjectHandle* h, int keyIdx) {
+    if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        PushMemberTable(L, h->type);
+    }
+    lua_pushvalue(L, keyIdx);
+    lua_gettable(L, -2);
+    lua_remove(L, -2);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    PushPrivateMember(L, h->type, keyIdx);
+}
+
+std::string_view ClassNameUpvalue(lua_State* L) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, lua_upvalueindex(3), &len);
+    return std::string_view(s, len);
+}
+
+// Pushes the static member `key` of the class whose tables are the upvalues.
+void PushStatic(lua_State* L, int keyIdx) {
+    lua_pushvalue(L, keyIdx);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return;
+    lua_pop(L, 1);
+    if (ArePrivateMembersOpen(L, ClassNameUpvalue(L))) {
+        lua_pushvalue(L, keyIdx);
+        if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return;
+        lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+}
+
+int StaticIndex(lua_State* L) {
+    PushStatic(L, 2);
+    if (IsPropertyRecord(L, -1)) {
+        if (lua_getfield(L, -1, "get") != LUA_TFUNCTION) {
+            return luaL_error(L, "%s.%s is write-only", lua_tostring(L, lua_upvalueindex(3)), lua_tostring(L, 2));
+        }
+        lua_call(L, 0, 1);
+    }
     return 1;
 }
 
-// Member tables hold, per name, either a plain value (methods, constants) or a property record
-// {get = f, set = f}; see the class registration.
-int LookupMember(lua_State* L, ObjectHandle* h, int keyIdx) {
-    PushMemberTable(L, h->type);
-    lua_pushvalue(L, keyIdx);
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "get");
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, 1);
-            lua_call(L, 1, 1);
-            return 1;
+int StaticNewIndex(lua_State* L) {
+    PushStatic(L, 2);
+    if (IsPropertyRecord(L, -1)) {
+        if (lua_getfield(L, -1, "set") != LUA_TFUNCTION) {
+            return luaL_error(L, "%s.%s is read-only", lua_tostring(L, lua_upvalueindex(3)), lua_tostring(L, 2));
         }
-        lua_pop(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+        return 0;
     }
-    return 1;
+    if (!lua_isnil(L, -1)) {
+        return luaL_error(L, "cannot assign to %s.%s", lua_tostring(L, lua_upvalueindex(3)), lua_tostring(L, 2));
+    }
+    // Scripts may keep their own values on a class table, as on any table.
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
 }
 
 }  // namespace
@@ -39,11 +153,14 @@ void OpenNativeTable(lua_State* L) {
     lua_newtable(L);
     lua_pushcfunction(L, NativeIsNull);
     lua_setfield(L, -2, "IsNull");
+    PushTypeOfFunction(L);
+    lua_setfield(L, -2, "typeof");
     lua_setglobal(L, "native");
 }
 
-void PushClassTable(lua_State* L, std::string_view fullName) {
+void PushNamespaceTable(lua_State* L, std::string_view fullName) {
     lua_getglobal(L, "native");
+    if (fullName.empty()) return;
     std::size_t start = 0;
     while (start <= fullName.size()) {
         std::size_t dot = fullName.find('.', start);
@@ -58,19 +175,69 @@ void PushClassTable(lua_State* L, std::string_view fullName) {
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
+}
+
+void PushClassTable(lua_State* L, std::string_view fullName) {
+    PushNamespaceTable(L, fullName);
     lua_pushlstring(L, fullName.data(), fullName.size());
     lua_setfield(L, -2, FULLNAME_FIELD);
 }
 
-void PushMemberTable(lua_State* L, std::type_index type) {
-    luaL_getsubtable(L, LUA_REGISTRYINDEX, MEMBERS_KEY);
-    if (lua_getfield(L, -1, type.name()) != LUA_TTABLE) {
+void PushDeclaredClassTable(lua_State* L, std::string_view fullName) {
+    PushClassTable(L, fullName);
+    if (lua_getmetatable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, type.name());
+        return;
     }
-    lua_remove(L, -2);
+    lua_newtable(L);
+    for (auto [event, fn] : {std::pair{"__index", &StaticIndex}, std::pair{"__newindex", &StaticNewIndex}}) {
+        PushStaticTable(L, fullName, false);
+        PushStaticTable(L, fullName, true);
+        lua_pushlstring(L, fullName.data(), fullName.size());
+        lua_pushcclosure(L, fn, 3);
+        lua_setfield(L, -2, event);
+    }
+    lua_setmetatable(L, -2);
+}
+
+void PushMemberTable(lua_State* L, std::type_index type) { PushKeyedTable(L, MEMBERS_KEY, type.name()); }
+
+void PushPrivateMemberTable(lua_State* L, std::type_index type) {
+    PushKeyedTable(L, PRIVATE_MEMBERS_KEY, type.name());
+}
+
+void PushStaticTable(lua_State* L, std::string_view fullName, bool isPrivate) {
+    PushKeyedTable(L, isPrivate ? PRIVATE_STATICS_KEY : STATICS_KEY, fullName);
+}
+
+void LinkBaseMembers(lua_State* L, std::type_index derived, std::type_index base) {
+    if (derived == base) return;
+    PushMemberTable(L, derived);
+    const int members = lua_gettop(L);
+    if (!lua_getmetatable(L, members)) {
+        lua_newtable(L);
+        lua_newtable(L);  // the list of base member tables
+        lua_pushvalue(L, -1);
+        lua_pushcclosure(L, BaseIndex, 1);
+        lua_setfield(L, -3, "__index");
+        lua_setfield(L, -2, "__bases");
+        lua_pushvalue(L, -1);
+        lua_setmetatable(L, members);
+    }
+    lua_getfield(L, -1, "__bases");
+    PushMemberTable(L, base);
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -2));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, -2, i);
+        const bool known = lua_rawequal(L, -1, -2);
+        lua_pop(L, 1);
+        if (known) {
+            lua_settop(L, members - 1);
+            return;
+        }
+    }
+    lua_rawseti(L, -2, n + 1);
+    lua_settop(L, members - 1);
 }
 
 std::string ClassNameOf(lua_State* L, int idx) {
@@ -101,28 +268,56 @@ bool ArePrivateMembersOpen(lua_State* L, std::string_view fullName) {
     return open;
 }
 
+void NewPropertyRecord(lua_State* L) {
+    lua_createtable(L, 0, 2);
+    luaL_newmetatable(L, PROPERTY_META);
+    lua_setmetatable(L, -2);
+}
+
+bool IsPropertyRecord(lua_State* L, int idx) {
+    if (!lua_istable(L, idx) || !lua_getmetatable(L, idx)) return false;
+    luaL_getmetatable(L, PROPERTY_META);
+    const bool is = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return is;
+}
+
 int ClassIndex(lua_State* L) {
     ObjectHandle* h = ToHandle(L, 1);
     if (!h) return 0;
-    return LookupMember(L, h, 2);
+    PushMember(L, h, 2);
+    if (IsPropertyRecord(L, -1)) {
+        if (lua_getfield(L, -1, "get") != LUA_TFUNCTION) {
+            PushTypeName(L, h->type);
+            return luaL_error(L, "%s.%s is write-only", lua_tostring(L, -1), lua_tostring(L, 2));
+        }
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    if (lua_isnil(L, -1) && lua_type(L, 2) == LUA_TSTRING && std::string_view(lua_tostring(L, 2)) == "IsNull") {
+        lua_pushcfunction(L, NativeIsNull);
+    }
+    return 1;
 }
 
 int ClassNewIndex(lua_State* L) {
     ObjectHandle* h = ToHandle(L, 1);
     if (!h) return 0;
-    PushMemberTable(L, h->type);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "set");
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 3);
-            lua_call(L, 2, 0);
-            return 0;
+    PushMember(L, h, 2);
+    if (IsPropertyRecord(L, -1)) {
+        if (lua_getfield(L, -1, "set") != LUA_TFUNCTION) {
+            PushTypeName(L, h->type);
+            return luaL_error(L, "%s.%s is read-only", lua_tostring(L, -1), lua_tostring(L, 2));
         }
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
     }
-    return luaL_error(L, "cannot set member '%s' of %s", luaL_tolstring(L, 2, nullptr), h->type.name());
+    const char* key = luaL_tolstring(L, 2, nullptr);
+    PushTypeName(L, h->type);
+    return luaL_error(L, "cannot set member '%s' of %s", key, lua_tostring(L, -1));
 }
 
 }  // namespace binding

@@ -1,7 +1,12 @@
 #pragma once
-// The global table `native` and the member lookup of object handles. Classes are published under
-// `native` by their full name ("native.AssetBundles.AssetBundleManager"); each class has a member
-// table in the registry keyed by its C++ type, consulted by the handles' __index/__newindex.
+// The global table `native` and the Lua side of registered classes, per environment.
+//
+// Classes are published under `native` by their full name ("native.AssetBundles.AssetBundleManager").
+// Each C++ type has, in the registry, a member table (methods as functions, properties and fields
+// as property records {get = f, set = f}) and a private member table that object handles consult
+// only once native.hotfix has opened the class. A member table's metatable chains to the member
+// tables of the registered bases. The class table holds public static methods and constants; its
+// metatable reads and writes static properties and, once opened, private statics.
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -10,14 +15,25 @@
 
 namespace binding {
 
-// Creates the global `native` table (with native.IsNull) in a new state.
+// Creates the global `native` table (with native.IsNull and native.typeof) in a new state.
 void OpenNativeTable(lua_State* L);
 
-// Pushes native.<a>.<b>... for a dotted full name, creating the tables on the way.
+// Pushes native.<a>.<b>... for a dotted name, creating plain tables on the way.
+void PushNamespaceTable(lua_State* L, std::string_view name);
+// Pushes native.<a>.<b>... for a dotted full name, creating the tables on the way, and records
+// the full name in the last one.
 void PushClassTable(lua_State* L, std::string_view fullName);
+// Pushes the class table of a registered class with its static-member metatable in place.
+void PushDeclaredClassTable(lua_State* L, std::string_view fullName);
 
 // Pushes the member table of a C++ type (created empty on first use), keyed by the type.
 void PushMemberTable(lua_State* L, std::type_index type);
+void PushPrivateMemberTable(lua_State* L, std::type_index type);
+// Pushes the static property table (public or private) of a class.
+void PushStaticTable(lua_State* L, std::string_view fullName, bool isPrivate);
+
+// Makes the members of `base` reachable through the member tables of `derived`.
+void LinkBaseMembers(lua_State* L, std::type_index derived, std::type_index base);
 
 // The full name a class table or a string names (native.hotfix takes either); empty otherwise.
 std::string ClassNameOf(lua_State* L, int idx);
@@ -26,6 +42,11 @@ std::string ClassNameOf(lua_State* L, int idx);
 void OpenPrivateMembers(lua_State* L, std::string_view fullName);
 bool ArePrivateMembersOpen(lua_State* L, std::string_view fullName);
 
+// Property records: tables {get = f, set = f} marked as such.
+void NewPropertyRecord(lua_State* L);
+bool IsPropertyRecord(lua_State* L, int idx);
+
+// __index/__newindex of object handles.
 int ClassIndex(lua_State* L);
 int ClassNewIndex(lua_State* L);
 

@@ -2,6 +2,9 @@
 // The slow path of a filled hook slot: calls the Lua function with the converted receiver and
 // arguments and converts its first result to the operation's result type. Included by every
 // source file with hookable operations (after HookSlot.h).
+#include <optional>
+#include <type_traits>
+
 #include "binding/HookSlot.h"
 #include "binding/LuaFunction.h"
 
@@ -10,6 +13,34 @@ namespace binding {
 template <class R, class... Args>
 R CallHook(const LuaFunction& fn, Args&&... args) {
     return fn.Call<R>(std::forward<Args>(args)...);
+}
+
+// The result of a filled-slot call: whether the hook ran, and its converted result.
+template <class R>
+struct HookResult {
+    std::optional<R> value;
+    explicit operator bool() const { return value.has_value(); }
+    R Take() { return std::move(*value); }
+};
+template <>
+struct HookResult<void> {
+    bool called = false;
+    explicit operator bool() const { return called; }
+    void Take() {}
+};
+
+// Calls the function in `slot`; an empty result means the slot was emptied meanwhile and the
+// operation's own body runs.
+template <class R, class... Args>
+[[gnu::noinline, gnu::cold]] HookResult<R> TryCallHook(const HookSlot& slot, Args&&... args) {
+    auto fn = slot.Load();
+    if (!fn) return {};
+    if constexpr (std::is_void_v<R>) {
+        fn->Call<void>(std::forward<Args>(args)...);
+        return {true};
+    } else {
+        return {std::optional<R>(fn->Call<R>(std::forward<Args>(args)...))};
+    }
 }
 
 }  // namespace binding

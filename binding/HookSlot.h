@@ -79,16 +79,16 @@ public:
     }
 
 // The prologue of a hookable operation returning R (void allowed); the arguments are the
-// receiver (instance operations) followed by the operation's arguments.
+// receiver (instance operations) followed by the operation's arguments. The filled-slot path is
+// out of line, so the empty-slot path stays one load and one test in the caller.
 #define HOTFIX(Table, Op, R, ...)                                                                \
     if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                          \
-        if (auto hotfix_fn_ = Table::slots[Table::Op].Load())                                     \
-            return ::binding::CallHook<R>(*hotfix_fn_ __VA_OPT__(, ) __VA_ARGS__)
+        if (auto hotfix_result_ = ::binding::TryCallHook<R>(Table::slots[Table::Op] __VA_OPT__(, ) __VA_ARGS__)) \
+            return hotfix_result_.Take()
 
 // The constructor hook: runs after the object is fully built.
 #define HOTFIX_CTOR(Table, self)                                                                 \
     do {                                                                                          \
         if (Table::slots[Table::ctor_0].IsFilled()) [[unlikely]]                                  \
-            if (auto hotfix_fn_ = Table::slots[Table::ctor_0].Load())                             \
-                ::binding::CallHook<void>(*hotfix_fn_, self);                                     \
+            ::binding::TryCallHook<void>(Table::slots[Table::ctor_0], self);                      \
     } while (0)

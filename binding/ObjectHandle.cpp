@@ -3,6 +3,7 @@
 #include <new>
 
 #include "binding/ClassRegistry.h"
+#include "binding/TypeTable.h"
 
 namespace binding {
 
@@ -52,12 +53,24 @@ void PushHandleMeta(lua_State* L) {
     }
 }
 
-ObjectHandle* NewHandle(lua_State* L) {
-    void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 0);
+ObjectHandle* NewHandle(lua_State* L, std::type_index type) {
+    void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 1);
     auto* h = new (mem) ObjectHandle();
+    h->type = type;
     PushHandleMeta(L);
     lua_setmetatable(L, -2);
+    PushMemberTable(L, type);
+    lua_setiuservalue(L, -2, 1);
     return h;
+}
+
+// Engine objects: the dynamic C++ type when it is registered, else the registered class of the
+// object's engine type name, else the type it was pushed as.
+std::type_index EngineTypeOf(engine::Object* obj, std::type_index type) {
+    std::type_index dynamic = typeid(*obj);
+    if (dynamic == type || TypeTable::IsDeclared(dynamic)) return dynamic;
+    if (auto byName = TypeTable::FindByName(obj->TypeName())) return *byName;
+    return type;
 }
 
 }  // namespace
@@ -69,16 +82,21 @@ void* ObjectHandle::Get() const {
     return raw;
 }
 
+void* ObjectHandle::GetAs(std::type_index to) const {
+    void* p = Get();
+    if (!p || isEngineObject) return nullptr;
+    return TypeTable::Cast(p, type, to);
+}
+
 void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type) {
     if (!obj) {
         lua_pushnil(L);
         return;
     }
     std::weak_ptr<engine::Object> weak = obj->weak_from_this();
-    ObjectHandle* h = NewHandle(L);
+    ObjectHandle* h = NewHandle(L, EngineTypeOf(obj, type));
     h->weak = std::move(weak);
     h->raw = obj;
-    h->type = type;
     h->isEngineObject = true;
 }
 
@@ -87,10 +105,9 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::t
         lua_pushnil(L);
         return;
     }
-    ObjectHandle* h = NewHandle(L);
+    ObjectHandle* h = NewHandle(L, type);
     h->strong = std::move(obj);
     h->raw = raw;
-    h->type = type;
 }
 
 void PushRawObject(lua_State* L, void* obj, std::type_index type) {
@@ -98,9 +115,8 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type) {
         lua_pushnil(L);
         return;
     }
-    ObjectHandle* h = NewHandle(L);
+    ObjectHandle* h = NewHandle(L, type);
     h->raw = obj;
-    h->type = type;
 }
 
 ObjectHandle* ToHandle(lua_State* L, int idx) {
@@ -111,6 +127,11 @@ bool IsNullValue(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return true;
     ObjectHandle* h = ToHandle(L, idx);
     return h && h->Get() == nullptr;
+}
+
+int NativeIsNull(lua_State* L) {
+    lua_pushboolean(L, IsNullValue(L, 1));
+    return 1;
 }
 
 }  // namespace binding

@@ -4,7 +4,9 @@
 // - shell objects held by shared_ptr: a shared handle that keeps the object alive;
 // - objects with their own lifetime (singletons, pooled objects reached through `this`): a plain
 //   pointer that the owner guarantees.
-// The metatable is the registered class's when there is one, else a generic one.
+// A handle records the most derived registered type of its object (the dynamic type when it is
+// registered, else the static type it was pushed as), so a derived object pushed through a base
+// pointer still offers the derived members. Its user value caches that type's member table.
 #include <memory>
 #include <typeindex>
 
@@ -17,12 +19,15 @@ namespace binding {
 struct ObjectHandle {
     std::weak_ptr<engine::Object> weak;  // engine objects
     std::shared_ptr<void> strong;        // shell objects
-    void* raw = nullptr;                 // the object's address in every kind
-    std::type_index type = typeid(void); // the static C++ type the handle was made for
+    void* raw = nullptr;                 // the object's address (as engine::Object* for engine objects)
+    std::type_index type = typeid(void); // the C++ type `raw` points to; its members are offered
     bool isEngineObject = false;
 
     // The object, or null when an engine object was destroyed or released.
     void* Get() const;
+    // The object as a pointer to `to` (one of its registered bases, or its own type); null when
+    // the object is gone or is no `to`. Not for engine objects (they cast with dynamic_cast).
+    void* GetAs(std::type_index to) const;
 };
 
 // Pushes a handle; a null object pushes nil.
@@ -35,5 +40,8 @@ ObjectHandle* ToHandle(lua_State* L, int idx);
 
 // True for nil and for a handle whose object is gone; other values are not null.
 bool IsNullValue(lua_State* L, int idx);
+
+// native.IsNull, also offered as obj:IsNull() on every handle.
+int NativeIsNull(lua_State* L);
 
 }  // namespace binding

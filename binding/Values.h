@@ -3,6 +3,7 @@
 // Convert<T>::Get reads the value at an index and throws binding::ConversionError when it has the
 // wrong type (inside the binding layer only; trampolines and hook calls turn it into a Lua error
 // or a LuaError for the caller). Convert<T>::Is tells whether the value would convert.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "binding/LuaError.h"
 #include "binding/ObjectHandle.h"
+#include "binding/TypeTable.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
@@ -220,34 +222,74 @@ struct Convert<engine::Ref<T>> {
         auto obj = h->weak.lock();
         if (!obj || obj->IsDestroyed()) return {};
         auto typed = std::dynamic_pointer_cast<T>(obj);
-        if (!typed) ThrowConversion(L, idx, typeid(T).name());
+        if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(T)).c_str());
         return engine::Ref<T>(typed);
     }
 };
 
+namespace detail {
+
+// The address and type a handle records for a non-engine object: the most derived type when it
+// is registered (so its members are offered), else the static type.
+template <class U>
+std::pair<void*, std::type_index> HandleTarget(U* p) {
+    if constexpr (std::is_polymorphic_v<U>) {
+        std::type_index dynamic = typeid(*p);
+        if (dynamic != typeid(U) && TypeTable::IsDeclared(dynamic)) return {dynamic_cast<void*>(p), dynamic};
+    }
+    return {static_cast<void*>(p), typeid(U)};
+}
+
+// Whether the handle at idx holds (or held) a U.
+template <class U>
+bool HandleIs(lua_State* L, int idx) {
+    ObjectHandle* h = ToHandle(L, idx);
+    if (!h) return false;
+    if constexpr (std::is_base_of_v<engine::Object, U>) {
+        if (!h->isEngineObject) return false;
+        void* p = h->Get();
+        return !p || dynamic_cast<U*>(static_cast<engine::Object*>(p)) != nullptr;
+    } else {
+        return !h->isEngineObject && TypeTable::CanCast(h->type, typeid(U));
+    }
+}
+
+}  // namespace detail
+
 // Shell objects held by shared_ptr travel as shared handles.
 template <class T>
 struct Convert<std::shared_ptr<T>> {
+    using U = std::remove_const_t<T>;
     static void Push(lua_State* L, const std::shared_ptr<T>& p) {
-        if constexpr (std::is_base_of_v<engine::Object, T>) {
-            PushEngineObject(L, p.get(), typeid(T));
+        if constexpr (std::is_base_of_v<engine::Object, U>) {
+            PushEngineObject(L, const_cast<U*>(p.get()), typeid(U));
         } else {
-            PushSharedObject(L, std::const_pointer_cast<std::remove_const_t<T>>(p),
-                             const_cast<std::remove_const_t<T>*>(p.get()), typeid(T));
+            if (!p) {
+                lua_pushnil(L);
+                return;
+            }
+            auto [raw, type] = detail::HandleTarget(const_cast<U*>(p.get()));
+            PushSharedObject(L, std::const_pointer_cast<U>(p), raw, type);
         }
     }
-    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || ToHandle(L, idx) != nullptr; }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || detail::HandleIs<U>(L, idx); }
     static std::shared_ptr<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
         ObjectHandle* h = ToHandle(L, idx);
-        if (!h) ThrowConversion(L, idx, typeid(T).name());
-        if constexpr (std::is_base_of_v<engine::Object, T>) {
+        if (!h) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+        if constexpr (std::is_base_of_v<engine::Object, U>) {
             auto obj = h->weak.lock();
             if (!obj || obj->IsDestroyed()) return nullptr;
-            return std::dynamic_pointer_cast<T>(obj);
+            auto typed = std::dynamic_pointer_cast<U>(obj);
+            if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            return typed;
         } else {
-            if (h->type != typeid(T) || !h->strong) ThrowConversion(L, idx, typeid(T).name());
-            return std::static_pointer_cast<T>(h->strong);
+            if (h->isEngineObject) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            void* p = h->GetAs(typeid(U));
+            if (!p) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            // A plain-pointer handle has no owner to share: the object is lent, not given.
+            if (!h->strong) throw ConversionError("a shared " + TypeTable::DisplayName(typeid(U)) + " expected, got a borrowed object");
+            return std::shared_ptr<T>(h->strong, static_cast<U*>(p));
         }
     }
 };
@@ -260,24 +302,70 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
         if constexpr (std::is_base_of_v<engine::Object, U>) {
             PushEngineObject(L, const_cast<U*>(p), typeid(U));
         } else {
-            PushRawObject(L, const_cast<U*>(p), typeid(U));
+            if (!p) {
+                lua_pushnil(L);
+                return;
+            }
+            auto [raw, type] = detail::HandleTarget(const_cast<U*>(p));
+            PushRawObject(L, raw, type);
         }
     }
-    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || ToHandle(L, idx) != nullptr; }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || detail::HandleIs<U>(L, idx); }
+    // Null for nil and for an object that is gone.
     static T* Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
         ObjectHandle* h = ToHandle(L, idx);
-        if (!h) ThrowConversion(L, idx, typeid(U).name());
+        if (!h) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
         void* p = h->Get();
         if (!p) return nullptr;
         if constexpr (std::is_base_of_v<engine::Object, U>) {
-            return dynamic_cast<U*>(static_cast<engine::Object*>(p));
+            if (!h->isEngineObject) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            auto* typed = dynamic_cast<U*>(static_cast<engine::Object*>(p));
+            if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            return typed;
         } else {
-            if (h->type != typeid(U)) ThrowConversion(L, idx, typeid(U).name());
-            return static_cast<U*>(p);
+            if (h->isEngineObject) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            void* cast = h->GetAs(typeid(U));
+            if (!cast) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            return static_cast<U*>(cast);
         }
     }
 };
+
+// Fixed-size arrays: Lua sequences of exactly N values.
+template <class T, std::size_t N>
+struct Convert<std::array<T, N>> {
+    static void Push(lua_State* L, const std::array<T, N>& v) {
+        lua_createtable(L, static_cast<int>(N), 0);
+        for (std::size_t i = 0; i < N; ++i) {
+            Convert<T>::Push(L, v[i]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+    }
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx) && lua_rawlen(L, idx) == N; }
+    static std::array<T, N> Get(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) ThrowConversion(L, idx, "table");
+        if (lua_rawlen(L, idx) != N) throw ConversionError("a list of " + std::to_string(N) + " values expected");
+        idx = lua_absindex(L, idx);
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N; ++i) {
+            lua_rawgeti(L, idx, static_cast<lua_Integer>(i + 1));
+            try {
+                out[i] = Convert<T>::Get(L, -1);
+            } catch (...) {
+                lua_pop(L, 1);
+                throw;
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+};
+
+// Whether a C++ type converts as a value (a Convert<T> with Get exists); other class types
+// travel as object handles.
+template <class T>
+concept HasConvert = requires { &Convert<T>::Get; };
 
 template <class T>
 void Push(lua_State* L, T&& v) {

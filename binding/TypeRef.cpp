@@ -1,0 +1,119 @@
+#include "binding/TypeRef.h"
+
+#include <new>
+
+#include "binding/ClassRegistry.h"
+#include "binding/NativeFunction.h"
+#include "binding/TypeTable.h"
+
+namespace binding {
+
+namespace {
+
+const char* const TYPE_META = "binding.TypeRef";
+
+TypeRef* ToTypeRef(lua_State* L, int idx) { return static_cast<TypeRef*>(luaL_testudata(L, idx, TYPE_META)); }
+
+int TypeGc(lua_State* L) {
+    if (auto* t = ToTypeRef(L, 1)) t->~TypeRef();
+    return 0;
+}
+
+int TypeEq(lua_State* L) {
+    auto* a = ToTypeRef(L, 1);
+    auto* b = ToTypeRef(L, 2);
+    lua_pushboolean(L, a && b && *a == *b);
+    return 1;
+}
+
+const std::string& DisplayName(const TypeRef& t) { return t.fullName.empty() ? t.engineName : t.fullName; }
+
+int TypeToString(lua_State* L) {
+    auto* t = ToTypeRef(L, 1);
+    if (!t) return 0;
+    const std::string& name = DisplayName(*t);
+    if (name.empty()) lua_pushstring(L, t->type.name()); else lua_pushlstring(L, name.data(), name.size());
+    return 1;
+}
+
+// type.FullName and type.Name (the part after the last dot).
+int TypeIndex(lua_State* L) {
+    auto* t = ToTypeRef(L, 1);
+    const char* key = lua_tostring(L, 2);
+    if (!t || !key) return 0;
+    std::string_view k(key);
+    std::string_view full = DisplayName(*t);
+    if (k == "FullName") {
+        lua_pushlstring(L, full.data(), full.size());
+        return 1;
+    }
+    if (k == "Name") {
+        std::size_t dot = full.rfind('.');
+        std::string_view name = dot == std::string_view::npos ? full : full.substr(dot + 1);
+        lua_pushlstring(L, name.data(), name.size());
+        return 1;
+    }
+    return 0;
+}
+
+TypeRef FromName(std::string_view name) {
+    if (auto type = TypeTable::FindByName(name)) return TypeRef::From(*type);
+    // A name the binding does not know may still name an engine type.
+    TypeRef t;
+    t.engineName = std::string(name);
+    return t;
+}
+
+}  // namespace
+
+TypeRef TypeRef::From(std::type_index type) {
+    TypeRef t;
+    t.type = type;
+    t.fullName = TypeTable::FullName(type);
+    t.engineName = TypeTable::EngineName(type);
+    return t;
+}
+
+void Convert<TypeRef>::Push(lua_State* L, const TypeRef& t) {
+    void* mem = lua_newuserdatauv(L, sizeof(TypeRef), 0);
+    new (mem) TypeRef(t);
+    if (luaL_newmetatable(L, TYPE_META)) {
+        const luaL_Reg fns[] = {{"__gc", TypeGc}, {"__eq", TypeEq}, {"__tostring", TypeToString},
+                                {"__index", TypeIndex}, {nullptr, nullptr}};
+        luaL_setfuncs(L, fns, 0);
+    }
+    lua_setmetatable(L, -2);
+}
+
+bool Convert<TypeRef>::Is(lua_State* L, int idx) {
+    if (ToTypeRef(L, idx) || ToHandle(L, idx) || lua_type(L, idx) == LUA_TSTRING) return true;
+    return lua_istable(L, idx) && !ClassNameOf(L, idx).empty();
+}
+
+TypeRef Convert<TypeRef>::Get(lua_State* L, int idx) {
+    if (auto* t = ToTypeRef(L, idx)) return *t;
+    if (auto* h = ToHandle(L, idx)) return TypeRef::From(h->type);
+    if (lua_type(L, idx) == LUA_TSTRING) return FromName(lua_tostring(L, idx));
+    if (lua_istable(L, idx)) {
+        std::string name = ClassNameOf(L, idx);
+        if (!name.empty()) return FromName(name);
+    }
+    ThrowConversion(L, idx, "type");
+}
+
+void PushTypeOfFunction(lua_State* L) {
+    Candidate c;
+    c.arity = 1;
+    c.matches = [](lua_State* L, int argc) { return argc == 1 && Convert<TypeRef>::Is(L, 1); };
+    c.invoke = [](lua_State* L) {
+        TypeRef t = Convert<TypeRef>::Get(L, 1);
+        Convert<TypeRef>::Push(L, t);
+        return 1;
+    };
+    NativeFunction fn;
+    fn.name = "native.typeof";
+    fn.candidates.push_back(std::move(c));
+    PushNativeFunction(L, std::move(fn));
+}
+
+}  // namespace binding
