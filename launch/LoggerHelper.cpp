@@ -1,0 +1,92 @@
+#include "launch/LoggerHelper.h"
+
+#include "binding/HookCall.h"
+#include "engine/runtime/Application.h"
+#include "launch/Logger.h"
+
+namespace {
+
+// Set while the hook writes its own error line, so that line is not handled again.
+thread_local bool t_inLogHandler = false;
+
+}  // namespace
+
+LoggerHelper::LoggerHelper() {
+    tmpLogList.reserve(100);
+    HOTFIX_CTOR(LoggerHelperHooks, this);
+}
+
+LoggerHelper::~LoggerHelper() {
+    if (logHandlerId_ >= 0) engine::Debug::RemoveLogMessageReceived(logHandlerId_);
+}
+
+void LoggerHelper::Init() {
+    HOTFIX(LoggerHelperHooks, Init_0, void, this);
+    if (engine::Application::isEditor()) return;
+    if (logHandlerId_ >= 0) return;
+    engine::Ref<LoggerHelper> self(this);
+    logHandlerId_ = engine::Debug::AddLogMessageReceived(
+        [self](std::string_view condition, std::string_view stackTrace, engine::LogType type) {
+            if (LoggerHelper* helper = self.Get()) helper->LogHandler(condition, stackTrace, type);
+        });
+}
+
+void LoggerHelper::LogHandler(std::string_view condition, std::string_view stackTrace, engine::LogType type) {
+    HOTFIX(LoggerHelperHooks, LogHandler_0, void, this, std::string(condition), std::string(stackTrace),
+           static_cast<int>(type));
+    if (engine::Application::isEditor() || t_inLogHandler) return;
+    if (type != engine::LogType::Error && type != engine::LogType::Assert && type != engine::LogType::Exception) return;
+    t_inLogHandler = true;
+    std::string line(condition);
+    line += " \n";
+    line += stackTrace;
+    Logger::LogError(line);
+    t_inLogHandler = false;
+}
+
+void LoggerHelper::LogToMainThread(LOG_TYPE type, std::string msg) {
+    HOTFIX(LoggerHelperHooks, LogToMainThread_0, void, static_cast<int>(type), msg);
+    std::lock_guard lock(logListLock);
+    logList.push_back({type, std::move(msg)});
+}
+
+void LoggerHelper::Update() {
+    HOTFIX(LoggerHelperHooks, Update_0, void, this);
+    {
+        std::lock_guard lock(logListLock);
+        if (!logList.empty()) {
+            tmpLogList.clear();
+            tmpLogList.insert(tmpLogList.end(), std::make_move_iterator(logList.begin()),
+                              std::make_move_iterator(logList.end()));
+            logList.clear();
+        }
+    }
+    for (const auto& entry : tmpLogList) {
+        if (entry.type == LOG_TYPE::LOG_ERR) {
+            Logger::LogError(entry.msg);
+        } else {
+            Logger::Log(entry.msg);
+        }
+    }
+    tmpLogList.clear();
+}
+
+void LoggerHelper::CheckReport() {
+    HOTFIX(LoggerHelperHooks, CheckReport_0, void, this);
+    Logger::CheckReportError();
+}
+
+void LoggerHelper::Dispose() {
+    HOTFIX(LoggerHelperHooks, Dispose_0, void, this);
+    {
+        std::lock_guard lock(logListLock);
+        logList.clear();
+    }
+    tmpLogList.clear();
+    MonoSingleton::Dispose();
+}
+
+std::size_t LoggerHelper::PendingCount() {
+    std::lock_guard lock(logListLock);
+    return logList.size();
+}

@@ -1,0 +1,121 @@
+// The logging facade, the main-thread queue, the engine message hook and the report check.
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/runtime/Debug.h"
+#include "engine/runtime/Engine.h"
+#include "launch/Logger.h"
+#include "launch/LoggerHelper.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        Logger::m_errorList.clear();
+        Logger::m_canTakeError = true;
+        Logger::counter = 0;
+        Logger::sb.clear();
+    }
+    void TearDown() override { engine::Engine::Reset(); }
+
+    testsupport::LogCapture log;
+};
+
+TEST_F(LoggerTest, OrdinaryLinesCarryTheDateTimeAndErrorsNothing) {
+    Logger::Log("Get url list for args {0} with err : {1}", "a", 7);
+    Logger::Log("braces {0} stay {}");
+    Logger::LogError("Get url list for args {0} with err : {1}", "a", "b");
+    Logger::LogError("plain {0}");
+    Logger::LogValue(42);
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    const std::regex prefix(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d -- )");
+    EXPECT_TRUE(std::regex_search(lines[0].text, prefix)) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(" -- Get url list for args a with err : 7"), std::string::npos);
+    EXPECT_NE(lines[1].text.find(" -- braces {0} stay {}"), std::string::npos);
+    EXPECT_EQ(lines[2].text, "Get url list for args a with err : b");
+    EXPECT_EQ(lines[2].type, engine::LogType::Error);
+    EXPECT_EQ(lines[3].text, "plain {0}");
+    EXPECT_EQ(lines[4].text, "42");
+}
+
+TEST_F(LoggerTest, MismatchedPlaceholdersRaiseTheFormatError) {
+    EXPECT_THROW(Logger::Log("needs {1}", "only one"), fmt::format_error);
+}
+
+TEST_F(LoggerTest, AssertWritesOnlyWhenFalseAndIgnoresArgs) {
+    Logger::Assert(true, "fine");
+    Logger::Assert(false, "broken {0}", 1);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Assert failed! Message:\nbroken {0}");
+}
+
+TEST_F(LoggerTest, QueuedLinesAreWrittenAtTheNextFrameAfterDirectOnes) {
+    LoggerHelper::Instance()->Startup();
+    engine::Engine::Step(0.016);
+    log.Clear();
+    std::thread worker([] {
+        Logger::LogToMainThread("from worker {0}", 1);
+        Logger::LogErrorToMainThread("worker error");
+    });
+    worker.join();
+    Logger::Log("direct");
+    EXPECT_EQ(log.Count("from worker"), 0u);
+    engine::Engine::Step(0.016);
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].text.find("direct"), std::string::npos);
+    EXPECT_NE(lines[1].text.find(" -- from worker 1"), std::string::npos);
+    EXPECT_EQ(lines[2].text, "worker error");
+    EXPECT_EQ(LoggerHelper::PendingCount(), 0u);
+}
+
+TEST_F(LoggerTest, EngineErrorsAreRewrittenOnceWithTheirStackTrace) {
+    LoggerHelper::Instance();
+    engine::Debug::Write(engine::LogType::Error, "engine broke", "at Frame()");
+    engine::Debug::Write(engine::LogType::Exception, "thrown", "at Throw()");
+    engine::Debug::LogWarning("just a warning");
+    engine::Debug::Log("just a line");
+    EXPECT_EQ(log.Count("engine broke \nat Frame()"), 1u);
+    EXPECT_EQ(log.Count("thrown \nat Throw()"), 1u);
+    EXPECT_EQ(log.Count("engine broke"), 2u) << "the original and one re-written line";
+    EXPECT_EQ(log.Count("just a warning"), 1u);
+    EXPECT_EQ(log.Count("just a line"), 1u);
+}
+
+TEST_F(LoggerTest, ReportCheckTakesABatchEveryFifthCallWhileTheGateIsOpen) {
+    Logger::AddError("A");
+    Logger::AddError("");
+    Logger::AddError("B");
+    for (int i = 0; i < 4; ++i) Logger::CheckReportError();
+    EXPECT_TRUE(Logger::sb.empty());
+    Logger::CheckReportError();
+    EXPECT_EQ(Logger::sb, "A | \nB | \n");
+    EXPECT_FALSE(Logger::m_canTakeError);
+    EXPECT_EQ(Logger::counter, 0);
+
+    Logger::AddError("C");
+    for (int i = 0; i < 10; ++i) Logger::CheckReportError();
+    EXPECT_EQ(Logger::sb, "A | \nB | \n") << "a closed gate only counts";
+    EXPECT_EQ(Logger::counter, 10);
+    Logger::OnUploadStringCompleted();
+    for (int i = 0; i < 5; ++i) Logger::CheckReportError();
+    EXPECT_EQ(Logger::sb, "C | \n");
+}
+
+TEST_F(LoggerTest, StackTraceAndMemoryTexts) {
+    Logger::LogStackTrace("where");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("where\r\n", 0), 0u);
+    EXPECT_TRUE(std::regex_match(Logger::useMemory(), std::regex(R"(\d+ mb)")));
+}
+
+}  // namespace
