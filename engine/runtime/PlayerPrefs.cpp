@@ -70,7 +70,9 @@ json ValueToJson(const Value& value) {
 
 std::optional<Value> ValueFromJson(const json& entry) {
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
-    const auto& [type, v] = *entry.items().begin();
+    auto only = entry.begin();
+    const std::string& type = only.key();
+    const json& v = only.value();
     if (type == "int" && v.is_number_integer()) {
         auto n = v.get<std::int64_t>();
         if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
