@@ -47,7 +47,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     task->root = std::move(routine);
     task->owner = weak_from_this();
     routines_.push_back(task);
-    RoutineHandle handle(task);
+    RoutineHandle handle(task, task->outcome);
     detail::RoutineScheduler::Start(task);
     if (task->Finished()) ForgetRoutine(task.get());
     return handle;

@@ -44,6 +44,12 @@ public:
 
     // Null (and an error logged) when the scene is unknown or its document is not a scene.
     static Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    static Scene* LoadScene(const char* name, LoadSceneMode mode = LoadSceneMode::Single) {
+        return LoadScene(std::string_view(name), mode);
+    }
+    static Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single) {
+        return LoadScene(std::string_view(name), mode);
+    }
     static Scene* LoadScene(const Value& document, LoadSceneMode mode = LoadSceneMode::Single);
     static Scene* LoadSceneFromJson(std::string_view json, LoadSceneMode mode = LoadSceneMode::Single);
     // Destroys the scene's objects at once; false when it is not loaded or is the last one.

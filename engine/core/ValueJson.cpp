@@ -11,16 +11,16 @@ namespace {
 // the stack.
 constexpr int MAX_DEPTH = 256;
 
-bool FromJson(const nlohmann::json& j, Value& out, int depth) {
+bool FromJson(const nlohmann::ordered_json& j, Value& out, int depth) {
     if (depth > MAX_DEPTH) return false;
     switch (j.type()) {
-    case nlohmann::json::value_t::null: out = Value(); return true;
-    case nlohmann::json::value_t::boolean: out = Value(j.get<bool>()); return true;
-    case nlohmann::json::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
-    case nlohmann::json::value_t::number_unsigned: out = Value(static_cast<std::int64_t>(j.get<std::uint64_t>())); return true;
-    case nlohmann::json::value_t::number_float: out = Value(j.get<double>()); return true;
-    case nlohmann::json::value_t::string: out = Value(j.get<std::string>()); return true;
-    case nlohmann::json::value_t::array:
+    case nlohmann::ordered_json::value_t::null: out = Value(); return true;
+    case nlohmann::ordered_json::value_t::boolean: out = Value(j.get<bool>()); return true;
+    case nlohmann::ordered_json::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
+    case nlohmann::ordered_json::value_t::number_unsigned: out = Value(static_cast<std::int64_t>(j.get<std::uint64_t>())); return true;
+    case nlohmann::ordered_json::value_t::number_float: out = Value(j.get<double>()); return true;
+    case nlohmann::ordered_json::value_t::string: out = Value(j.get<std::string>()); return true;
+    case nlohmann::ordered_json::value_t::array:
         out = Value::MakeArray();
         for (const auto& e : j) {
             Value item;
@@ -28,7 +28,7 @@ bool FromJson(const nlohmann::json& j, Value& out, int depth) {
             out.Push(std::move(item));
         }
         return true;
-    case nlohmann::json::value_t::object:
+    case nlohmann::ordered_json::value_t::object:
         out = Value::MakeMap();
         for (auto it = j.begin(); it != j.end(); ++it) {
             Value item;
@@ -65,7 +65,7 @@ nlohmann::ordered_json ToJsonValue(const Value& v) {
 
 bool Value::ParseJson(std::string_view text, Value& out, std::string* error) {
     out = Value();
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         if (error) *error = "not valid JSON";
         return false;

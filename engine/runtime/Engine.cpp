@@ -84,8 +84,10 @@ void Engine::Step(double unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
     Input::ReadFrame();
     RunCallbacks(FramePhase::EarlyUpdate);
-    // 3. Fixed steps with their routines.
+    // 3. Fixed steps with their routines. New components get Start before their first fixed
+    // step too, so no component sees FixedUpdate before Start.
     while (Time::BeginFixedStep()) {
+        detail::Lifecycle::RunStarts();
         detail::Lifecycle::RunFixedUpdate();
         detail::RoutineScheduler::Run(RoutinePhase::FixedUpdate);
     }

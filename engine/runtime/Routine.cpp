@@ -89,22 +89,22 @@ bool RoutineChildAwaiter::await_suspend(std::coroutine_handle<Routine::promise_t
     if (!p.task) return false;
     p.wait = WaitKind::Child;
     p.condition = nullptr;
-    child->handle().promise().task = p.task;
-    p.task->stack.push_back(child->handle());
+    const bool byValue = ref == nullptr;
+    Routine::Handle h = byValue ? owned.Release() : ref->handle();
+    h.promise().task = p.task;
+    p.task->stack.push_back({h, byValue});
     return true;
 }
 
 // ---- RoutineHandle -------------------------------------------------------------------------
 
 bool RoutineHandle::IsDone() const {
+    if (outcome_ && outcome_->done) return true;
     auto t = task_.lock();
     return !t || t->Finished();
 }
 
-bool RoutineHandle::Failed() const {
-    auto t = task_.lock();
-    return t && t->failed;
-}
+bool RoutineHandle::Failed() const { return outcome_ && outcome_->failed; }
 
 void RoutineHandle::Stop() {
     auto t = task_.lock();
@@ -116,6 +116,16 @@ void RoutineHandle::Stop() {
 // ---- Scheduler -----------------------------------------------------------------------------
 
 namespace detail {
+
+RoutineTask::~RoutineTask() {
+    outcome->done = true;
+    outcome->failed = failed;
+    while (!stack.empty()) {
+        RoutineFrame f = stack.back();
+        stack.pop_back();
+        if (f.owned) f.handle.destroy();
+    }
+}
 
 namespace {
 
@@ -148,7 +158,7 @@ void ForgetFinished(const std::shared_ptr<RoutineTask>& task) {
 // stays a loop. A wait condition that throws stops the routine.
 void Drive(const std::shared_ptr<RoutineTask>& task, RoutinePhase phase, bool starting) {
     if (task->Finished() || task->running) return;
-    Routine::Handle h = task->stack.back();
+    Routine::Handle h = task->stack.back().handle;
     try {
         if (!starting && !WaitOver(h.promise(), phase)) return;
     } catch (const std::exception& e) {
@@ -166,19 +176,25 @@ void Drive(const std::shared_ptr<RoutineTask>& task, RoutinePhase phase, bool st
         h.promise().condition = nullptr;
         h.resume();
         if (h.done()) {
+            RoutineFrame ended = task->stack.back();
             task->stack.pop_back();
+            if (ended.owned) ended.handle.destroy();
             if (task->stack.empty()) break;
-            h = task->stack.back();  // the parent goes on at once
+            h = task->stack.back().handle;  // the parent goes on at once
             continue;
         }
-        if (task->stack.back() != h) {  // the body awaited a child: run it now
-            h = task->stack.back();
+        if (task->stack.back().handle != h) {  // the body awaited a child: run it now
+            h = task->stack.back().handle;
             continue;
         }
         break;
     }
     task->running = false;
-    if (task->Finished()) ForgetFinished(task);
+    if (task->Finished()) {
+        task->outcome->done = true;
+        task->outcome->failed = task->failed;
+        ForgetFinished(task);
+    }
 }
 
 }  // namespace
@@ -189,7 +205,7 @@ void RoutineScheduler::Start(const std::shared_ptr<RoutineTask>& task) {
         return;
     }
     task->root.handle().promise().task = task.get();
-    task->stack = {task->root.handle()};
+    task->stack = {RoutineFrame{task->root.handle(), false}};
     Scheduled().push_back(task);
     Drive(task, RoutinePhase::AfterUpdate, true);
 }

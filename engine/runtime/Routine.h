@@ -29,7 +29,11 @@ namespace engine {
 
 namespace detail {
 struct RoutineTask;
-}
+struct RoutineOutcome {
+    bool done = false;
+    bool failed = false;
+};
+}  // namespace detail
 class RoutineHandle;
 
 template <class T>
@@ -55,6 +59,8 @@ public:
     bool IsDone() const;
     bool Failed() const;
     Handle handle() const { return handle_; }
+    // Gives up ownership of the frame (the task takes over a child's frame while it runs).
+    Handle Release() { return std::exchange(handle_, {}); }
 
 private:
     Handle handle_;
@@ -70,9 +76,10 @@ struct RoutineSuspend {
 
 // co_await on another Routine: the child is pushed onto the task and driven by the loop.
 struct RoutineChildAwaiter {
-    Routine owned;
-    Routine* child = nullptr;
-    bool await_ready() const noexcept { return !child || child->IsDone(); }
+    Routine owned;           // a child awaited by value
+    Routine* ref = nullptr;  // a child awaited by reference
+    const Routine& target() const { return ref ? *ref : owned; }
+    bool await_ready() const noexcept { return target().IsDone(); }
     bool await_suspend(std::coroutine_handle<Routine::promise_type> parent);
     void await_resume() const noexcept {}
 };
@@ -99,11 +106,7 @@ struct Routine::promise_type {
     RoutineSuspend await_transform(WaitUntil w);
     RoutineSuspend await_transform(WaitWhile w);
     RoutineSuspend await_transform(const RoutineHandle& h);
-    RoutineChildAwaiter await_transform(Routine&& child) {
-        RoutineChildAwaiter a{std::move(child)};
-        a.child = &a.owned;
-        return a;
-    }
+    RoutineChildAwaiter await_transform(Routine&& child) { return RoutineChildAwaiter{std::move(child)}; }
     // By reference: the caller keeps the Routine alive (a local of the awaiting body, usually).
     RoutineChildAwaiter await_transform(Routine& child) { return RoutineChildAwaiter{Routine(), &child}; }
 
@@ -127,7 +130,8 @@ private:
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<detail::RoutineTask> task) : task_(std::move(task)) {}
+    RoutineHandle(std::weak_ptr<detail::RoutineTask> task, std::shared_ptr<const detail::RoutineOutcome> outcome)
+        : task_(std::move(task)), outcome_(std::move(outcome)) {}
 
     bool IsDone() const;
     bool Failed() const;
@@ -137,6 +141,7 @@ public:
 
 private:
     std::weak_ptr<detail::RoutineTask> task_;
+    std::shared_ptr<const detail::RoutineOutcome> outcome_;
 };
 
 }  // namespace engine

@@ -12,14 +12,28 @@ class Object;
 
 namespace detail {
 
+struct RoutineFrame {
+    Routine::Handle handle;
+    bool owned = false;  // a child awaited by value: the task destroys it
+};
+
 struct RoutineTask {
+    RoutineTask() : outcome(std::make_shared<RoutineOutcome>()) {}
+    RoutineTask(const RoutineTask&) = delete;
+    RoutineTask& operator=(const RoutineTask&) = delete;
+    // Releases the frames innermost first, so a deep chain of children is freed in a loop rather
+    // than by each frame destroying the next.
+    ~RoutineTask();
+
     Routine root;
     // The frames being run: the root first, then each routine it co_awaits, innermost last.
-    std::vector<Routine::Handle> stack;
+    std::vector<RoutineFrame> stack;
     std::weak_ptr<Object> owner;
     bool running = false;
     bool stopped = false;
     bool failed = false;
+    // Shared with the handles, so they can tell how it ended after the task is gone.
+    std::shared_ptr<RoutineOutcome> outcome;
 
     bool Finished() const { return stopped || stack.empty(); }
 };

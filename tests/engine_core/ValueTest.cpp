@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Value.h"
+
+using namespace engine;
+
+TEST(ValueTest, JsonRoundTripKeepsKindsAndOrder) {
+    const char* text = R"({"b":true,"i":-7,"f":1.5,"s":"h\u00e9","a":[1,"x",null],"m":{"z":1,"a":2}})";
+    Value v;
+    ASSERT_TRUE(Value::ParseJson(text, v));
+    EXPECT_TRUE(v.Get("b").AsBool());
+    EXPECT_EQ(v.Get("i").kind(), Value::Kind::Int);
+    EXPECT_EQ(v.GetInt("i", 0), -7);
+    EXPECT_DOUBLE_EQ(v.GetFloat("f", 0), 1.5);
+    EXPECT_EQ(v.GetString("s"), "h\xc3\xa9");
+    EXPECT_TRUE(v.Get("a").At(2).IsNull());
+    EXPECT_EQ(v.Get("m").KeyAt(0), "z");
+    Value again;
+    ASSERT_TRUE(Value::ParseJson(v.ToJson(), again));
+    EXPECT_EQ(v, again);
+    // Text comes out as UTF-8, members in their order.
+    EXPECT_EQ(v.ToJson(), R"({"b":true,"i":-7,"f":1.5,"s":"h)"
+                          "\xc3\xa9"
+                          R"(","a":[1,"x",null],"m":{"z":1,"a":2}})");
+}
+
+TEST(ValueTest, TypedReadsFallBackOnWrongKinds) {
+    Value v = Value::MakeMap();
+    v.Set("pos", Value(Vector3(1, 2, 3)));
+    v.Set("short", Value::MakeArray());
+    v.Set("name", "n");
+    EXPECT_EQ(v.Get("pos").AsVector3(), Vector3(1, 2, 3));
+    EXPECT_EQ(v.Get("pos").AsVector2(), Vector2(1, 2));
+    EXPECT_EQ(v.Get("short").AsVector2({9, 9}), Vector2(9, 9));
+    EXPECT_EQ(v.Get("name").AsInt(5), 5);
+    EXPECT_EQ(v.Get("missing").AsString("dflt"), "dflt");
+    EXPECT_TRUE(v.Get("missing").IsNull());
+    EXPECT_EQ(v.Get("name").At(3).kind(), Value::Kind::Null);
+    v.Set("name", 3);
+    EXPECT_EQ(v.Size(), 3u);
+    EXPECT_TRUE(v.Erase("name"));
+    EXPECT_FALSE(v.Has("name"));
+}
+
+TEST(ValueTest, BadJsonIsAnErrorWithNullResult) {
+    for (const char* text : {"", "{", "[1,]", "{\"a\" 1}", "nul"}) {
+        SCOPED_TRACE(text);
+        Value v = Value(3);
+        std::string error;
+        EXPECT_FALSE(Value::ParseJson(text, v, &error));
+        EXPECT_TRUE(v.IsNull());
+        EXPECT_FALSE(error.empty());
+    }
+}
