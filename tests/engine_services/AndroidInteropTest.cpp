@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/GameObject.h"
 #include "engine/platform/MessageReceivers.h"
 #include "engine/platform/PushNotifications.h"
@@ -213,6 +215,35 @@ TEST_F(AndroidInteropTest, MessageSentWhileDrainingWaitsForTheNextFrame) {
     EXPECT_EQ(listener->received, (std::vector<std::string>{"chain:a", "chain:a+"}));
     engine::MessageReceivers::Unregister("SdkListener", "Chain");
     SceneMessages::Clear();
+}
+
+// The phone's side sends from threads of its own; the main thread drains meanwhile.
+TEST_F(AndroidInteropTest, MessagesFromOtherThreadsAllArriveInSendOrderPerThread) {
+    constexpr int PER_THREAD = 200;
+    std::vector<std::string> seen;
+    SceneMessages::SetDispatcher([&](const engine::SceneMessage& m) {
+        seen.push_back(m.method + m.message);
+        return true;
+    });
+    std::vector<std::thread> senders;
+    for (const char* name : {"A", "B"}) {
+        senders.emplace_back([name] {
+            for (int i = 0; i < PER_THREAD; ++i) SceneMessages::Send("AndroidSDKListener", name, std::to_string(i));
+        });
+    }
+    while (seen.size() < 2 * PER_THREAD) {
+        SceneMessages::Drain();
+        if (seen.size() < 2 * PER_THREAD) std::this_thread::yield();
+    }
+    for (auto& sender : senders) sender.join();
+    SceneMessages::SetDispatcher({});
+    for (const char* name : {"A", "B"}) {
+        int next = 0;
+        for (const std::string& entry : seen) {
+            if (entry[0] == name[0]) EXPECT_EQ(entry.substr(1), std::to_string(next++));
+        }
+        EXPECT_EQ(next, PER_THREAD);
+    }
 }
 
 TEST_F(AndroidInteropTest, CustomDispatcherReplacesSceneDelivery) {
