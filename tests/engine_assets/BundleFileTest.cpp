@@ -1,7 +1,9 @@
 // Bundle files: what the builder writes, the loader gives back; what is damaged loads as none.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <random>
 
@@ -162,6 +164,18 @@ TEST(BundleFile, LoadFromFileReadsAndRejects) {
     EXPECT_TRUE(AssetBundle::LoadFromFile(good.string()));
     EXPECT_FALSE(AssetBundle::LoadFromFile(bad.string()));
     EXPECT_FALSE(AssetBundle::LoadFromFile((dir / "missing").string()));
+
+    // The asynchronous load reads on the worker and finishes on a later poll.
+    for (const auto& [path, loads] : {std::pair{good, true}, {bad, false}, {dir / "missing", false}}) {
+        auto request = AssetBundle::LoadFromFileAsync(path.string());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!request->IsDone() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(request->IsDone()) << path;
+        EXPECT_FLOAT_EQ(request->progress(), 1.0f);
+        EXPECT_EQ(request->assetBundle() != nullptr, loads) << path;
+    }
     std::filesystem::remove_all(dir);
 }
 
