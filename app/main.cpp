@@ -1,17 +1,21 @@
-// gameshell: the command line. Each verb lives in tools/ or launch/; this file only dispatches.
+// gameshell: the command line. Each verb lives in tools/; this file only dispatches.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
+
+#include "tools/pack/PackTool.h"
+#include "tools/run/PlayerTool.h"
+#include "tools/serve/ServeTool.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: gameshell <command> [options]\n"
-                 "  run APP_DIR [options]        run the game in APP_DIR\n"
+                 "  run APP_DIR [--persistent DIR] [--cache DIR] [--frames N] [--seconds S]\n"
+                 "              [--auto-confirm] [--screenshot-every N]\n"
                  "  pack PROJECT_DIR --packaged DIR --server DIR [--version X.Y.Z]\n"
-                 "  exec SCRIPT.lua [ARGS]       run a Lua script in a shell environment\n"
-                 "  serve DIR [options]          serve DIR over HTTP for development\n");
+                 "  serve DIR [options]\n");
     return 2;
 }
 
@@ -20,6 +24,9 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
-    (void)verb;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (verb == "run") return tools::RunPlayerCommand(args);
+    if (verb == "pack") return tools::RunPack(args);
+    if (verb == "serve") return tools::RunServe(args);
     return Usage();
 }
