@@ -5,6 +5,7 @@
 #include "binding/ClassRegistry.h"
 #include "binding/HookSlot.h"
 #include "binding/Hotfix.h"
+#include "binding/LuaRoutine.h"
 #include "binding/LuaStack.h"
 
 namespace binding {
@@ -48,6 +49,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<LuaCore>()) {
     InstallSearcher();
     OpenNativeTable(L);
     InstallHotfix(*this);
+    InstallRoutineWaits(*this);
 }
 
 LuaEnv::~LuaEnv() { Dispose(); }
