@@ -8,6 +8,8 @@
 #include "binding/LuaEnv.h"
 #include "binding/LuaFunction.h"
 #include "channel/AndroidSDKHelper.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/runtime/Engine.h"
 #include "tests/channel/ChannelFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -17,11 +19,20 @@ using namespace GameChannel;
 
 class AndroidSdkBridgeTest : public channel_test::ChannelFixture {
 protected:
+    void SetUp() override {
+        ChannelFixture::SetUp();
+        engine::Engine::Reset();
+        engine::PlatformServices::Attach();
+    }
+    void TearDown() override {
+        ChannelFixture::TearDown();
+        engine::Engine::Reset();
+    }
     void ConfigureSdk(const std::string& sdkJson) {
         Configure(std::string("{") + channel_test::SERVERS_JSON + R"(, "sdk": )" + sdkJson + "}");
     }
     void StepFrames(int n) {
-        for (int i = 0; i < n; ++i) engine::SceneMessages::Drain();
+        for (int i = 0; i < n; ++i) engine::Engine::Step(1.0 / 60);
     }
 };
 
