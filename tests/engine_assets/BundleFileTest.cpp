@@ -189,7 +189,9 @@ TEST(BundleUnload, FalseKeepsTakenAssetsTrueDestroysThem) {
         bundle->Unload(all);
         EXPECT_TRUE(bundleHandle.IsNull());
         EXPECT_EQ(handle.IsNull(), all);
-        if (!all) EXPECT_EQ(handle->text().substr(2000), "return 1");
+        if (!all) {
+            EXPECT_EQ(handle->text().substr(2000), "return 1");
+        }
         EXPECT_FALSE(bundle->LoadAsset("Assets/AssetsPackage/Lua/Main.lua.bytes"));
         EXPECT_TRUE(bundle->GetAllAssetNames().empty());
         // Unload(false): nobody but the caller holds the asset now.
