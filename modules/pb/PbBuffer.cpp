@@ -230,9 +230,9 @@ void ViewData(lua_State* L, SliceObject* s, int self, int idx) {
 int Snew(lua_State* L) {
     auto* s = new (lua_newuserdatauv(L, sizeof(SliceObject), 1)) SliceObject();
     luaL_setmetatable(L, SLICE_META);
-    const int self = lua_gettop(L);
-    ViewData(L, s, self, 1);
-    lua_settop(L, self);
+    lua_insert(L, 1);
+    ViewData(L, s, 1, 2);
+    lua_settop(L, 1);
     return 1;
 }
 
@@ -348,8 +348,9 @@ int Sleave(lua_State* L) {
     std::abort();  // not reached: luaL_error raises
 }
 
-lua_Integer FormatArg(lua_State* L, int arg) {
-    if (lua_isnoneornil(L, arg)) luaL_argerror(L, 1, "format argument exceed");
+// Arguments after `top` do not exist: the values unpacked so far sit above them.
+lua_Integer FormatArg(lua_State* L, int arg, int top) {
+    if (arg > top || lua_isnil(L, arg)) luaL_argerror(L, 1, "format argument exceed");
     return luaL_checkinteger(L, arg);
 }
 
@@ -357,6 +358,7 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
     std::size_t fmtLen = 0;
     const char* fmt = luaL_checklstring(L, fmtArg, &fmtLen);
     int pushed = 0;
+    const int top = lua_gettop(L);
     const Int64Mode mode = o.int64Mode;
     for (std::size_t k = 0; k < fmtLen; ++k) {
         luaL_checkstack(L, 2, "pb.slice unpack");
@@ -423,7 +425,7 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 continue;
             }
             case 'c': {
-                const lua_Integer count = FormatArg(L, arg++);
+                const lua_Integer count = FormatArg(L, arg++, top);
                 const std::size_t left = empty ? 0 : static_cast<std::size_t>(end - p);
                 if (count < 0 || static_cast<std::uint64_t>(count) > left) ReadError(L, "sub string", cur.p);
                 lua_pushlstring(L, p ? p : "", static_cast<std::size_t>(count));
@@ -437,7 +439,7 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 ++pushed;
                 continue;
             case '*': case '+': {
-                const lua_Integer n = FormatArg(L, arg++);
+                const lua_Integer n = FormatArg(L, arg++, top);
                 const auto len = static_cast<lua_Integer>(cur.end - cur.start);
                 lua_Integer at;
                 if (c == '*') at = (n < 0 ? len + n + 1 : n) - 1;

@@ -358,42 +358,46 @@ const char* Codec::readBytes(const char*& p, const char* end, std::size_t* len) 
     return data;
 }
 
-const char* Codec::skipValue(int wire, std::uint32_t number, const char* p, const char* end, int depth) {
+// Unknown fields are skipped leniently, as the reference does: a value that cannot be skipped
+// (bad wire type, running past the end) is ignored and reading goes on right after its tag.
+const char* Codec::skipUnknown(int wire, std::uint32_t number, const char* p, const char* end) {
     std::uint64_t v;
-    std::size_t len;
     switch (wire) {
         case WIRE_VARINT: {
             const std::size_t used = ReadVarint(p, end, &v);
-            if (used == 0) fail("invalid varint value", p);
-            return p + used;
+            return used ? p + used : p;
         }
-        case WIRE_64BIT:
-            if (end - p < 8) fail("invalid fixed64 value", p);
-            return p + 8;
-        case WIRE_32BIT:
-            if (end - p < 4) fail("invalid fixed32 value", p);
-            return p + 4;
-        case WIRE_BYTES:
-            readBytes(p, end, &len);
-            return p;
-        case WIRE_GEND:
-            return p;
+        case WIRE_64BIT: return end - p < 8 ? p : p + 8;
+        case WIRE_32BIT: return end - p < 4 ? p : p + 4;
+        case WIRE_BYTES: {
+            const std::size_t used = ReadVarint(p, end, &v);
+            if (used == 0 || v > static_cast<std::uint64_t>(end - p - used)) return p;
+            return p + used + static_cast<std::size_t>(v);
+        }
         case WIRE_GSTART: {
-            if (depth > MAX_DEPTH) fail("group nesting too deep", p);
-            while (true) {
-                const std::size_t used = ReadVarint(p, end, &v);
-                if (used == 0) fail("unfinished group", p);
-                p += used;
+            const char* q = p;
+            for (int depth = 0; depth <= MAX_DEPTH;) {
+                const std::size_t used = ReadVarint(q, end, &v);
+                if (used == 0) return p;
+                q += used;
                 const auto tag = static_cast<std::uint32_t>(v);
-                if ((tag & 7) == WIRE_GEND) {
-                    if ((tag >> 3) != number) fail("unmatched group end", p);
-                    return p;
+                const int w = static_cast<int>(tag & 7);
+                if (w == WIRE_GEND) {
+                    if (depth == 0) return (tag >> 3) == number ? q : p;
+                    --depth;
+                    continue;
                 }
-                p = skipValue(static_cast<int>(tag & 7), tag >> 3, p, end, depth + 1);
+                if (w == WIRE_GSTART) {
+                    ++depth;
+                    continue;
+                }
+                const char* next = skipUnknown(w, tag >> 3, q, end);
+                if (next == q && w != WIRE_GEND) return p;
+                q = next;
             }
+            return p;
         }
-        default:
-            fail("invalid wire type", p);
+        default: return p;
     }
 }
 
@@ -558,7 +562,7 @@ void Codec::decodeMapEntry(const Field& f, const char*& p, const char* end, int 
         const std::uint32_t number = t32 >> 3;
         const Field* which = number == 1 ? key : number == 2 ? value : nullptr;
         if (!which || which->repeated || which->type == TYPE_NONE || which->type == TYPE_GROUP) {
-            q = skipValue(wire, number, q, qend, depth);
+            q = skipUnknown(wire, number, q, qend);
             continue;
         }
         checkWire(*which, wire, q);
@@ -596,7 +600,7 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         const std::uint32_t number = t32 >> 3;
         const Field* f = type.kind == Type::Kind::Message ? type.fieldByNumber(number) : nullptr;
         if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType)) {
-            p = skipValue(wire, number, p, end, depth);
+            p = skipUnknown(wire, number, p, end);
             continue;
         }
         present.set(static_cast<std::size_t>(f - first));

@@ -67,7 +67,7 @@ private:
     void pushContainer(const Field& field, int table, bool isMap);
     void fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth);
     void runDecodeHook(const Type& type);
-    const char* skipValue(int wire, std::uint32_t number, const char* p, const char* end, int depth);
+    const char* skipUnknown(int wire, std::uint32_t number, const char* p, const char* end);
     const char* readBytes(const char*& p, const char* end, std::size_t* len);
     void checkWire(const Field& field, int wire, const char* at);
     [[noreturn]] void fail(const char* what, const char* at);
