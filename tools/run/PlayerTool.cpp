@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "engine/core/SceneManager.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/runtime/AppConfig.h"
 #include "engine/runtime/Application.h"
@@ -100,6 +102,8 @@ int RunPlayer(const PlayerOptions& options) {
     app.cacheDir = options.cacheDir;
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
+    engine::RegisterRenderTypes();
+    engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
         std::string json;
