@@ -214,3 +214,27 @@ TEST_F(FrameLoopTest, InputShowsInjectedTouchesForTheFrame) {
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButton(0));
 }
+
+TEST_F(FrameLoopTest, MessagesAndApplicationNotifications) {
+    struct Listener : Component {
+        ENGINE_TYPE(Listener, Component)
+    public:
+        std::vector<std::string> got;
+        bool OnMessage(std::string_view method, const Value& arg) override {
+            if (method != "OnSdkCallback") return false;
+            got.push_back(arg.AsString());
+            return true;
+        }
+        void OnApplicationPause(bool p) override { got.push_back(p ? "paused" : "resumed"); }
+        void OnApplicationFocus(bool f) override { got.push_back(f ? "focus" : "blur"); }
+    };
+    auto* go = GameObject::Create("SdkReceiver");
+    auto* l = go->AddComponent<Listener>();
+    EXPECT_TRUE(go->SendMessage("OnSdkCallback", Value("login ok")));
+    EXPECT_FALSE(go->SendMessage("Unknown"));
+    Engine::SetPaused(true);
+    Engine::SetPaused(true);  // no change, no call
+    Engine::SetPaused(false);
+    Engine::SetFocused(false);
+    EXPECT_EQ(l->got, (std::vector<std::string>{"login ok", "paused", "resumed", "blur"}));
+}
