@@ -3,7 +3,7 @@
 #include <new>
 
 #include "binding/ClassRegistry.h"
-#include "binding/NativeFunction.h"
+#include "binding/Invoke.h"
 #include "binding/TypeTable.h"
 
 namespace binding {
@@ -102,18 +102,7 @@ TypeRef Convert<TypeRef>::Get(lua_State* L, int idx) {
 }
 
 void PushTypeOfFunction(lua_State* L) {
-    Candidate c;
-    c.arity = 1;
-    c.matches = [](lua_State* L, int argc) { return argc == 1 && Convert<TypeRef>::Is(L, 1); };
-    c.invoke = [](lua_State* L) {
-        TypeRef t = Convert<TypeRef>::Get(L, 1);
-        Convert<TypeRef>::Push(L, t);
-        return 1;
-    };
-    NativeFunction fn;
-    fn.name = "native.typeof";
-    fn.candidates.push_back(std::move(c));
-    PushNativeFunction(L, std::move(fn));
+    PushFunction(L, "native.typeof", [](TypeRef t) { return t; });
 }
 
 }  // namespace binding
