@@ -64,6 +64,9 @@ void RegisterType() {
 
 // Inside a class body: ENGINE_TYPE(Button, Component), or with a registry name that differs from
 // the C++ name: ENGINE_TYPE_NAMED(AssetBundleManager, Component, "AssetBundles.AssetBundleManager").
+// It leaves the body in `private:`, so write an access specifier after it. A component made by a
+// factory registered by name must return that name from TypeName(): copies (Instantiate) and
+// documents find its type through it.
 #define ENGINE_TYPE_NAMED(Type, BaseType, NameText)                         \
 public:                                                                    \
     using Self = Type;                                                     \

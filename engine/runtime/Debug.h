@@ -2,7 +2,9 @@
 // engine::Debug: the engine log. Every line goes to the sinks (stderr by default, a log file once
 // one is attached, extra sinks such as a test's capture) and then raises the log-message event with
 // (condition, stack trace, type). Safe from any thread: the sinks are written under one lock, and
-// the event is raised on the calling thread, outside the lock, so a subscriber may log again.
+// the event is raised on the calling thread, outside the sink lock, so a subscriber may log
+// again. Subscribers run one at a time: they must be quick and must not wait for another thread
+// that may be logging.
 #include <functional>
 #include <string>
 #include <string_view>
