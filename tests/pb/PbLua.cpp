@@ -216,7 +216,9 @@ std::string PbLua::compare(int idx, const json& e, int self, const std::string& 
         case json::value_t::array: {
             if (!lua_istable(L, idx)) return mismatch("array " + e.dump());
             std::string out;
-            if (CountKeys(L, idx) != static_cast<int>(e.size())) out += mismatch(std::to_string(e.size()) + " keys");
+            int present = 0;  // null entries are holes of the Lua table
+            for (const auto& item : e) present += item.is_null() ? 0 : 1;
+            if (CountKeys(L, idx) != present) out += mismatch(std::to_string(present) + " keys");
             for (std::size_t i = 0; i < e.size(); ++i) {
                 lua_rawgeti(L, idx, static_cast<lua_Integer>(i + 1));
                 out += compare(-1, e[i], self, path + "[" + std::to_string(i + 1) + "]");
