@@ -1,0 +1,262 @@
+#include "net/NetworkBase.h"
+
+#include <exception>
+#include <utility>
+
+#include "launch/Logger.h"
+#include "net/StreamBuffer.h"
+#include "net/StreamBufferPool.h"
+#include "net/TcpSocket.h"
+
+namespace Networks {
+
+using CustomDataStruct::ByteArray;
+using CustomDataStruct::StreamBufferPool;
+
+namespace {
+
+const char* const DISPOSED_TEXT = "Cannot access a disposed object: the socket was closed.";
+
+std::string ExceptionText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace
+
+NetworkBase::NetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
+    : mMaxBytesOnceSent(maxBytesOnceSent), mMaxReceiveBuffer(maxReceiveBuffer) {}
+
+NetworkBase::~NetworkBase() = default;
+
+void NetworkBase::SetHostPort(const std::string& ip, int port) {
+    mIp = ip;
+    mPort = port;
+}
+
+void NetworkBase::Connect() {
+    Close();
+    DoConnect();
+}
+
+bool NetworkBase::IsConnect() const { return mStatus.load() == SOCKSTAT::CONNECTED; }
+
+std::shared_ptr<TcpSocket> NetworkBase::ClientSocket() const {
+    std::lock_guard lock(mSocketLock);
+    return mClientSocket;
+}
+
+void NetworkBase::SetClientSocket(std::shared_ptr<TcpSocket> socket) {
+    {
+        std::lock_guard lock(mSocketLock);
+        mClientSocket = std::move(socket);
+    }
+    mSocketChanged.notify_all();
+}
+
+void NetworkBase::NotifyThreads() {
+    { std::lock_guard lock(mSocketLock); }
+    mSocketChanged.notify_all();
+}
+
+std::shared_ptr<TcpSocket> NetworkBase::WaitForConnectedSocket(const std::atomic<bool>& work) {
+    std::unique_lock lock(mSocketLock);
+    mSocketChanged.wait(lock, [&] { return !work.load() || (mClientSocket && mClientSocket->Connected()); });
+    return work.load() ? mClientSocket : nullptr;
+}
+
+void NetworkBase::SetReceiveQueueLimit(std::size_t bytes) {
+    mReceiveQueueLimit.store(bytes);
+    mReceiveMsgQueue.WakeWaiters();
+}
+
+void NetworkBase::Dispose() { Close(); }
+
+void NetworkBase::OnConnected() {
+    StartAllThread();
+    mStatus.store(SOCKSTAT::CONNECTED);
+    ReportSocketConnected(ESocketError::NORMAL, "Connect successfully");
+}
+
+void NetworkBase::StartAllThread() {
+    std::lock_guard lock(mThreadLock);
+    if (!mReceiveThread.joinable()) {
+        mReceiveWork.store(true);
+        mReceiveReported.store(false);
+        mReceiveThread = std::thread([this] { ReceiveLoop(); });
+    }
+}
+
+void NetworkBase::StopAllThread() {
+    mReceiveMsgQueue.Dispose();
+    StopReceiveThreadNow();
+}
+
+void NetworkBase::StopReceiveThreadNow() {
+    std::lock_guard lock(mThreadLock);
+    if (!mReceiveThread.joinable()) return;
+    mReceiveWork.store(false);
+    NotifyThreads();
+    mReceiveMsgQueue.WakeWaiters();
+    if (auto socket = ClientSocket()) socket->WakeReceiver();
+    mReceiveThread.join();
+    mReceiveThread = std::thread();
+}
+
+void NetworkBase::DoClose() {
+    std::shared_ptr<TcpSocket> socket;
+    {
+        std::lock_guard lock(mSocketLock);
+        socket = std::move(mClientSocket);
+    }
+    const bool wasConnected = socket && socket->Connected();
+    bool receiving = false;
+    {
+        std::lock_guard lock(mThreadLock);
+        receiving = mReceiveThread.joinable();
+    }
+    if (socket) {
+        socket->MarkDisposed();
+        socket->CancelConnect();
+        std::string error;
+        if (socket->Shutdown(error) != 0) Logger::LogError("connect failed code = " + error);
+    }
+    // The descriptor closes when the threads, which hold the socket while they use it, let go.
+    socket.reset();
+    StopAllThread();
+    // A receive thread that was not inside a read when the socket went (it was just starting, or
+    // waiting for room in the queue) leaves without a word; its closed event is reported for it,
+    // so that closing a connected client always reports the same events.
+    if (wasConnected && receiving && !mReceiveReported.exchange(true)) {
+        ReportSocketClosed(ESocketError::ERROR_3, DISPOSED_TEXT);
+    }
+}
+
+void NetworkBase::Close() {
+    if (!ClientSocket()) return;
+    mStatus.store(SOCKSTAT::CLOSED);
+    DoClose();
+    ReportSocketClosed(ESocketError::ERROR_5, "Disconnected!");
+}
+
+void NetworkBase::SendMessage(ByteArray msgObj) {}
+
+void NetworkBase::ReportSocketConnected(ESocketError result, const std::string& msg) {
+    if (OnConnect) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnConnect});
+}
+
+void NetworkBase::ReportSocketClosed(ESocketError result, const std::string& msg) {
+    if (OnClosed) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnClosed});
+}
+
+void NetworkBase::AddNetworkEvt(NetworkEvt evt) {
+    std::lock_guard lock(mNetworkEvtLock);
+    mNetworkEvtList.push_back(std::move(evt));
+}
+
+void NetworkBase::ReportReceiveClosed(ESocketError result, const std::string& msg) {
+    mReceiveReported.store(true);
+    ReportSocketClosed(result, msg);
+}
+
+void NetworkBase::ReceiveLoop() {
+    std::shared_ptr<CustomDataStruct::StreamBuffer> stream;
+    try {
+        stream = StreamBufferPool::GetStream(mMaxReceiveBuffer, false, true);
+    } catch (...) {
+        ReportReceiveClosed(ESocketError::ERROR_4, ExceptionText(std::current_exception()));
+    }
+    int bufferCurLen = 0;
+    while (stream && mReceiveWork.load()) {
+        auto socket = WaitForConnectedSocket(mReceiveWork);
+        if (!socket) continue;
+        mReceiveMsgQueue.WaitWhileAbove(mReceiveQueueLimit.load(), [&] { return mReceiveWork.load(); });
+        if (!mReceiveWork.load()) break;
+        try {
+            ByteArray& storage = stream->GetBuffer();
+            const int size = static_cast<int>(storage.size());
+            std::string error;
+            const long n = socket->Receive(storage.data() + bufferCurLen,
+                                           static_cast<std::size_t>(size - bufferCurLen), error);
+            if (n == TcpSocket::WOKEN) continue;
+            if (n <= 0 && socket->Disposed()) {
+                ReportReceiveClosed(ESocketError::ERROR_3, DISPOSED_TEXT);
+                break;
+            }
+            if (n == 0) {
+                ReportReceiveClosed(ESocketError::ERROR_3, "receive from server 0 bytes,closed it");
+                break;
+            }
+            if (n < 0) {
+                ReportReceiveClosed(ESocketError::ERROR_4, error);
+                break;
+            }
+            bufferCurLen += static_cast<int>(n);
+            DoReceive(stream.get(), bufferCurLen);
+            if (bufferCurLen >= size) {
+                // A frame larger than the buffer can never complete.
+                ReportReceiveClosed(ESocketError::ERROR_4,
+                                   "Receive from sever no enough buff size:" + std::to_string(bufferCurLen));
+                break;
+            }
+        } catch (...) {
+            ReportReceiveClosed(ESocketError::ERROR_4, ExceptionText(std::current_exception()));
+            break;
+        }
+    }
+    if (stream) StreamBufferPool::RecycleStream(std::move(stream));
+    SOCKSTAT connected = SOCKSTAT::CONNECTED;
+    mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);
+}
+
+void NetworkBase::UpdateNetwork() {
+    // A handler that calls UpdateNetwork again would walk the lists being delivered.
+    if (mDelivering) return;
+    mDelivering = true;
+    DeliverPackets();
+    DeliverEvents();
+    mDelivering = false;
+}
+
+void NetworkBase::DeliverPackets() {
+    if (mReceiveMsgQueue.Empty()) return;
+    mReceiveMsgQueue.MoveTo(mTempMsgList);
+    // A copy for the batch: a handler may replace or clear itself while it runs.
+    const ReceivePkgHandler handler = ReceivePkgHandle;
+    if (handler) {
+        for (const ByteArray& packet : mTempMsgList) {
+            // One failing packet does not cost the others of the batch.
+            try {
+                handler(packet);
+            } catch (...) {
+                Logger::LogError("Got the fucking exception :" + ExceptionText(std::current_exception()));
+            }
+        }
+    }
+    for (ByteArray& packet : mTempMsgList) StreamBufferPool::RecycleBuffer(std::move(packet));
+    mTempMsgList.clear();
+}
+
+void NetworkBase::DeliverEvents() {
+    {
+        std::lock_guard lock(mNetworkEvtLock);
+        if (mNetworkEvtList.empty()) return;
+        mTempEvtList.swap(mNetworkEvtList);
+    }
+    for (const NetworkEvt& evt : mTempEvtList) {
+        if (!evt.evtHandle) continue;
+        try {
+            evt.evtHandle(evt.sender, evt.result, evt.msg);
+        } catch (...) {
+            Logger::LogError("Got the fucking exception :" + ExceptionText(std::current_exception()));
+        }
+    }
+    mTempEvtList.clear();
+}
+
+}  // namespace Networks

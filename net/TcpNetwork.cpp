@@ -1,0 +1,222 @@
+#include "net/TcpNetwork.h"
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "binding/HookCall.h"
+#include "binding/HookSlot.h"
+#include "launch/Logger.h"
+#include "net/IPv6SupportMidleware.h"
+#include "net/StreamBuffer.h"
+#include "net/StreamBufferPool.h"
+#include "net/TcpSocket.h"
+
+namespace Networks {
+
+#define TCP_NETWORK_HOOKS(OP, CTOR) \
+    CTOR()                          \
+    OP(Dispose, 0)                  \
+    OP(DoConnect, 0)                \
+    OP(ConnectCallback, 0)          \
+    OP(StartAllThread, 0)           \
+    OP(StopAllThread, 0)            \
+    OP(DoClose, 0)                  \
+    OP(DoReceive, 0)                \
+    OP(SendThread, 0)               \
+    OP(SendMessage, 0)
+BINDING_HOOK_TABLE(TcpNetworkHooks, "Networks.TcpNetwork", TCP_NETWORK_HOOKS);
+
+using CustomDataStruct::ByteArray;
+using CustomDataStruct::StreamBufferPool;
+
+namespace {
+
+std::string ExceptionText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace
+
+TcpNetwork::TcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer) : NetworkBase(maxBytesOnceSent, maxReceiveBuffer) {
+    HOTFIX_CTOR(TcpNetworkHooks, this);
+}
+
+TcpNetwork::~TcpNetwork() {
+    // Quiet teardown: no hooks, no events; every thread is joined before the members go.
+    if (auto socket = ClientSocket()) {
+        socket->MarkDisposed();
+        socket->CancelConnect();
+        std::string ignored;
+        socket->Shutdown(ignored);
+    }
+    JoinConnectThread();
+    SetClientSocket(nullptr);
+    StopReceiveThreadNow();
+    StopSendThreadNow();
+}
+
+void TcpNetwork::Dispose() {
+    HOTFIX(TcpNetworkHooks, Dispose_0, void, this);
+    mSendMsgQueue.Dispose();
+    Close();
+}
+
+void TcpNetwork::DoConnect() {
+    HOTFIX(TcpNetworkHooks, DoConnect_0, void, this);
+    std::string newServerIp;
+    AddressFamily family = AddressFamily::InterNetwork;
+    IPv6SupportMidleware::getIPType(mIp, std::to_string(mPort), newServerIp, family);
+    if (!newServerIp.empty()) mIp = newServerIp;
+
+    std::string error;
+    auto socket = TcpSocket::Create(family, error);
+    if (!socket) {
+        Logger::LogError("connect failed code = " + error);
+        ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");
+        return;
+    }
+    JoinConnectThread();
+    SetClientSocket(socket);
+    mStatus.store(SOCKSTAT::CONNECTING);
+    mConnectThread = std::thread([this, socket, host = mIp, port = mPort]() mutable {
+        try {
+            ConnectCallback(std::move(socket), std::move(host), port);
+        } catch (...) {
+            Logger::LogError("connect failed code = " + ExceptionText(std::current_exception()));
+            ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");
+        }
+    });
+}
+
+void TcpNetwork::ConnectCallback(std::shared_ptr<TcpSocket> socket, std::string host, int port) {
+    HOTFIX(TcpNetworkHooks, ConnectCallback_0, void, this, socket, host, port);
+    std::string error;
+    const int code = socket->Connect(host, port, error);
+    // A connect given up by Close reports nothing: the close reports for it.
+    if (socket->Disposed()) return;
+    if (code != 0) {
+        Logger::LogError("connect failed code = {0}", code);
+        ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");
+        return;
+    }
+    NotifyThreads();
+    OnConnected();
+}
+
+void TcpNetwork::JoinConnectThread() {
+    if (mConnectThread.joinable()) mConnectThread.join();
+}
+
+void TcpNetwork::StartAllThread() {
+    HOTFIX(TcpNetworkHooks, StartAllThread_0, void, this);
+    NetworkBase::StartAllThread();
+    std::lock_guard lock(mThreadLock);
+    if (!mSendThread.joinable()) {
+        mSendWork.store(true);
+        mSendThread = std::thread([this] {
+            try {
+                SendThread();
+            } catch (...) {
+                ReportSocketClosed(ESocketError::ERROR_2, ExceptionText(std::current_exception()));
+            }
+        });
+    }
+}
+
+void TcpNetwork::StopAllThread() {
+    HOTFIX(TcpNetworkHooks, StopAllThread_0, void, this);
+    NetworkBase::StopAllThread();
+    mSendMsgQueue.Dispose();
+    StopSendThreadNow();
+}
+
+void TcpNetwork::StopSendThreadNow() {
+    std::lock_guard lock(mThreadLock);
+    if (!mSendThread.joinable()) return;
+    mSendWork.store(false);
+    NotifyThreads();
+    mSendSemaphore.ProduceResrouce(1);
+    if (auto socket = ClientSocket()) socket->WakeSender();
+    mSendThread.join();
+    mSendThread = std::thread();
+}
+
+void TcpNetwork::DoClose() {
+    HOTFIX(TcpNetworkHooks, DoClose_0, void, this);
+    // A connect still under way is given up and its completion waited for, so that it cannot
+    // start threads or mark the client connected after the close.
+    if (auto socket = ClientSocket()) socket->CancelConnect();
+    JoinConnectThread();
+    NetworkBase::DoClose();
+    mStatus.store(SOCKSTAT::CLOSED);
+}
+
+void TcpNetwork::SendMessage(ByteArray msgObj) {
+    HOTFIX(TcpNetworkHooks, SendMessage_0, void, this, msgObj);
+    mSendMsgQueue.Add(std::move(msgObj));
+    mSendSemaphore.ProduceResrouce(1);
+}
+
+void TcpNetwork::DoReceive(CustomDataStruct::StreamBuffer* streamBuffer, int& bufferCurLen) {
+    HOTFIX(TcpNetworkHooks, DoReceive_0, void, this, streamBuffer, bufferCurLen);
+    int readPos = 0;
+    ByteArray* data = nullptr;
+    try {
+        streamBuffer->ResetStream();
+        data = &streamBuffer->GetBuffer();
+        while (bufferCurLen - readPos >= 2) {
+            const int length = (*data)[readPos] * 256 + (*data)[readPos + 1];
+            if (bufferCurLen - readPos < length + 2) break;
+            // An empty body cannot come from the pool (it makes no empty arrays): it is delivered
+            // as an empty packet, and the stream stays in step.
+            ByteArray packet = length > 0 ? StreamBufferPool::GetBuffer(length) : ByteArray();
+            if (length > 0) std::memcpy(packet.data(), data->data() + readPos + 2, static_cast<std::size_t>(length));
+            mReceiveMsgQueue.Add(std::move(packet));
+            readPos += length + 2;
+        }
+    } catch (const std::exception& e) {
+        Logger::LogError("Tcp receive package err : {0}\n {1}", e.what(), "");
+    }
+    if (readPos > 0 && data) {
+        bufferCurLen -= readPos;
+        std::memmove(data->data(), data->data() + readPos, static_cast<std::size_t>(bufferCurLen));
+    }
+}
+
+void TcpNetwork::SendThread() {
+    HOTFIX(TcpNetworkHooks, SendThread_0, void, this);
+    std::vector<ByteArray> work;
+    work.reserve(10);
+    while (mSendWork.load()) {
+        auto socket = WaitForConnectedSocket(mSendWork);
+        if (!socket) continue;
+        mSendSemaphore.WaitResource(1);
+        if (mSendMsgQueue.Empty()) continue;
+        mSendMsgQueue.MoveTo(work);
+        std::string error;
+        int code = 0;
+        try {
+            if (mSendWork.load()) code = socket->Send(work, mSendWork, error);
+        } catch (...) {
+            code = -1;
+            error = ExceptionText(std::current_exception());
+        }
+        for (ByteArray& msg : work) StreamBufferPool::RecycleBuffer(std::move(msg));
+        work.clear();
+        if (code != 0) {
+            ReportSocketClosed(socket->Disposed() ? ESocketError::ERROR_1 : ESocketError::ERROR_2, error);
+            break;
+        }
+    }
+    SOCKSTAT connected = SOCKSTAT::CONNECTED;
+    mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);
+}
+
+}  // namespace Networks
