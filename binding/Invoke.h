@@ -113,7 +113,7 @@ int PushResult(lua_State* L, R&& value) {
 }
 
 template <class... A, std::size_t... I>
-bool MatchesImpl(lua_State* L, std::index_sequence<I...>) {
+bool MatchesImpl([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
     return (Arg<A>::Is(L, static_cast<int>(I) + 1) && ...);
 }
 
@@ -124,7 +124,7 @@ bool Matches(lua_State* L, int argc) {
 }
 
 template <class R, class... A, class G, std::size_t... I>
-int InvokeImpl(lua_State* L, G& g, bool receiver, std::index_sequence<I...>) {
+int InvokeImpl(lua_State* L, G& g, [[maybe_unused]] bool receiver, std::index_sequence<I...>) {
     // Braces convert the arguments left to right, so the first bad one is the one reported.
     std::tuple<typename Arg<A>::Stored...> args{LoadArg<A>(L, static_cast<int>(I) + 1, receiver)...};
     if constexpr (std::is_void_v<R>) {

@@ -14,12 +14,16 @@
 #include "binding/Class.h"
 #include "binding/TypeRef.h"
 #include "binding/Values.h"
+#include "engine/core/Component.h"
 #include "tests/binding/LuaFixture.h"
 
 namespace {
 
 enum class Mode { Off = 0, On = 5 };
 struct Gadget {};
+class Spinner : public engine::Component {
+    ENGINE_TYPE_NAMED(Spinner, engine::Component, "Toys.Spinner")
+};
 
 class ValuesTest : public bindingtest::LuaFixture {
 public:
@@ -147,6 +151,11 @@ TEST_F(ValuesTest, TypeObjectsComeFromClassTablesTypeofObjectsAndNames) {
     EXPECT_EQ(Eval("native.typeof(native.Test.Gadget).Name"), "Gadget");
     EXPECT_EQ(Eval("native.typeof(native.Test.Gadget) == gadgetType"), "true");
     EXPECT_EQ(Eval("tostring(gadgetType)"), "Test.Gadget");
+
+    binding::Class<Spinner>(env, "Test.Spinner");
+    auto spinner = FromLua<binding::TypeRef>("native.Test.Spinner");
+    EXPECT_EQ(spinner.EngineLookupName(), "Toys.Spinner") << "engine types carry the type registry's name";
+    EXPECT_TRUE(FromLua<binding::TypeRef>("'Toys.Spinner'") == spinner);
 
     auto unknown = FromLua<binding::TypeRef>("'ParticleSystem'");
     EXPECT_EQ(unknown.EngineLookupName(), "ParticleSystem") << "an unknown name may still name an engine type";
