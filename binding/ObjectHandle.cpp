@@ -4,6 +4,7 @@
 
 #include "binding/ClassRegistry.h"
 #include "binding/TypeTable.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace binding {
 
@@ -64,12 +65,21 @@ ObjectHandle* NewHandle(lua_State* L, std::type_index type) {
     return h;
 }
 
-// Engine objects: the dynamic C++ type when it is registered, else the registered class of the
-// object's engine type name, else the type it was pushed as.
+// Engine objects: the dynamic C++ type when it is registered, else the nearest registered class
+// along the object's engine type and its bases, else the type it was pushed as.
 std::type_index EngineTypeOf(engine::Object* obj, std::type_index type) {
     std::type_index dynamic = typeid(*obj);
     if (dynamic == type || TypeTable::IsDeclared(dynamic)) return dynamic;
     if (auto byName = TypeTable::FindByName(obj->TypeName())) return *byName;
+    if (const engine::TypeInfo* info = engine::TypeRegistry::TypeOfObject(*obj)) {
+        for (const engine::TypeInfo* t = info->base; t; t = t->base) {
+            auto byName = TypeTable::FindByName(t->name);
+            if (!byName) continue;
+            // Only a class the object really is: a base registered under that name.
+            if (*byName == type) break;
+            return *byName;
+        }
+    }
     return type;
 }
 

@@ -14,6 +14,7 @@
 #include "binding/HookSlot.h"
 #include "binding/LuaFunction.h"
 #include "engine/core/ObjectAccess.h"
+#include "engine/core/TypeRegistry.h"
 #include "tests/binding/LuaFixture.h"
 
 namespace {
@@ -268,6 +269,27 @@ public:
     int Brightness() const { return brightness; }
     int brightness = 3;
 };
+
+// Engine types known to the engine's type registry: an unregistered subclass shows the members
+// of its nearest registered engine base.
+class Torch : public engine::Object {
+    ENGINE_TYPE(Torch, engine::Object)
+public:
+    int Flame() const { return 9; }
+};
+class WallTorch : public Torch {
+    ENGINE_TYPE(WallTorch, Torch)
+};
+
+TEST_F(InheritanceTest, UnregisteredEngineSubclassesShowTheirNearestRegisteredBase) {
+    engine::RegisterType<WallTorch>();
+    binding::Class<Torch>(env, "Test.Torch").Method("Flame", &Torch::Flame);
+    auto torch = std::make_shared<WallTorch>();
+    binding::Push(env.L(), static_cast<engine::Object*>(torch.get()));
+    lua_setglobal(env.L(), "torch");
+    EXPECT_EQ(Eval("torch:Flame()"), "9");
+    EXPECT_EQ(Eval("native.typeof(torch).FullName"), "Test.Torch");
+}
 
 TEST_F(InheritanceTest, EngineObjectsKeepTheirDynamicTypeAndGoNull) {
     binding::Class<engine::Object>(env, "Engine.Object").Property("name", &engine::Object::GetName);
