@@ -50,7 +50,9 @@ protected:
         const bool ok = lua.run(chunk, nargs, &n, &err);
         if (c.contains("error")) {
             EXPECT_FALSE(ok) << label << ": expected error " << c["error"];
-            if (!ok) EXPECT_EQ(err, c["error"].get<std::string>()) << label;
+            if (!ok) {
+                EXPECT_EQ(err, c["error"].get<std::string>()) << label;
+            }
         } else {
             ASSERT_TRUE(ok) << label << ": " << err;
             const json& want = c["returns"];
@@ -223,7 +225,9 @@ public:
         const bool ok = lua.run(chunk, nargs, &n, &err);
         if (c.contains("error")) {
             EXPECT_FALSE(ok) << label << ": expected error " << c["error"];
-            if (!ok) EXPECT_EQ(err, c["error"].get<std::string>()) << label;
+            if (!ok) {
+                EXPECT_EQ(err, c["error"].get<std::string>()) << label;
+            }
         } else if (!ok) {
             ADD_FAILURE() << label << ": " << err;
         } else {
@@ -286,7 +290,9 @@ TEST_F(PbVectors, TypeInfo) {
             }
         } else {
             EXPECT_EQ(lua.compare(1, c["returns"]), "") << label;
-            if (c.contains("has_self_index")) EXPECT_EQ(lua_toboolean(L, 2) != 0, c["has_self_index"].get<bool>()) << label;
+            if (c.contains("has_self_index")) {
+                EXPECT_EQ(lua_toboolean(L, 2) != 0, c["has_self_index"].get<bool>()) << label;
+            }
         }
         lua_settop(L, 0);
     }
