@@ -78,9 +78,11 @@ void NetworkBase::SetReceiveQueueLimit(std::size_t bytes) {
 void NetworkBase::Dispose() { Close(); }
 
 void NetworkBase::OnConnected() {
-    StartAllThread();
+    // State and event first: a thread that fails at once (the server closed right away) must
+    // find the state CONNECTED to set it CLOSED, and its event must follow the connected one.
     mStatus.store(SOCKSTAT::CONNECTED);
     ReportSocketConnected(ESocketError::NORMAL, "Connect successfully");
+    StartAllThread();
 }
 
 void NetworkBase::StartAllThread() {
@@ -160,6 +162,10 @@ void NetworkBase::AddNetworkEvt(NetworkEvt evt) {
 }
 
 void NetworkBase::ReportReceiveClosed(ESocketError result, const std::string& msg) {
+    // The state changes before the event is queued, so that the closed handler never sees a
+    // connected client.
+    SOCKSTAT connected = SOCKSTAT::CONNECTED;
+    mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);
     mReceiveReported.store(true);
     ReportSocketClosed(result, msg);
 }

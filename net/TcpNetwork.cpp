@@ -106,8 +106,9 @@ void TcpNetwork::ConnectCallback(std::shared_ptr<TcpSocket> socket, std::string 
         ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");
         return;
     }
-    NotifyThreads();
     OnConnected();
+    // Threads started before the connect (StartAllThread called early) wait for this.
+    NotifyThreads();
 }
 
 void TcpNetwork::JoinConnectThread() {
@@ -211,6 +212,8 @@ void TcpNetwork::SendThread() {
         for (ByteArray& msg : work) StreamBufferPool::RecycleBuffer(std::move(msg));
         work.clear();
         if (code != 0) {
+            SOCKSTAT connected = SOCKSTAT::CONNECTED;
+            mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);
             ReportSocketClosed(socket->Disposed() ? ESocketError::ERROR_1 : ESocketError::ERROR_2, error);
             break;
         }
