@@ -1,0 +1,151 @@
+#include "bundles/ResourceWebRequester.h"
+
+#include "binding/HookCall.h"
+#include "bundles/HookReturn.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/web/WebRequest.h"
+#include "launch/Logger.h"
+
+namespace AssetBundles {
+
+ResourceWebRequester::ResourceWebRequester() : sequence_(++sequenceCounter_) {
+    HOTFIX_CTOR(ResourceWebRequesterHooks, this);
+}
+
+ResourceWebRequester::~ResourceWebRequester() {
+    if (request_) request_->Dispose();
+}
+
+std::shared_ptr<ResourceWebRequester> ResourceWebRequester::Get() {
+    HOTFIX(ResourceWebRequesterHooks, Get_0, std::shared_ptr<ResourceWebRequester>);
+    if (!pool_.empty()) {
+        auto requester = std::move(pool_.front());
+        pool_.pop_front();
+        requester->pooled_ = false;
+        return requester;
+    }
+    return std::make_shared<ResourceWebRequester>();
+}
+
+void ResourceWebRequester::Recycle(const std::shared_ptr<ResourceWebRequester>& requester) {
+    HOTFIX(ResourceWebRequesterHooks, Recycle_0, void, requester);
+    if (!requester) return;
+    if (requester->pooled_) {
+        // A second Dispose would let two later Gets share one object.
+        Logger::LogError("ResourceWebRequester recycled twice : " + std::to_string(requester->sequence_));
+        return;
+    }
+    requester->pooled_ = true;
+    pool_.push_back(requester);
+}
+
+void ResourceWebRequester::Init(const std::string& name, const std::string& url, bool noCache) {
+    HOTFIX(ResourceWebRequesterHooks, Init_0, void, this, name, url, noCache);
+    set_assetbundleName(name);
+    set_url(url);
+    set_noCache(noCache);
+    isOver_ = false;
+    if (request_) request_->Dispose();
+    request_.reset();
+}
+
+void ResourceWebRequester::Start() {
+    HOTFIX(ResourceWebRequesterHooks, Start_0, void, this);
+    if (request_) request_->Dispose();
+    request_ = engine::WebRequest::Get(url_);
+    request_->SendWebRequest();
+}
+
+void ResourceWebRequester::Update() {
+    HOTFIX(ResourceWebRequesterHooks, Update_0, void, this);
+    if (isOver_ || !request_) return;
+    const bool failed = !request_->error().empty();
+    isOver_ = request_->isDone() || failed;
+    if (isOver_ && failed) Logger::LogError(request_->error());
+}
+
+bool ResourceWebRequester::IsDone() {
+    HOTFIX(ResourceWebRequesterHooks, IsDone_0, bool, this);
+    return isOver_;
+}
+
+float ResourceWebRequester::Progress() {
+    HOTFIX(ResourceWebRequesterHooks, Progress_0, float, this);
+    if (isOver_) return 1.0f;
+    if (!request_) return 0.0f;
+    return request_->downloadProgress();
+}
+
+int ResourceWebRequester::get_Sequence() {
+    HOTFIX(ResourceWebRequesterHooks, get_Sequence_0, int, this);
+    return sequence_;
+}
+
+bool ResourceWebRequester::get_noCache() {
+    HOTFIX(ResourceWebRequesterHooks, get_noCache_0, bool, this);
+    return noCache_;
+}
+
+void ResourceWebRequester::set_noCache(bool value) {
+    HOTFIX(ResourceWebRequesterHooks, set_noCache_0, void, this, value);
+    noCache_ = value;
+}
+
+std::string ResourceWebRequester::get_assetbundleName() {
+    HOTFIX(ResourceWebRequesterHooks, get_assetbundleName_0, std::string, this);
+    return assetbundleName_;
+}
+
+void ResourceWebRequester::set_assetbundleName(const std::string& value) {
+    HOTFIX(ResourceWebRequesterHooks, set_assetbundleName_0, void, this, value);
+    assetbundleName_ = value;
+}
+
+std::string ResourceWebRequester::get_url() {
+    HOTFIX(ResourceWebRequesterHooks, get_url_0, std::string, this);
+    return url_;
+}
+
+void ResourceWebRequester::set_url(const std::string& value) {
+    HOTFIX(ResourceWebRequesterHooks, set_url_0, void, this, value);
+    url_ = value;
+}
+
+std::shared_ptr<engine::AssetBundle> ResourceWebRequester::get_assetbundle() {
+    HOTFIX(ResourceWebRequesterHooks, get_assetbundle_0, std::shared_ptr<engine::AssetBundle>, this);
+    // A failed fetch has no bundle; its body (an error page) is not worth a parse error.
+    if (!request_ || !request_->isDone() || !request_->error().empty()) return nullptr;
+    return engine::AssetBundle::LoadFromMemory(request_->bytes());
+}
+
+const ResourceWebRequester::Bytes& ResourceWebRequester::get_bytes() {
+    HOTFIX_INTO(ResourceWebRequesterHooks, get_bytes_0, Bytes, hookedBytes_, this);
+    static const Bytes empty;
+    return request_ ? request_->bytes() : empty;
+}
+
+std::string ResourceWebRequester::get_text() {
+    HOTFIX(ResourceWebRequesterHooks, get_text_0, std::string, this);
+    return request_ ? request_->text() : std::string();
+}
+
+std::optional<std::string> ResourceWebRequester::get_error() {
+    HOTFIX(ResourceWebRequesterHooks, get_error_0, std::optional<std::string>, this);
+    if (!request_ || request_->error().empty()) return std::nullopt;
+    return request_->error();
+}
+
+void ResourceWebRequester::Dispose() {
+    HOTFIX(ResourceWebRequesterHooks, Dispose_0, void, this);
+    if (request_) request_->Dispose();
+    request_.reset();
+    if (auto self = weak_from_this().lock()) Recycle(self);
+}
+
+void ResourceWebRequester::ResetPool() {
+    HOTFIX(ResourceWebRequesterHooks, ResetPool_0, void);
+    pool_.clear();
+    sequenceCounter_ = 0;
+}
+
+}  // namespace AssetBundles

@@ -1,0 +1,109 @@
+#pragma once
+// ResourceWebRequester: one pooled fetch of one URL (a server address, a file:// URL or a plain
+// path) through the engine's web request. The bundle manager creates, queues, starts and advances
+// requesters; the caller of a plain fetch (noCache) reads bytes/text/error/assetbundle once it is
+// done and then disposes it, which returns it to the pool. Each requester carries a Sequence
+// number, 1 for the first ever made, kept across reuse. Every operation carries a hook slot.
+// Main thread only; the pool and the counter are not locked.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "binding/HookSlot.h"
+#include "bundles/ResourceAsyncOperation.h"
+
+namespace engine {
+class AssetBundle;
+class WebRequest;
+}  // namespace engine
+
+namespace AssetBundles {
+
+#define RESOURCE_WEB_REQUESTER_HOOKS(OP, CTOR) \
+    CTOR()                                     \
+    OP(Get, 0)                                 \
+    OP(Recycle, 0)                             \
+    OP(Init, 0)                                \
+    OP(Start, 0)                               \
+    OP(Update, 0)                              \
+    OP(IsDone, 0)                              \
+    OP(Progress, 0)                            \
+    OP(get_Sequence, 0)                        \
+    OP(get_noCache, 0)                         \
+    OP(set_noCache, 0)                         \
+    OP(get_assetbundleName, 0)                 \
+    OP(set_assetbundleName, 0)                 \
+    OP(get_url, 0)                             \
+    OP(set_url, 0)                             \
+    OP(get_assetbundle, 0)                     \
+    OP(get_bytes, 0)                           \
+    OP(get_text, 0)                            \
+    OP(get_error, 0)                           \
+    OP(Dispose, 0)                             \
+    OP(ResetPool, 0)
+BINDING_HOOK_TABLE(ResourceWebRequesterHooks, "AssetBundles.ResourceWebRequester", RESOURCE_WEB_REQUESTER_HOOKS);
+
+class ResourceWebRequester : public ResourceAsyncOperation,
+                             public std::enable_shared_from_this<ResourceWebRequester> {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // Made by Get (public for the pool's make_shared only).
+    ResourceWebRequester();
+    ~ResourceWebRequester() override;
+
+    // The oldest idle requester, or a new one numbered one past the last.
+    static std::shared_ptr<ResourceWebRequester> Get();
+    // Appends to the pool; a requester already pooled is not added twice.
+    static void Recycle(const std::shared_ptr<ResourceWebRequester>& requester);
+
+    void Init(const std::string& name, const std::string& url, bool noCache = false);
+    // Creates and sends the engine's GET request for `url`.
+    void Start();
+    void Update() override;
+    bool IsDone() override;
+    // 0 before Start, the download progress while running, exactly 1 once done.
+    float Progress() override;
+
+    int get_Sequence();
+    bool get_noCache();
+    std::string get_assetbundleName();
+    std::string get_url();
+    // A new engine bundle from the downloaded bytes on every read (none for a failed fetch or
+    // bytes that are not a bundle): read it once.
+    std::shared_ptr<engine::AssetBundle> get_assetbundle();
+    const Bytes& get_bytes();
+    std::string get_text();
+    // None unless the fetch failed or got an HTTP error status.
+    std::optional<std::string> get_error();
+
+    // Releases the engine request and returns the requester to the pool.
+    void Dispose() override;
+
+    // Empties the pool and restarts the numbering (a fresh run; tests).
+    static void ResetPool();
+
+    static std::size_t PoolSize() { return pool_.size(); }
+
+private:
+    void set_noCache(bool value);
+    void set_assetbundleName(const std::string& value);
+    void set_url(const std::string& value);
+
+    std::shared_ptr<engine::WebRequest> request_;
+    bool isOver_ = false;
+    int sequence_ = 0;
+    bool noCache_ = false;
+    std::string assetbundleName_;
+    std::string url_;
+    bool pooled_ = false;
+    Bytes hookedBytes_;
+
+    static inline std::deque<std::shared_ptr<ResourceWebRequester>> pool_;
+    static inline int sequenceCounter_ = 0;
+};
+
+}  // namespace AssetBundles
