@@ -16,6 +16,7 @@
 #include "launch/Logger.h"
 #include "lua/LuaErrorParts.h"
 #include "lua/LuaUpdater.h"
+#include "lua/ShellRegistration.h"
 #include "modules/crypt/CryptModule.h"
 #include "modules/pb/PbModule.h"
 
@@ -28,11 +29,6 @@ namespace {
 XLuaManager::ScriptSource& Source() {
     static XLuaManager::ScriptSource source;
     return source;
-}
-
-std::function<void(binding::LuaEnv&)>& Registrar() {
-    static std::function<void(binding::LuaEnv&)> registrar;
-    return registrar;
 }
 
 void LogLuaException(const std::string& failure) {
@@ -57,9 +53,6 @@ std::string Replace(std::string text, char from, char to) {
 }  // namespace
 
 void XLuaManager::SetScriptSource(ScriptSource source) { Source() = std::move(source); }
-void XLuaManager::SetClassRegistrar(std::function<void(binding::LuaEnv&)> registrar) {
-    Registrar() = std::move(registrar);
-}
 
 XLuaManager::XLuaManager() { HOTFIX_CTOR(XLuaManagerHooks, this); }
 
@@ -132,7 +125,7 @@ void XLuaManager::InitLuaEnv() {
     luaEnv->AddBuildin("pb.conv", luaopen_pb_conv);
     luaEnv->AddBuildin("lpeg", luaopen_lpeg);
     luaEnv->AddBuildin("crypt", luaopen_crypt);
-    if (Registrar()) Registrar()(*luaEnv);
+    RegisterShellClasses(*luaEnv);
 }
 
 void XLuaManager::OnInit() {

@@ -70,8 +70,6 @@ public:
         std::function<std::optional<std::string>(const std::string& assetName)> GetTextAsset;
     };
     static void SetScriptSource(ScriptSource source);
-    // Registers every shell class for Lua in a new environment (set by the host's registration).
-    static void SetClassRegistrar(std::function<void(binding::LuaEnv&)> registrar);
 
     XLuaManager();
     ~XLuaManager() override;

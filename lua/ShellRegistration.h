@@ -1,0 +1,16 @@
+#pragma once
+// The shell's classes as Lua sees them: one registration per subsystem, all run for every new
+// Lua environment by the Lua host.
+namespace binding {
+class LuaEnv;
+}
+
+void RegisterLaunchClasses(binding::LuaEnv& env);
+void RegisterUpdateClasses(binding::LuaEnv& env);
+void RegisterLuaHostClasses(binding::LuaEnv& env);
+
+inline void RegisterShellClasses(binding::LuaEnv& env) {
+    RegisterLaunchClasses(env);
+    RegisterUpdateClasses(env);
+    RegisterLuaHostClasses(env);
+}
