@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,10 +65,14 @@ Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->o
     names_ = lua_gettop(L);
     lua_getiuservalue(L, ud, SLOT_DEFAULTS);
     defaults_ = lua_gettop(L);
-    lua_getiuservalue(L, ud, SLOT_DECODE_HOOKS);
-    decodeHooks_ = lua_gettop(L);
-    lua_getiuservalue(L, ud, SLOT_ENCODE_HOOKS);
-    encodeHooks_ = lua_gettop(L);
+    if (opts_.hooks) {
+        lua_getiuservalue(L, ud, SLOT_DECODE_HOOKS);
+        decodeHooks_ = lua_gettop(L);
+    }
+    if (opts_.encodeHooks) {
+        lua_getiuservalue(L, ud, SLOT_ENCODE_HOOKS);
+        encodeHooks_ = lua_gettop(L);
+    }
 }
 
 void Codec::pushName(const Field& field) {
@@ -504,11 +509,11 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
     }
 }
 
-void Codec::pushContainer(const Field& f, int table, bool isMap) {
+void Codec::pushContainer(const Field& f, int table, bool isMap, int sizeHint) {
     pushName(f);
     if (lua_rawget(L, table) == LUA_TTABLE) return;
     lua_pop(L, 1);
-    lua_newtable(L);
+    lua_createtable(L, sizeHint, 0);
     if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
         pushDefaultsTable(*f.owner);
         if (lua_getfield(L, -1, isMap ? "*map" : "*array") == LUA_TTABLE) lua_setmetatable(L, -3);
@@ -520,10 +525,49 @@ void Codec::pushContainer(const Field& f, int table, bool isMap) {
     lua_rawset(L, table);
 }
 
-void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char* end, int table, int depth) {
-    pushContainer(f, table, false);
-    const int arr = lua_gettop(L);
-    auto n = static_cast<lua_Integer>(lua_rawlen(L, arr));
+// Elements of a packed record: fixed-size types by length, varints by their last bytes.
+static std::size_t PackedCount(int type, const char* p, std::size_t len) {
+    switch (NaturalWireType(type)) {
+        case WIRE_32BIT: return len / 4;
+        case WIRE_64BIT: return len / 8;
+        default: {
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < len; ++i) n += static_cast<unsigned char>(p[i]) < 0x80;
+            return n;
+        }
+    }
+}
+
+// Records of one tag that follow each other from `p` (the value of the first one starts at
+// `p`): the size of the array they fill, when the elements come unpacked.
+static std::size_t RunLength(std::uint64_t tag, int wire, const char* p, const char* end) {
+    std::size_t n = 0;
+    while (n < (1u << 16)) {
+        std::uint64_t v = 0;
+        std::size_t used = 0;
+        switch (wire) {
+            case WIRE_VARINT: used = ReadVarint(p, end, &v); break;
+            case WIRE_64BIT: used = end - p >= 8 ? 8 : 0; break;
+            case WIRE_32BIT: used = end - p >= 4 ? 4 : 0; break;
+            case WIRE_BYTES:
+                used = ReadVarint(p, end, &v);
+                if (used == 0 || v > static_cast<std::uint64_t>(end - p - used)) return n + 1;
+                used += static_cast<std::size_t>(v);
+                break;
+            default: return n + 1;
+        }
+        if (used == 0) return n + 1;
+        p += used;
+        ++n;
+        std::uint64_t next = 0;
+        const std::size_t t = ReadVarint(p, end, &next);
+        if (t == 0 || next != tag) return n;
+        p += t;
+    }
+    return n;
+}
+
+void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char* end, int arr, lua_Integer& n, int depth) {
     if (wire == WIRE_BYTES && IsPackableType(f.type)) {
         std::size_t len = 0;
         const char* q = readBytes(p, end, &len);
@@ -537,14 +581,13 @@ void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char*
         pushValue(f, p, end, depth);
         lua_rawseti(L, arr, ++n);
     }
-    lua_pop(L, 1);
 }
 
 void Codec::decodeMapEntry(const Field& f, const char*& p, const char* end, int table, int depth) {
     std::size_t len = 0;
     const char* q = readBytes(p, end, &len);
     const char* qend = q + len;
-    pushContainer(f, table, true);
+    pushContainer(f, table, true, 0);
     const int map = lua_gettop(L);
     const Type& entry = *f.valueType;
     const Field* key = entry.fieldByNumber(1);
@@ -590,6 +633,11 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
     Presence present(type.fields.size());
     chain_[chainSize_++] = &type;
     const Field* first = type.fields.data();
+    // The array of the repeated field read last stays on the stack while records of that field
+    // follow each other.
+    const Field* open = nullptr;
+    int arr = 0;
+    lua_Integer arrLen = 0;
     while (p < end) {
         std::uint64_t tag = 0;
         const std::size_t used = ReadVarint(p, end, &tag);
@@ -609,7 +657,23 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
                 if (wire != WIRE_BYTES) checkWire(*f, wire, p);
                 decodeMapEntry(*f, p, end, table, depth);
             } else {
-                decodeRepeated(*f, wire, p, end, table, depth);
+                if (f != open) {
+                    if (open) lua_pop(L, 1);
+                    int hint = 0;
+                    if (wire == WIRE_BYTES && IsPackableType(f->type)) {
+                        std::uint64_t len = 0;
+                        const std::size_t used = ReadVarint(p, end, &len);
+                        if (used && len <= static_cast<std::uint64_t>(end - p - used))
+                            hint = static_cast<int>(std::min<std::size_t>(PackedCount(f->type, p + used, len), 1u << 20));
+                    } else {
+                        hint = static_cast<int>(RunLength(tag, wire, p, end));
+                    }
+                    pushContainer(*f, table, false, hint);
+                    open = f;
+                    arr = lua_gettop(L);
+                    arrLen = static_cast<lua_Integer>(lua_rawlen(L, arr));
+                }
+                decodeRepeated(*f, wire, p, end, arr, arrLen, depth);
             }
             continue;
         }
@@ -624,6 +688,7 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
             lua_rawset(L, table);
         }
     }
+    if (open) lua_pop(L, 1);
     fillDefaults(type, present.bits(), table, existing, depth);
     --chainSize_;
 }

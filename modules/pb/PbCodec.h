@@ -5,6 +5,8 @@
 
 #include "modules/pb/PbContext.h"
 
+#include <lua.hpp>
+
 #include <cstddef>
 #include <string_view>
 
@@ -62,9 +64,9 @@ private:
     void decodeMessage(const Type& type, const char* p, const char* end, bool existing, int depth);
     void pushValue(const Field& field, const char*& p, const char* end, int depth);
     void pushEnum(const Field& field, std::uint64_t value);
-    void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int table, int depth);
+    void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int arr, lua_Integer& n, int depth);
     void decodeMapEntry(const Field& field, const char*& p, const char* end, int table, int depth);
-    void pushContainer(const Field& field, int table, bool isMap);
+    void pushContainer(const Field& field, int table, bool isMap, int sizeHint);
     void fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth);
     void runDecodeHook(const Type& type);
     const char* skipUnknown(int wire, std::uint32_t number, const char* p, const char* end);
