@@ -338,6 +338,38 @@ TEST_F(PbBehaviour, DefaultMessageStopsAtRecursion) {
     EXPECT_EQ(lua.compare(1, json::parse(R"({"inner": {"id": 0, "name": ""}, "xs": {}})")), "");
 }
 
+// pb.defaults reads, replaces and clears a type's defaults table; under use_default_metatable
+// its "*array" entry becomes the metatable of decoded arrays.
+TEST_F(PbBehaviour, DefaultsTableSetAndClear) {
+    int n = 0;
+    std::string err;
+    ASSERT_TRUE(lua.run(R"(
+        local first = pb.defaults('cases.Inner')
+        local arrayMeta = {__index = {tag = 'array'}}
+        local mine = {id = 42, ['*array'] = arrayMeta}; mine.__index = mine
+        local old = pb.defaults('cases.Inner', mine)
+        pb.option('use_default_metatable')
+        local t = pb.decode('cases.Inner', '')
+        local r = pb.decode('cases.Deep' == nil and '' or 'cases.Nested.Deep', '\18\1\5')
+        pb.defaults('cases.Nested.Deep', {['*array'] = arrayMeta})
+        local r2 = pb.decode('cases.Nested.Deep', '\18\1\5')
+        local cleared = pb.defaults('cases.Inner', nil)
+        local fresh = pb.defaults('cases.Inner')
+        pb.option('auto_default_values')
+        return rawequal(old, first), t.id, rawget(t, 'id'), getmetatable(r.xs) == nil, r2.xs.tag, rawequal(cleared, mine), fresh.id)",
+                        0, &n, &err))
+        << err;
+    ASSERT_EQ(n, 7);
+    lua_State* L = lua.L();
+    EXPECT_TRUE(lua_toboolean(L, 1));
+    EXPECT_EQ(lua_tointeger(L, 2), 42);
+    EXPECT_TRUE(lua_isnil(L, 3));
+    EXPECT_TRUE(lua_toboolean(L, 4));
+    EXPECT_STREQ(lua_tostring(L, 5), "array");
+    EXPECT_TRUE(lua_toboolean(L, 6));
+    EXPECT_EQ(lua_tointeger(L, 7), 0);
+}
+
 // A relative slice seek cannot move before the start of the view.
 TEST_F(PbBehaviour, SliceSeekStaysInView) {
     int n = 0;

@@ -119,6 +119,10 @@ TEST_F(PbVectors, Encode) {
             const auto* d = reference.message(c["type"]);
             ASSERT_NE(d, nullptr) << label;
             EXPECT_EQ(ToHex(reference.canonical(d, got)), ToHex(reference.canonical(d, want))) << label;
+            // fields come out in field-number order; only map entries follow the table walk
+            if (c["type"] != "cases.Maps") {
+                EXPECT_EQ(ToHex(got), ToHex(reference.canonical(d, got))) << label << " order";
+            }
         }
         lua.setOptions(json::array());
         EXPECT_EQ(decodeCompare(c["type"], want, c["decoded"]), "") << label << " (recorded bytes)";
