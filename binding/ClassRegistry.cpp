@@ -89,6 +89,8 @@ void PushMember(lua_State* L, ObjectHandle* h, int keyIdx) {
     if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
         lua_pop(L, 1);
         PushMemberTable(L, h->type);
+        lua_pushvalue(L, -1);
+        lua_setiuservalue(L, 1, 1);  // cached for the handle's next accesses
     }
     lua_pushvalue(L, keyIdx);
     lua_gettable(L, -2);
@@ -200,7 +202,27 @@ void PushDeclaredClassTable(lua_State* L, std::string_view fullName) {
     lua_setmetatable(L, -2);
 }
 
-void PushMemberTable(lua_State* L, std::type_index type) { PushKeyedTable(L, MEMBERS_KEY, type.name()); }
+// Every new handle looks up its type's member table; the name-keyed table is reached once per
+// type, after that through a table keyed by the address of the type's name.
+void PushMemberTable(lua_State* L, std::type_index type) {
+    static const char cacheKey = 0;
+    const void* typeKey = type.name();
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &cacheKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &cacheKey);
+    }
+    if (lua_rawgetp(L, -1, typeKey) == LUA_TTABLE) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    PushKeyedTable(L, MEMBERS_KEY, type.name());
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, typeKey);
+    lua_remove(L, -2);
+}
 
 void PushPrivateMemberTable(lua_State* L, std::type_index type) {
     PushKeyedTable(L, PRIVATE_MEMBERS_KEY, type.name());

@@ -38,11 +38,24 @@ int HandleToString(lua_State* L) {
     return 1;
 }
 
-// The generic metatable, shared by every class; registered classes chain their own behind it.
-void PushHandleMeta(lua_State* L) {
-    if (luaL_newmetatable(L, HANDLE_META)) {
-        lua_pushcfunction(L, HandleGc);
-        lua_setfield(L, -2, "__gc");
+// Two metatables, shared by every class: one with __gc for handles that own a weak or shared
+// link, one without for plain-pointer handles, which have nothing to release (and are made on
+// every hook call that passes a receiver, so they should cost the collector no finaliser).
+// Both carry a marker under an address key; ToHandle tests for it without hashing a string.
+const char HANDLE_MARKER = 0;
+const char OWNING_META_KEY = 0;
+const char PLAIN_META_KEY = 0;
+const char* const PLAIN_HANDLE_META = "binding.PlainObjectHandle";
+
+void PushHandleMeta(lua_State* L, bool owning) {
+    const void* key = owning ? &OWNING_META_KEY : &PLAIN_META_KEY;
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    if (luaL_newmetatable(L, owning ? HANDLE_META : PLAIN_HANDLE_META)) {
+        if (owning) {
+            lua_pushcfunction(L, HandleGc);
+            lua_setfield(L, -2, "__gc");
+        }
         lua_pushcfunction(L, HandleEq);
         lua_setfield(L, -2, "__eq");
         lua_pushcfunction(L, HandleToString);
@@ -51,17 +64,20 @@ void PushHandleMeta(lua_State* L) {
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &ClassNewIndex);
         lua_setfield(L, -2, "__newindex");
+        lua_pushboolean(L, 1);
+        lua_rawsetp(L, -2, &HANDLE_MARKER);
     }
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
 }
 
-ObjectHandle* NewHandle(lua_State* L, std::type_index type) {
+// The user value (the type's member table) is filled on the first member access.
+ObjectHandle* NewHandle(lua_State* L, std::type_index type, bool owning) {
     void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 1);
     auto* h = new (mem) ObjectHandle();
     h->type = type;
-    PushHandleMeta(L);
+    PushHandleMeta(L, owning);
     lua_setmetatable(L, -2);
-    PushMemberTable(L, type);
-    lua_setiuservalue(L, -2, 1);
     return h;
 }
 
@@ -104,7 +120,7 @@ void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type) {
         return;
     }
     std::weak_ptr<engine::Object> weak = obj->weak_from_this();
-    ObjectHandle* h = NewHandle(L, EngineTypeOf(obj, type));
+    ObjectHandle* h = NewHandle(L, EngineTypeOf(obj, type), true);
     h->weak = std::move(weak);
     h->raw = obj;
     h->isEngineObject = true;
@@ -115,7 +131,7 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::t
         lua_pushnil(L);
         return;
     }
-    ObjectHandle* h = NewHandle(L, type);
+    ObjectHandle* h = NewHandle(L, type, true);
     h->strong = std::move(obj);
     h->raw = raw;
 }
@@ -125,12 +141,16 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type) {
         lua_pushnil(L);
         return;
     }
-    ObjectHandle* h = NewHandle(L, type);
+    ObjectHandle* h = NewHandle(L, type, false);
     h->raw = obj;
 }
 
 ObjectHandle* ToHandle(lua_State* L, int idx) {
-    return static_cast<ObjectHandle*>(luaL_testudata(L, idx, HANDLE_META));
+    void* p = lua_touserdata(L, idx);
+    if (!p || !lua_getmetatable(L, idx)) return nullptr;
+    const bool isHandle = lua_rawgetp(L, -1, &HANDLE_MARKER) == LUA_TBOOLEAN;
+    lua_pop(L, 2);
+    return isHandle ? static_cast<ObjectHandle*>(p) : nullptr;
 }
 
 bool IsNullValue(lua_State* L, int idx) {
