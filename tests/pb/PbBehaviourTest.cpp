@@ -350,7 +350,7 @@ TEST_F(PbBehaviour, DefaultsTableSetAndClear) {
         local old = pb.defaults('cases.Inner', mine)
         pb.option('use_default_metatable')
         local t = pb.decode('cases.Inner', '')
-        local r = pb.decode('cases.Deep' == nil and '' or 'cases.Nested.Deep', '\18\1\5')
+        local r = pb.decode('cases.Nested.Deep', '\18\1\5')
         pb.defaults('cases.Nested.Deep', {['*array'] = arrayMeta})
         local r2 = pb.decode('cases.Nested.Deep', '\18\1\5')
         local cleared = pb.defaults('cases.Inner', nil)
