@@ -65,6 +65,23 @@ private:
     std::unique_ptr<ByteSink> own_;
 };
 
+// Appending to a caller's buffer: on a Lua error the buffer gets its old length back.
+class AppendGuard {
+public:
+    explicit AppendGuard(ByteSink& sink) : sink_(sink), size_(sink.size()) {}
+    ~AppendGuard() {
+        if (!done_) sink_.resize(size_);
+    }
+    AppendGuard(const AppendGuard&) = delete;
+    AppendGuard& operator=(const AppendGuard&) = delete;
+    void commit() { done_ = true; }
+
+private:
+    ByteSink& sink_;
+    std::size_t size_;
+    bool done_ = false;
+};
+
 void ForgetTypeTables(lua_State* L, Context* ctx, const Type* t) {
     PushCurrentState(L, ctx);
     for (int slot : {SLOT_DEFAULTS}) {
@@ -151,8 +168,10 @@ int Lencode(lua_State* L) {
     if (!lua_isnoneornil(L, 3) && !target) luaL_typeerror(L, 3, "pb.Buffer");
     lua_settop(L, 3);
     if (target) {
+        AppendGuard guard(target->bytes);
         Codec codec(L, ctx);
         codec.encode(*t, 2, target->bytes, 2);
+        guard.commit();
         lua_pushvalue(L, 3);
         return 1;
     }
@@ -192,7 +211,9 @@ int Lpack(lua_State* L) {
         }
     };
     if (target) {
+        AppendGuard guard(target->bytes);
         encodeAll(target->bytes);
+        guard.commit();
         lua_pushvalue(L, first);
         return 1;
     }

@@ -370,6 +370,22 @@ TEST_F(PbBehaviour, DefaultsTableSetAndClear) {
     EXPECT_EQ(lua_tointeger(L, 7), 0);
 }
 
+// A failed encode into a buffer leaves the buffer as it was.
+TEST_F(PbBehaviour, FailedEncodeKeepsBuffer) {
+    int n = 0;
+    std::string err;
+    ASSERT_TRUE(lua.run(R"(
+        local b = buffer.new('ab')
+        local ok = pcall(pb.encode, 'cases.Nested', {inner = {id = 1}, items = {{id = 2}, {id = 'x'}}}, b)
+        local ok2 = pcall(pb.pack, 'cases.Inner', b, 1, 5)
+        return ok, ok2, b:result())",
+                        0, &n, &err))
+        << err;
+    EXPECT_FALSE(lua_toboolean(lua.L(), 1));
+    EXPECT_FALSE(lua_toboolean(lua.L(), 2));
+    EXPECT_STREQ(lua_tostring(lua.L(), 3), "ab");
+}
+
 // A relative slice seek cannot move before the start of the view.
 TEST_F(PbBehaviour, SliceSeekStaysInView) {
     int n = 0;
