@@ -12,6 +12,7 @@
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleManager.h"
+#include "bundles/BundleScriptSource.h"
 #include "bundles/Manifest.h"
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"
@@ -245,6 +246,21 @@ TEST_F(BundleManagerTest, AssetLoadsThroughTheMapAndTheAssetCache) {
     EXPECT_EQ(m->QueuedRequestCount(), 0u);
     EXPECT_EQ(AssetBundleAsyncLoader::PoolSize(), bundleLoaders);
     cached->Dispose();
+}
+
+TEST_F(BundleManagerTest, ScriptsAreReadFromTheCachedLuaBundleOnly) {
+    using AssetBundles::BundleScriptSource;
+    EXPECT_EQ(BundleScriptSource::MapAssetPath("Lua/Util/Helper.lua.bytes"), "Lua/Util/Helper.lua.bytes");
+    EXPECT_EQ(BundleScriptSource::MapAssetPath("Lua/Missing.lua.bytes"), std::nullopt);
+    // Before the Lua bundle is loaded nothing is cached, and reading loads nothing.
+    EXPECT_EQ(BundleScriptSource::GetTextAsset("Lua/Util/Helper.lua.bytes"), std::nullopt);
+    EXPECT_EQ(Manager()->QueuedRequestCount(), 0u);
+    Manager()->SetAssetBundleResident("lua.assetbundle", true);
+    LoadBundle("lua.assetbundle")->Dispose();
+    EXPECT_EQ(BundleScriptSource::GetTextAsset("Lua/Util/Helper.lua.bytes"), "return 2");
+    EXPECT_EQ(BundleScriptSource::GetTextAsset("Lua/Main.lua.bytes"), "return 1");
+    Manager()->AddAssetCache("Lua/NotText.lua.bytes", std::make_shared<engine::Object>());
+    EXPECT_EQ(BundleScriptSource::GetTextAsset("Lua/NotText.lua.bytes"), std::nullopt);
 }
 
 TEST_F(BundleManagerTest, LoaderPoolsKeepTheirNumbers) {
