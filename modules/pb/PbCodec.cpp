@@ -183,6 +183,7 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         if (lua_type(L, -2) != LUA_TSTRING) luaL_error(L, "invalid key to 'next'");
         lua_pop(L, 1);
     }
+    if (type.kind != Type::Kind::Message) return;
     for (const Field& f : type.fields) {
         pushName(f);
         if (lua_rawget(L, idx) == LUA_TNIL) {
