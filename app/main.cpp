@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/exec/ExecTool.h"
 #include "tools/pack/PackTool.h"
 #include "tools/run/PlayerTool.h"
 #include "tools/serve/ServeTool.h"
@@ -15,7 +16,8 @@ int Usage() {
                  "  run APP_DIR [--persistent DIR] [--cache DIR] [--frames N] [--seconds S]\n"
                  "              [--auto-confirm] [--screenshot-every N]\n"
                  "  pack PROJECT_DIR --packaged DIR --server DIR [--version X.Y.Z]\n"
-                 "  serve DIR [options]\n");
+                 "  serve DIR [options]\n"
+                 "  exec SCRIPT.lua [ARGS]\n");
     return 2;
 }
 
@@ -28,5 +30,6 @@ int main(int argc, char** argv) {
     if (verb == "run") return tools::RunPlayerCommand(args);
     if (verb == "pack") return tools::RunPack(args);
     if (verb == "serve") return tools::RunServe(args);
+    if (verb == "exec") return tools::RunExec(args);
     return Usage();
 }

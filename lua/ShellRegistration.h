@@ -8,9 +8,11 @@ class LuaEnv;
 void RegisterLaunchClasses(binding::LuaEnv& env);
 void RegisterUpdateClasses(binding::LuaEnv& env);
 void RegisterLuaHostClasses(binding::LuaEnv& env);
+void RegisterEngineClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
     RegisterUpdateClasses(env);
     RegisterLuaHostClasses(env);
+    RegisterEngineClasses(env);
 }

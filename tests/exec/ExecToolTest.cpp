@@ -1,0 +1,66 @@
+// `gameshell exec` over real script files.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tools/exec/ExecTool.h"
+
+namespace {
+
+class ExecToolTest : public ::testing::Test {
+protected:
+    std::string Script(const std::string& name, const std::string& text) {
+        const std::string path = dir / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    int Exec(const std::string& text, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{Script("main.lua", text)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return tools::RunExec(args);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(ExecToolTest, ExitStatusFollowsTheScript) {
+    struct {
+        const char* script;
+        int status;
+    } cases[] = {
+        {"local x = 1", 0},
+        {"error('boom')", 1},
+        {"os.exit(3)", 3},
+        {"os.exit(true)", 0},
+        {"os.exit(false)", 1},
+        {"this is not lua", 1},
+        {"local co = coroutine.wrap(function() os.exit(7) end) co()", 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Exec(c.script), c.status) << c.script;
+    EXPECT_EQ(tools::RunExec({dir / "missing.lua"}), 1);
+}
+
+TEST_F(ExecToolTest, ArgumentsModulesClassesAndTheFrameLoopAreThere) {
+    Script("helper.lua", "return { twice = function(x) return 2 * x end }");
+    const int status = Exec(R"(
+        local a, b = ...
+        assert(a == "one" and b == "two", "varargs")
+        assert(arg[1] == "one" and arg[2] == "two" and arg[0]:match("main%.lua$") and arg[-1] == "gameshell", "arg table")
+        assert(require("helper").twice(21) == 42, "require from the script's folder")
+        assert(require("lpeg").match(require("lpeg").P("ab"), "abc") == 3, "lpeg")
+        assert(type(require("crypt").hexencode) == "function", "crypt")
+        assert(type(require("pb").encode) == "function", "pb")
+        assert(native.GameUtility.FormatToEnginePath("a\\b") == "a/b", "shell classes")
+        local Engine, Time = native.Engine.Engine, native.Engine.Time
+        local before = Time.frameCount
+        Engine.StepFrames(3, 0.1)
+        assert(Time.frameCount == before + 3, "frames stepped")
+        os.exit(Time.time > 0.29 and 0 or 9)
+    )", {"one", "two"});
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
