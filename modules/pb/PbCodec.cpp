@@ -58,6 +58,7 @@ bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[
 }  // namespace
 
 Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options) {
+    ++ctx_->codecDepth;
     luaL_checkstack(L, 8, "pb codec");
     PushCurrentState(L, ctx);
     const int ud = lua_gettop(L);

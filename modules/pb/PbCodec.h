@@ -15,6 +15,9 @@ namespace modules::pb {
 class Codec {
 public:
     Codec(lua_State* L, Context* ctx);
+    ~Codec() { --ctx_->codecDepth; }
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
 
     // ---- encoding ----
     // Encodes the message table at `idx` into `out`. Errors name argument `argIndex`.

@@ -43,6 +43,7 @@ struct Context {
     int currentRef = -2;     // registry reference keeping the current "pb.State" alive
     ByteSink scratch;         // reused encode output
     bool scratchBusy = false;
+    int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
 };
 
 constexpr const char* STATE_META = "pb.State";

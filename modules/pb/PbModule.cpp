@@ -93,7 +93,13 @@ void ForgetTypeTables(lua_State* L, Context* ctx, const Type* t) {
     lua_pop(L, 1);
 }
 
+// Types must not change under a running encode or decode (a hook calling pb.load or pb.clear).
+void CheckTypesUnused(lua_State* L, Context* ctx) {
+    if (ctx->codecDepth > 0) luaL_error(L, "types cannot change while an encode or decode is running");
+}
+
 int LoadBytes(lua_State* L, Context* ctx, std::string_view data) {
+    CheckTypesUnused(L, ctx);
     std::size_t pos = 0;
     std::vector<Type*> touched;
     const bool ok = LoadDescriptorSet(ctx->current->schema, data, &pos, &touched);
@@ -135,6 +141,7 @@ int Lloadfile(lua_State* L) {
 
 int Lclear(lua_State* L) {
     Context* ctx = Ctx(L);
+    CheckTypesUnused(L, ctx);
     if (lua_isnoneornil(L, 1)) {
         ctx->current->schema.clear();
         ResetStateTables(L, ctx);
@@ -510,6 +517,7 @@ int Lstate(lua_State* L) {
     const int top = lua_gettop(L);
     PushCurrentState(L, ctx);
     if (top == 0) return 1;
+    CheckTypesUnused(L, ctx);
     if (lua_isnil(L, 1)) {
         NewTypeState(L);
         SetCurrentState(L, ctx, -1);

@@ -386,6 +386,27 @@ TEST_F(PbBehaviour, FailedEncodeKeepsBuffer) {
     EXPECT_STREQ(lua_tostring(lua.L(), 3), "ab");
 }
 
+// A hook cannot pull the types from under the decode that runs it.
+TEST_F(PbBehaviour, HooksCannotChangeTypes) {
+    int n = 0;
+    std::string err;
+    ASSERT_TRUE(lua.run(R"(
+        pb.option('enable_hooks')
+        pb.hook('cases.Inner', function(t) pb.clear() end)
+        local ok, e = pcall(pb.decode, 'cases.Nested', '\10\2\8\1')
+        pb.hook('cases.Inner', function(t) pb.load(CASES_PB) end)
+        local ok2 = pcall(pb.decode, 'cases.Nested', '\10\2\8\1')
+        pb.hook('cases.Inner', nil)
+        pb.option('disable_hooks')
+        return ok, ok2, e, pb.decode('cases.Nested', '\10\2\8\1').inner.id)",
+                        0, &n, &err))
+        << err;
+    EXPECT_FALSE(lua_toboolean(lua.L(), 1));
+    EXPECT_FALSE(lua_toboolean(lua.L(), 2));
+    EXPECT_NE(std::string(lua_tostring(lua.L(), 3)).find("types cannot change"), std::string::npos);
+    EXPECT_EQ(lua_tointeger(lua.L(), 4), 1);
+}
+
 // A relative slice seek cannot move before the start of the view.
 TEST_F(PbBehaviour, SliceSeekStaysInView) {
     int n = 0;
