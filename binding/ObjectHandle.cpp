@@ -41,7 +41,8 @@ int HandleToString(lua_State* L) {
 // Two metatables, shared by every class: one with __gc for handles that own a weak or shared
 // link, one without for plain-pointer handles, which have nothing to release (and are made on
 // every hook call that passes a receiver, so they should cost the collector no finaliser).
-// Both carry a marker under an address key; ToHandle tests for it without hashing a string.
+// Both carry a marker, a light userdata of this file in slot 1 of their array part; ToHandle
+// tests for it with one array read (no string hashed, no hash part searched).
 const char HANDLE_MARKER = 0;
 const char OWNING_META_KEY = 0;
 const char PLAIN_META_KEY = 0;
@@ -51,7 +52,14 @@ void PushHandleMeta(lua_State* L, bool owning) {
     const void* key = owning ? &OWNING_META_KEY : &PLAIN_META_KEY;
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
     lua_pop(L, 1);
-    if (luaL_newmetatable(L, owning ? HANDLE_META : PLAIN_HANDLE_META)) {
+    const char* name = owning ? HANDLE_META : PLAIN_HANDLE_META;
+    if (luaL_getmetatable(L, name) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_createtable(L, 1, 8);
+        lua_pushstring(L, name);
+        lua_setfield(L, -2, "__name");
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, name);
         if (owning) {
             lua_pushcfunction(L, HandleGc);
             lua_setfield(L, -2, "__gc");
@@ -64,8 +72,8 @@ void PushHandleMeta(lua_State* L, bool owning) {
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &ClassNewIndex);
         lua_setfield(L, -2, "__newindex");
-        lua_pushboolean(L, 1);
-        lua_rawsetp(L, -2, &HANDLE_MARKER);
+        lua_pushlightuserdata(L, const_cast<char*>(&HANDLE_MARKER));
+        lua_rawseti(L, -2, 1);
     }
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, key);
@@ -108,7 +116,7 @@ void* ObjectHandle::Get() const {
     return raw;
 }
 
-void* ObjectHandle::GetAs(std::type_index to) const {
+void* ObjectHandle::GetAsBase(std::type_index to) const {
     void* p = Get();
     if (!p || isEngineObject) return nullptr;
     return TypeTable::Cast(p, type, to);
@@ -148,7 +156,7 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type) {
 ObjectHandle* ToHandle(lua_State* L, int idx) {
     void* p = lua_touserdata(L, idx);
     if (!p || !lua_getmetatable(L, idx)) return nullptr;
-    const bool isHandle = lua_rawgetp(L, -1, &HANDLE_MARKER) == LUA_TBOOLEAN;
+    const bool isHandle = lua_rawgeti(L, -1, 1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == &HANDLE_MARKER;
     lua_pop(L, 2);
     return isHandle ? static_cast<ObjectHandle*>(p) : nullptr;
 }

@@ -27,7 +27,13 @@ struct ObjectHandle {
     void* Get() const;
     // The object as a pointer to `to` (one of its registered bases, or its own type); null when
     // the object is gone or is no `to`. Not for engine objects (they cast with dynamic_cast).
-    void* GetAs(std::type_index to) const;
+    void* GetAs(std::type_index to) const {
+        if (!isEngineObject && type == to) return raw;  // the common case, without a call
+        return GetAsBase(to);
+    }
+
+private:
+    void* GetAsBase(std::type_index to) const;
 };
 
 // Pushes a handle; a null object pushes nil.
