@@ -18,22 +18,40 @@ void MessageQueue::Add(ByteArray bytes) {
     mQueuedBytes += bytes.size();
     if (mQueuedBytes > mPeakBytes) mPeakBytes = mQueuedBytes;
     mMessageList.push_back(std::move(bytes));
+    mCount.store(mMessageList.size(), std::memory_order_release);
+}
+
+void MessageQueue::AddAll(std::vector<ByteArray>& list) {
+    if (list.empty()) return;
+    {
+        std::lock_guard lock(mMutex);
+        for (auto& bytes : list) {
+            mQueuedBytes += bytes.size();
+            mMessageList.push_back(std::move(bytes));
+        }
+        if (mQueuedBytes > mPeakBytes) mPeakBytes = mQueuedBytes;
+        mCount.store(mMessageList.size(), std::memory_order_release);
+    }
+    list.clear();
 }
 
 void MessageQueue::MoveTo(std::vector<ByteArray>& list) {
     {
         std::lock_guard lock(mMutex);
-        for (auto& bytes : mMessageList) list.push_back(std::move(bytes));
-        mMessageList.clear();
+        if (list.empty()) {
+            // Trading the lists keeps both storages in use and the lock short.
+            list.swap(mMessageList);
+        } else {
+            for (auto& bytes : mMessageList) list.push_back(std::move(bytes));
+            mMessageList.clear();
+        }
         mQueuedBytes = 0;
+        mCount.store(0, std::memory_order_release);
     }
     mDrained.notify_all();
 }
 
-bool MessageQueue::Empty() {
-    std::lock_guard lock(mMutex);
-    return mMessageList.empty();
-}
+bool MessageQueue::Empty() { return mCount.load(std::memory_order_acquire) == 0; }
 
 void MessageQueue::Dispose() {
     {
@@ -42,6 +60,7 @@ void MessageQueue::Dispose() {
         for (auto& bytes : mMessageList) StreamBufferPool::RecycleBuffer(std::move(bytes));
         mMessageList.clear();
         mQueuedBytes = 0;
+        mCount.store(0, std::memory_order_release);
         disposedValue = true;
     }
     mDrained.notify_all();

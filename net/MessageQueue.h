@@ -2,8 +2,11 @@
 // MessageQueue: the packets from the receive thread, or the messages for the send thread. Add,
 // MoveTo and Empty take the queue's lock; MoveTo moves the arrays (their storage is kept), so a
 // steady flow allocates nothing once the lists have grown. The queue counts the bytes it holds so
-// that a producer can wait while too many are queued (WaitWhileAbove); MoveTo wakes it.
-// Dispose, the first time only, returns every queued array to the byte-array pool.
+// that a producer can wait while too many are queued (WaitWhileAbove); MoveTo wakes it. Empty
+// reads a count kept beside the list, so a consumer polling an idle queue never contends with
+// the producer for the lock. Dispose, the first time only, returns every queued array to the
+// byte-array pool.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -19,6 +22,8 @@ public:
     ~MessageQueue() override;
 
     void Add(CustomDataStruct::ByteArray bytes) override;
+    // Adds every array of `list` in order under one lock and empties `list` (keeping its storage).
+    void AddAll(std::vector<CustomDataStruct::ByteArray>& list);
     void MoveTo(std::vector<CustomDataStruct::ByteArray>& list) override;
     bool Empty() override;
     void Dispose();
@@ -30,6 +35,15 @@ public:
         std::unique_lock lock(mMutex);
         mDrained.wait(lock, [&] { return mQueuedBytes <= limit || !keepWaiting(); });
     }
+    // Blocks while more than `count` arrays are queued and keepWaiting() holds, for at most
+    // `timeout` (the same rules as WaitWhileAbove); false when it gave up because of the timeout.
+    template <class Duration, class Pred>
+    bool WaitWhileMoreThanFor(std::size_t count, Duration timeout, Pred keepWaiting) {
+        std::unique_lock lock(mMutex);
+        return mDrained.wait_for(lock, timeout, [&] { return mMessageList.size() <= count || !keepWaiting(); });
+    }
+    // The number of queued arrays, read without the lock.
+    std::size_t Count() const { return mCount.load(std::memory_order_acquire); }
     void WakeWaiters();
 
     std::size_t QueuedBytes();
@@ -40,6 +54,8 @@ private:
     std::mutex mMutex;
     std::condition_variable mDrained;
     std::vector<CustomDataStruct::ByteArray> mMessageList;
+    // The number of queued arrays, changed under mMutex.
+    std::atomic<std::size_t> mCount{0};
     bool disposedValue = false;
     std::size_t mQueuedBytes = 0;
     std::size_t mPeakBytes = 0;

@@ -27,6 +27,17 @@ std::string ExceptionText(std::exception_ptr e) {
     }
 }
 
+// How often the receive thread looks at the queue before it sleeps (tens of microseconds).
+constexpr int PAUSE_SPINS = 2000;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 NetworkBase::NetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
@@ -73,6 +84,22 @@ std::shared_ptr<TcpSocket> NetworkBase::WaitForConnectedSocket(const std::atomic
 void NetworkBase::SetReceiveQueueLimit(std::size_t bytes) {
     mReceiveQueueLimit.store(bytes);
     mReceiveMsgQueue.WakeWaiters();
+}
+
+void NetworkBase::WaitForPacketRoom() {
+    if (mReceiveMsgQueue.Count() <= RECEIVE_PAUSE_PACKETS) return;
+    const std::uint64_t deliveries = mDeliveries.load();
+    if (deliveries == mFreeRunDeliveries) return;
+    // A main thread that keeps up takes the batch within microseconds: watching the count for a
+    // moment spares both threads the sleep and the wake-up call.
+    for (int i = 0; i < PAUSE_SPINS; ++i) {
+        if (mReceiveMsgQueue.Count() <= RECEIVE_PAUSE_PACKETS || !mReceiveWork.load()) return;
+        CpuRelax();
+    }
+    if (!mReceiveMsgQueue.WaitWhileMoreThanFor(RECEIVE_PAUSE_PACKETS, RECEIVE_PAUSE_GRACE,
+                                               [&] { return mReceiveWork.load(); })) {
+        mFreeRunDeliveries = deliveries;
+    }
 }
 
 void NetworkBase::Dispose() { Close(); }
@@ -232,6 +259,7 @@ void NetworkBase::UpdateNetwork() {
 void NetworkBase::DeliverPackets() {
     if (mReceiveMsgQueue.Empty()) return;
     mReceiveMsgQueue.MoveTo(mTempMsgList);
+    mDeliveries.fetch_add(1);
     // A copy for the batch: a handler may replace or clear itself while it runs.
     const ReceivePkgHandler handler = ReceivePkgHandle;
     if (handler) {
@@ -244,8 +272,7 @@ void NetworkBase::DeliverPackets() {
             }
         }
     }
-    for (ByteArray& packet : mTempMsgList) StreamBufferPool::RecycleBuffer(std::move(packet));
-    mTempMsgList.clear();
+    StreamBufferPool::RecycleBuffers(mTempMsgList);
 }
 
 void NetworkBase::DeliverEvents() {

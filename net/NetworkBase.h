@@ -9,6 +9,7 @@
 // locked queues. The state and the work flags are atomics. Close waits for the threads, so it
 // must not be called from one of them. Set the handlers before Connect.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,15 @@ protected:
     void SetClientSocket(std::shared_ptr<TcpSocket> socket);
     // Stops and joins the receive thread without hooks or events (for destructors).
     void StopReceiveThreadNow();
+    // Called by the receive thread before it queues more packets. While RECEIVE_PAUSE_PACKETS
+    // already wait, it waits (at most RECEIVE_PAUSE_GRACE) for UpdateNetwork to take them: a main
+    // thread that keeps up then finds the arrays of its last batch back in the pool for the next
+    // packets, and the flow allocates nothing. When UpdateNetwork does not come within the grace
+    // (it runs once a frame), the thread reads on freely until the next delivery, so that every
+    // UpdateNetwork still gets all that arrived meanwhile.
+    static constexpr std::size_t RECEIVE_PAUSE_PACKETS = 128;
+    static constexpr std::chrono::microseconds RECEIVE_PAUSE_GRACE{1000};
+    void WaitForPacketRoom();
 
     std::vector<NetworkEvt> mNetworkEvtList;
     std::mutex mNetworkEvtLock;
@@ -115,6 +125,10 @@ private:
     std::atomic<std::size_t> mReceiveQueueLimit{DEFAULT_RECEIVE_QUEUE_LIMIT};
     std::vector<NetworkEvt> mTempEvtList;
     bool mDelivering = false;
+    // Counts the batches UpdateNetwork has taken; the receive thread's note of the count at which
+    // it stopped waiting for UpdateNetwork.
+    std::atomic<std::uint64_t> mDeliveries{0};
+    std::uint64_t mFreeRunDeliveries = ~std::uint64_t{0};
     // Set when the receive thread of the current run has reported its closed event.
     std::atomic<bool> mReceiveReported{false};
 };

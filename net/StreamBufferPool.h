@@ -7,7 +7,9 @@
 // returning at once may pass it by a few); stream buffers have no cap. Every operation carries
 // a hook slot.
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "net/ByteArray.h"
 
@@ -33,6 +35,13 @@ public:
     static ByteArray DeepCopy(const ByteArray& bytes);
     // Zero-fills and pools the array, unless it is empty or more than BUFFER_POOL_SIZE are pooled.
     static void RecycleBuffer(ByteArray buffer);
+
+    // For the TCP client's steady packet flow: the same as GetBuffer(lengths[i]) for each i in
+    // order (appended to `out`) and RecycleBuffer of every array of `list` in order (then emptied,
+    // its storage kept), taking the pool's lock once per call instead of once per array. While a
+    // hook fills the slot of GetBuffer or RecycleBuffer they go through that operation one by one.
+    static void GetBuffers(const int* lengths, std::size_t count, std::vector<ByteArray>& out);
+    static void RecycleBuffers(std::vector<ByteArray>& list);
 
     // The pooled counts; read without a lock, changed only under the pools' locks.
     static std::atomic<int> streamCount;

@@ -167,24 +167,50 @@ void TcpNetwork::SendMessage(ByteArray msgObj) {
 
 void TcpNetwork::DoReceive(CustomDataStruct::StreamBuffer* streamBuffer, int& bufferCurLen) {
     HOTFIX(TcpNetworkHooks, DoReceive_0, void, this, streamBuffer, bufferCurLen);
+    // Frames are cut in batches: the lengths of up to CUT_BATCH whole frames are read first, their
+    // arrays taken from the pool at once, and the batch queued under one lock.
+    constexpr int CUT_BATCH = 64;
+    int lengths[CUT_BATCH];
     int readPos = 0;
     ByteArray* data = nullptr;
     try {
         streamBuffer->ResetStream();
         data = &streamBuffer->GetBuffer();
-        while (bufferCurLen - readPos >= 2) {
-            const int length = (*data)[readPos] * 256 + (*data)[readPos + 1];
-            if (bufferCurLen - readPos < length + 2) break;
-            // An empty body cannot come from the pool (it makes no empty arrays): it is delivered
-            // as an empty packet, and the stream stays in step.
-            ByteArray packet = length > 0 ? StreamBufferPool::GetBuffer(length) : ByteArray();
-            if (length > 0) std::memcpy(packet.data(), data->data() + readPos + 2, static_cast<std::size_t>(length));
-            mReceiveMsgQueue.Add(std::move(packet));
-            readPos += length + 2;
+        for (;;) {
+            int count = 0;
+            int pos = readPos;
+            bool hasEmpty = false;
+            while (count < CUT_BATCH && bufferCurLen - pos >= 2) {
+                const int length = (*data)[pos] * 256 + (*data)[pos + 1];
+                if (bufferCurLen - pos < length + 2) break;
+                lengths[count++] = length;
+                hasEmpty |= length == 0;
+                pos += length + 2;
+            }
+            if (count == 0) break;
+            WaitForPacketRoom();
+            if (!hasEmpty) {
+                StreamBufferPool::GetBuffers(lengths, static_cast<std::size_t>(count), mCutList);
+            } else {
+                // An empty body cannot come from the pool (it makes no empty arrays): it is
+                // delivered as an empty packet, and the stream stays in step.
+                for (int i = 0; i < count; ++i)
+                    mCutList.push_back(lengths[i] > 0 ? StreamBufferPool::GetBuffer(lengths[i]) : ByteArray());
+            }
+            int at = readPos;
+            for (int i = 0; i < count; ++i) {
+                if (lengths[i] > 0)
+                    std::memcpy(mCutList[i].data(), data->data() + at + 2, static_cast<std::size_t>(lengths[i]));
+                at += lengths[i] + 2;
+            }
+            mReceiveMsgQueue.AddAll(mCutList);
+            readPos = pos;
         }
     } catch (const std::exception& e) {
         Logger::LogError("Tcp receive package err : {0}\n {1}", e.what(), "");
     }
+    // Arrays of a batch that failed half-way go back.
+    StreamBufferPool::RecycleBuffers(mCutList);
     if (readPos > 0 && data) {
         bufferCurLen -= readPos;
         std::memmove(data->data(), data->data() + readPos, static_cast<std::size_t>(bufferCurLen));
@@ -209,8 +235,7 @@ void TcpNetwork::SendThread() {
             code = -1;
             error = ExceptionText(std::current_exception());
         }
-        for (ByteArray& msg : work) StreamBufferPool::RecycleBuffer(std::move(msg));
-        work.clear();
+        StreamBufferPool::RecycleBuffers(work);
         if (code != 0) {
             SOCKSTAT connected = SOCKSTAT::CONNECTED;
             mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);

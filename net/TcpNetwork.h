@@ -44,6 +44,8 @@ private:
     NetSemaphore mSendSemaphore;
     MessageQueue mSendMsgQueue{10};
     std::thread mConnectThread;
+    // The receive thread's batch of packets being cut.
+    std::vector<CustomDataStruct::ByteArray> mCutList;
 };
 
 }  // namespace Networks
