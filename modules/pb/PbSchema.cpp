@@ -423,6 +423,7 @@ public:
                          fields.end());
             fields.push_back(std::move(f));
             target->index();
+            if (touched_) touched_->push_back(target);
         }
     }
 
