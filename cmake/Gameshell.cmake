@@ -15,7 +15,8 @@ function(gameshell_sources OUT)
 endfunction()
 
 # One test executable per folder of tests/: tests_<folder>, linked against the shell, the test
-# support library and GoogleTest. Extra libraries follow LIBS; LABELS become ctest labels.
+# support library and GoogleTest. Extra libraries follow LIBS; LABELS tsan adds the folder to the
+# ThreadSanitizer run.
 function(gameshell_test folder)
   cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
@@ -26,9 +27,16 @@ function(gameshell_test folder)
   set(target tests_${folder})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE gameshell_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # One label per test: a list would be split into separate properties by the discovery
+  # script. Tests that also run under ThreadSanitizer carry "tsan", the others their folder.
+  if("tsan" IN_LIST T_LABELS)
+    set(label tsan)
+  else()
+    set(label ${folder})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    PROPERTIES LABELS "${folder};${T_LABELS}"
+    PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
   if("tsan" IN_LIST T_LABELS)
     add_dependencies(tsan_tests ${target})
