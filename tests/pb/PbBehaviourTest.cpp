@@ -407,6 +407,24 @@ TEST_F(PbBehaviour, HooksCannotChangeTypes) {
     EXPECT_EQ(lua_tointeger(lua.L(), 4), 1);
 }
 
+// Extensions declared in a loaded file become fields of the type they extend.
+TEST_F(PbBehaviour, ExtensionsJoinTheirType) {
+    int n = 0;
+    std::string err;
+    ASSERT_TRUE(lua.run(std::string(PRELUDE) + R"(
+        local set = pb.encode('.google.protobuf.FileDescriptorSet', {file = {{
+            name = 'ext.proto', package = 'ext', dependency = {'cases2.proto'},
+            extension = {{name = 'extra', number = 100, label = 'LABEL_OPTIONAL', type = 'TYPE_SINT32', extendee = '.cases2.Req'}}}}})
+        assert(pb.load(set))
+        local bytes = pb.encode('cases2.Req', {a = 1, extra = -3})
+        return hex(bytes), pb.decode('cases2.Req', bytes).extra, (pb.field('cases2.Req', 100)))",
+                        0, &n, &err))
+        << err;
+    EXPECT_STREQ(lua_tostring(lua.L(), 1), "0801a00605");
+    EXPECT_EQ(lua_tointeger(lua.L(), 2), -3);
+    EXPECT_STREQ(lua_tostring(lua.L(), 3), "extra");
+}
+
 // A relative slice seek cannot move before the start of the view.
 TEST_F(PbBehaviour, SliceSeekStaysInView) {
     int n = 0;
