@@ -128,17 +128,19 @@ void FreshFrameLoop(const fs::path& packaged, const fs::path& persistent) {
 // Steps frames until `done`; false after a generous real-time limit (a broken set-up, not a
 // measurement).
 template <class Done>
-bool StepUntil(Done done) {
+bool StepUntil(Done done, int* frames = nullptr) {
     const auto end = Clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (Clock::now() > end) return false;
         engine::Engine::Step(0.001);
+        if (frames) ++*frames;
     }
     return true;
 }
 
 // One manager run: seconds spent loading, or a negative value on failure.
-double ManagerRun(const std::vector<BundleFile>& files, const fs::path& packaged, const fs::path& persistent) {
+double ManagerRun(const std::vector<BundleFile>& files, const fs::path& packaged, const fs::path& persistent,
+                  int* frames) {
     FreshFrameLoop(packaged, persistent);
     auto* manager = AssetBundles::AssetBundleManager::Instance();
     auto init = manager->StartCoroutine(manager->Initialize());
@@ -158,7 +160,7 @@ double ManagerRun(const std::vector<BundleFile>& files, const fs::path& packaged
     const bool finished = StepUntil([&] {
         while (next < loaders.size() && loaders[next]->IsDone()) ++next;
         return next == loaders.size();
-    });
+    }, frames);
     std::size_t bytes = 0;
     for (const auto& loader : loaders) {
         auto text = std::dynamic_pointer_cast<engine::TextAsset>(loader->asset);
@@ -208,13 +210,16 @@ int main() {
 
     // One untimed pass of each warms the page cache, the pools and the allocator.
     RawRun(files);
-    ManagerRun(files, packaged, persistent);
+    int frames = 0;
+    ManagerRun(files, packaged, persistent, &frames);
 
-    std::vector<double> manager, raw, ratios;
+    std::vector<double> manager, raw, ratios, frameCounts;
     bool failed = false;
     for (int run = 0; run < RUNS && !failed; ++run) {
         const double r = RawRun(files);
-        const double m = ManagerRun(files, packaged, persistent);
+        frames = 0;
+        const double m = ManagerRun(files, packaged, persistent, &frames);
+        frameCounts.push_back(frames);
         failed = r <= 0 || m <= 0;
         raw.push_back(r);
         manager.push_back(m);
@@ -231,8 +236,9 @@ int main() {
     const double managerMedian = Median(manager);
     std::printf("bundle_load: %d bundles, %.1f MiB; raw read median %.2f ms, manager median %.2f ms\n",
                 BUNDLE_COUNT, static_cast<double>(total) / (1024.0 * 1024.0), rawMedian * 1e3, managerMedian * 1e3);
-    std::printf("bundle_load: per-run ratios from %.2f to %.2f over %d runs\n",
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), RUNS);
+    std::printf("bundle_load: per-run ratios from %.2f to %.2f over %d runs; median %.0f frames per manager run\n",
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), RUNS,
+                Median(frameCounts));
     std::printf("bundle_load: manager/raw-read ratio = %.2f (goal within 1.5)\n", managerMedian / rawMedian);
     return 0;
 }

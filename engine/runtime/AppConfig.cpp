@@ -17,6 +17,32 @@ namespace {
 // A file larger than this is not a settings file; refusing it keeps a stray file from eating
 // memory.
 constexpr std::uintmax_t MAX_FILE_SIZE = 4 * 1024 * 1024;
+// Sections are kept as text by a recursive writer, so a document nested deeper than any settings
+// file needs is refused before it is read.
+constexpr int MAX_DEPTH = 256;
+
+// Whether the brackets of a JSON text (outside its strings) nest deeper than `limit`.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 void BadMember(std::string_view origin, std::string_view member, std::string_view why,
                std::string_view outcome = "using the default") {
@@ -232,6 +258,10 @@ public:
 
 AppConfig AppConfig::Parse(std::string_view text, std::string_view origin) {
     AppConfig config;
+    if (NestsDeeperThan(text, MAX_DEPTH)) {
+        detail::ServiceLogError(std::string(origin) + ": nested too deeply; using the default settings");
+        return config;
+    }
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         detail::ServiceLogError(std::string(origin) + ": not valid JSON; using the default settings");

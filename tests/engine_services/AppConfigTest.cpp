@@ -43,6 +43,26 @@ TEST(AppConfig, TextThatIsNoSettingsObjectGivesDefaults) {
     }
 }
 
+// Sections are kept as text, which is written recursively: a hostile nesting must be refused
+// whole instead of exhausting the stack, while an ordinary one is kept.
+TEST(AppConfig, DeepNestingIsRefusedAndOrdinaryNestingKept) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    {
+        LogCapture log;
+        const std::string text = "{\"identifier\": \"a.b\", \"extra\": " + nested(100000) + "}";
+        ExpectDefaults(AppConfig::Parse(text, "game/app.json"));
+        EXPECT_TRUE(log.HasError("game/app.json: nested too deeply; using the default settings"));
+    }
+    {
+        // Brackets inside strings do not count.
+        const std::string text = "{\"identifier\": \"a.b\", \"note\": \"" + nested(1000) + "\\\"[\", \"extra\": " +
+                                 nested(100) + "}";
+        const AppConfig config = AppConfig::Parse(text, "game/app.json");
+        EXPECT_EQ(config.identifier, "a.b");
+        EXPECT_EQ(config.SectionText("extra"), nested(100));
+    }
+}
+
 TEST(AppConfig, ReadsEveryKnownMember) {
     TempFolder dir;
     dir.Write("app.json", R"({
