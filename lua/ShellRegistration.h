@@ -7,12 +7,18 @@ class LuaEnv;
 
 void RegisterLaunchClasses(binding::LuaEnv& env);
 void RegisterUpdateClasses(binding::LuaEnv& env);
+void RegisterBundleClasses(binding::LuaEnv& env);
 void RegisterLuaHostClasses(binding::LuaEnv& env);
 void RegisterEngineClasses(binding::LuaEnv& env);
+void RegisterNetClasses(binding::LuaEnv& env);
+void RegisterChannelClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
     RegisterUpdateClasses(env);
+    RegisterBundleClasses(env);
     RegisterLuaHostClasses(env);
     RegisterEngineClasses(env);
+    RegisterNetClasses(env);
+    RegisterChannelClasses(env);
 }

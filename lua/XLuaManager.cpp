@@ -10,7 +10,10 @@
 #include "binding/HookCall.h"
 #include "binding/LuaEnv.h"
 #include "binding/LuaStack.h"
+#include "bundles/AssetBundleManager.h"
 #include "bundles/AssetBundleUtility.h"
+#include "channel/AndroidSDKListener.h"
+#include "bundles/BundleScriptSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "launch/Logger.h"
@@ -31,6 +34,18 @@ XLuaManager::ScriptSource& Source() {
     return source;
 }
 
+// The bundle manager is asked only when it exists: a require before the bundle system is up
+// finds nothing rather than creating an empty manager as a side effect.
+std::optional<std::string> BundleMapAssetPath(const std::string& packagePath) {
+    if (!AssetBundles::AssetBundleManager::HasInstance()) return std::nullopt;
+    return AssetBundles::BundleScriptSource::MapAssetPath(packagePath);
+}
+
+std::optional<std::string> BundleTextAsset(const std::string& assetName) {
+    if (!AssetBundles::AssetBundleManager::HasInstance()) return std::nullopt;
+    return AssetBundles::BundleScriptSource::GetTextAsset(assetName);
+}
+
 void LogLuaException(const std::string& failure) {
     auto [message, stack] = lua_host::SplitLuaError(failure);
     Logger::LogError("xLua exception : {0}\n {1}", message, stack);
@@ -43,6 +58,28 @@ bool IsRunning(binding::LuaEnv& env) {
     if (!L) return false;
     lua_Debug ar;
     return lua_getstack(L, 0, &ar) != 0;
+}
+
+// Hands the SDK listener's callbacks to the host. Login data goes to the receiver bound by
+// StartGame, and only while that game runs (after a restart the receiver belongs to a closed
+// environment); the notifications and the custom callback keep the host's own gating.
+void ConnectSdkListener(XLuaManager* host) {
+    const engine::Ref<XLuaManager> self(host);
+    AndroidSDKListener::SetLuaSink({
+        [self](const std::string& msg) {
+            XLuaManager* h = self.Get();
+            if (!h || !h->GetLuaEnv() || !h->get_HasGameStart() || !h->OnSdkLoginData) return;
+            try {
+                h->OnSdkLoginData(msg);
+            } catch (const std::exception& e) {
+                LogLuaException(e.what());
+            }
+        },
+        [self] { if (XLuaManager* h = self.Get()) h->OnAccountChange(); },
+        [self] { if (XLuaManager* h = self.Get()) h->OnApplicationQuit(); },
+        [self] { if (XLuaManager* h = self.Get()) h->GameSelfExit(); },
+        [self](const std::string& msg) { if (XLuaManager* h = self.Get()) h->CustomCallBack(msg); },
+    });
 }
 
 std::string Replace(std::string text, char from, char to) {
@@ -126,6 +163,7 @@ void XLuaManager::InitLuaEnv() {
     luaEnv->AddBuildin("lpeg", luaopen_lpeg);
     luaEnv->AddBuildin("crypt", luaopen_crypt);
     RegisterShellClasses(*luaEnv);
+    ConnectSdkListener(this);
 }
 
 void XLuaManager::OnInit() {
@@ -217,14 +255,14 @@ std::optional<std::string> XLuaManager::CustomLoader(std::string& filepath) {
     filepath = Replace(filepath, '.', '/') + ".lua";
     const std::string packagePath = std::string(luaAssetbundleAssetName) + "/" + filepath + ".bytes";
     const ScriptSource& source = Source();
-    std::optional<std::string> assetName;
-    if (source.MapAssetPath) assetName = source.MapAssetPath(packagePath);
+    const std::optional<std::string> assetName =
+        source.MapAssetPath ? source.MapAssetPath(packagePath) : BundleMapAssetPath(packagePath);
     if (!assetName) {
         Logger::LogError("MapAssetPath failed : " + packagePath);
         return std::nullopt;
     }
-    std::optional<std::string> script;
-    if (source.GetTextAsset) script = source.GetTextAsset(*assetName);
+    const std::optional<std::string> script =
+        source.GetTextAsset ? source.GetTextAsset(*assetName) : BundleTextAsset(*assetName);
     if (!script) {
         Logger::LogError("Load lua script failed : " + packagePath + ", You should preload lua assetbundle first!!!");
         return std::nullopt;
@@ -298,6 +336,7 @@ void XLuaManager::Dispose() {
     try {
         luaEnv->Dispose();
         luaEnv.reset();
+        AndroidSDKListener::ClearLuaSink();
     } catch (const std::exception& e) {
         LogLuaException(e.what());
     }

@@ -64,7 +64,9 @@ public:
     static constexpr const char* hotfixMainScriptName = "XLua.HotfixMain";
 
     // Where the loader finds scripts: the asset name a package path maps to, and the text of a
-    // cached text asset. The bundle manager fills both; tests feed folders of scripts.
+    // cached text asset. By default (and for a member left empty) both come from the bundle
+    // manager: its asset-path map and its asset cache, which the loaded Lua bundle fills. Tests
+    // may feed folders of scripts instead; SetScriptSource({}) goes back to the bundle manager.
     struct ScriptSource {
         std::function<std::optional<std::string>(const std::string& packagePath)> MapAssetPath;
         std::function<std::optional<std::string>(const std::string& assetName)> GetTextAsset;
