@@ -418,7 +418,9 @@ double ClientSend() {
     std::vector<ByteArray> messages(MESSAGES, ByteArray(MESSAGE_SIZE, 0x5a));
     const auto start = Clock::now();
     for (ByteArray& message : messages) net.SendMessage(std::move(message));
+    const auto queued = Clock::now();
     const std::uint64_t got = drain.Wait();
+    if (std::getenv("TCP_CLIENT_DEBUG")) std::fprintf(stderr, "enqueue %.1f ms\n", Seconds(queued - start) * 1e3);
     const auto elapsed = Clock::now() - start;
     if (got != MESSAGES * MESSAGE_SIZE) throw std::runtime_error("client send lost bytes");
     net.Close();
