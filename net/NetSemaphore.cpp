@@ -8,6 +8,14 @@ void NetSemaphore::WaitResource(std::int32_t count) {
     mResource -= count;
 }
 
+std::int32_t NetSemaphore::WaitAny() {
+    std::unique_lock lock(mResourceObj);
+    mAvailable.wait(lock, [&] { return mResource >= 1; });
+    const std::int32_t taken = mResource;
+    mResource = 0;
+    return taken;
+}
+
 void NetSemaphore::ProduceResrouce(std::int32_t count) {
     {
         std::lock_guard lock(mResourceObj);

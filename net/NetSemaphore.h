@@ -12,6 +12,8 @@ class NetSemaphore {
 public:
     // Blocks until the count is at least `count`, then takes it.
     void WaitResource(std::int32_t count = 1);
+    // Blocks until the count is at least 1, then takes all of it; the amount taken.
+    std::int32_t WaitAny();
     // Adds to the count and wakes a waiter.
     void ProduceResrouce(std::int32_t count = 1);
 

@@ -224,7 +224,8 @@ void TcpNetwork::SendThread() {
     while (mSendWork.load()) {
         auto socket = WaitForConnectedSocket(mSendWork);
         if (!socket) continue;
-        mSendSemaphore.WaitResource(1);
+        // One unit per queued message; every message queued is taken below, so all units are.
+        mSendSemaphore.WaitAny();
         if (mSendMsgQueue.Empty()) continue;
         mSendMsgQueue.MoveTo(work);
         std::string error;
