@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "binding/HookCall.h"
+#include "bundles/HookReturn.h"
 #include "binding/LuaRoutine.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
@@ -215,17 +216,7 @@ AssetBundleManager::Requester AssetBundleManager::GetAssetBundleAsyncCreater(con
 
 bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
                                       std::string& assetName) {
-    if (AssetBundleManagerHooks::slots[AssetBundleManagerHooks::MapAssetPath_0].IsFilled()) [[unlikely]] {
-        auto hooked = binding::TryCallHook<std::optional<std::vector<std::string>>>(
-            AssetBundleManagerHooks::slots[AssetBundleManagerHooks::MapAssetPath_0], this, assetPath);
-        if (hooked) {
-            const auto result = hooked.Take();
-            const bool mapped = result && result->size() >= 2;
-            assetbundleName = mapped ? (*result)[0] : std::string();
-            assetName = mapped ? (*result)[1] : std::string();
-            return mapped;
-        }
-    }
+    HOTFIX_MAP_ASSET_PATH(AssetBundleManagerHooks, MapAssetPath_0, this, assetPath, assetbundleName, assetName);
     if (!assetsPathMapping_) {
         assetbundleName.clear();
         assetName.clear();

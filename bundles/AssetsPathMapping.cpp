@@ -73,17 +73,7 @@ bool AssetsPathMapping::Initialize(const std::string& content) {
 
 bool AssetsPathMapping::MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
                                      std::string& assetName) {
-    if (AssetsPathMappingHooks::slots[AssetsPathMappingHooks::MapAssetPath_0].IsFilled()) [[unlikely]] {
-        auto hooked = binding::TryCallHook<std::optional<std::vector<std::string>>>(
-            AssetsPathMappingHooks::slots[AssetsPathMappingHooks::MapAssetPath_0], this, assetPath);
-        if (hooked) {
-            const auto result = hooked.Take();
-            const bool mapped = result && result->size() >= 2;
-            assetbundleName = mapped ? (*result)[0] : std::string();
-            assetName = mapped ? (*result)[1] : std::string();
-            return mapped;
-        }
-    }
+    HOTFIX_MAP_ASSET_PATH(AssetsPathMappingHooks, MapAssetPath_0, this, assetPath, assetbundleName, assetName);
     const auto it = pathLookup_.find(assetPath);
     if (it == pathLookup_.end()) {
         assetbundleName.clear();
