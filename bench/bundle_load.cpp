@@ -43,7 +43,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int BUNDLE_COUNT = 500;
-constexpr int RUNS = 9;
+constexpr int RUNS = 15;
 
 struct BundleFile {
     std::string name;
