@@ -37,7 +37,8 @@ protected:
     void InitializeManager();
     // Creates the Lua host, marks the Lua bundle resident and loads it, disposes the loader.
     void LoadLuaBundle();
-    // Pack, initialise, load the Lua bundle, OnInit, StartHotfix(false).
+    // Pack, initialise, load the Lua bundle, OnInit, StartHotfix(false). Entry modules the test
+    // did not write are added as empty ones.
     void Launch();
 
     std::vector<std::string> Trace() const;
