@@ -1,8 +1,9 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
-// engine log and the application folders.
+// engine log, the application folders, and text assets as loaders hand them out.
 #include <string>
 
 #include "binding/Class.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
@@ -44,4 +45,8 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("persistentDataPath", [] { return engine::Application::persistentDataPath(); })
         .StaticProperty("temporaryCachePath", [] { return engine::Application::temporaryCachePath(); })
         .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); });
+    binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
+        .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
+        .Property("text", [](engine::TextAsset& t) { return t.text(); })
+        .Property("bytes", [](engine::TextAsset& t) { return t.bytes(); });
 }

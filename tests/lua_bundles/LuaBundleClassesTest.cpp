@@ -103,6 +103,7 @@ TEST_F(LuaBundleClassesTest, ALuaCoroutineLoadsAnAssetThroughTheManagerAndWaitsO
           record('loaded ' .. tostring(loader:Progress()) .. ' ' .. tostring(mgr:IsAssetLoaded('Data/hello.bytes')))
           Probe.asset = loader.asset
           record('cached ' .. tostring(mgr:GetAssetCache('Data/hello.bytes') == loader.asset))
+          record('text ' .. loader.asset.text)
           loader:Dispose()
           local req = mgr:RequestAssetFileAsync('app_version.bytes')
           coroutine.yield(req)
@@ -118,7 +119,7 @@ TEST_F(LuaBundleClassesTest, ALuaCoroutineLoadsAnAssetThroughTheManagerAndWaitsO
     EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
     EXPECT_EQ(Trace(), (Lines{"map true data.assetbundle Data/hello.bytes", "miss false [][]",
                               "waiting Data/hello.bytes false", "loaded 1.0 true", "cached true",
-                              "version 1.0.0 nil", "deps 0"}));
+                              "text hello from the data bundle", "version 1.0.0 nil", "deps 0"}));
     auto text = Global<engine::TextAsset>("Probe.asset");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "hello from the data bundle");
