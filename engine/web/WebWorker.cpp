@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -205,11 +206,25 @@ void WebWorker::Impl::StepFiles() {
     for (std::size_t i = 0; i < fileJobs.size();) {
         FileJob& job = *fileJobs[i];
         const std::size_t old = job.body.size();
-        job.body.resize(old + FILE_CHUNK);
-        const std::size_t n = std::fread(job.body.data() + old, 1, FILE_CHUNK, job.file);
-        job.body.resize(old + n);
+        bool more = false;
+        if (job.body.capacity() == old) {
+            // The reserved size is used up: one byte tells the end of the file from a file that
+            // grew, without growing the buffer for nothing.
+            const int c = std::fgetc(job.file);
+            if (c != EOF) {
+                job.body.push_back(static_cast<std::uint8_t>(c));
+                more = true;
+            }
+        } else {
+            // Read into what is reserved (the file's size when it was opened), a chunk at a time.
+            const std::size_t chunk = std::min(FILE_CHUNK, job.body.capacity() - old);
+            job.body.resize(old + chunk);
+            const std::size_t n = std::fread(job.body.data() + old, 1, chunk, job.file);
+            job.body.resize(old + n);
+            more = n == chunk;
+        }
         job.transfer->received.store(job.body.size(), std::memory_order_relaxed);
-        if (n == FILE_CHUNK) {
+        if (more) {
             ++i;
             continue;
         }
