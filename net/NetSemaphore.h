@@ -1,7 +1,13 @@
 #pragma once
-// NetSemaphore: a counting semaphore for the send thread. A unit produced between a waiter's
-// check and its going to sleep still wakes it: the count is checked and the wait entered under
-// one lock.
+// NetSemaphore: a counting semaphore for the send thread. The count is an atomic, so producing a
+// unit while nobody sleeps costs one atomic add and one atomic load; the lock and the
+// notification are paid only when a waiter has announced that it may sleep.
+//
+// No lost wake-up: a waiter announces itself (mSleepers, under mResourceObj) before it checks the
+// count, and a producer adds to the count before it looks for sleepers, all with full ordering.
+// So either the waiter's check sees the new unit, or the producer sees the waiter and notifies
+// under mResourceObj, which the waiter holds from its announcement until it is inside the wait.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,7 +24,11 @@ public:
     void ProduceResrouce(std::int32_t count = 1);
 
 private:
-    std::int32_t mResource = 0;
+    bool TryTake(std::int32_t count);
+
+    std::atomic<std::int32_t> mResource{0};
+    // Waiters between their announcement and their return; changed under mResourceObj.
+    std::atomic<std::int32_t> mSleepers{0};
     std::mutex mResourceObj;
     std::condition_variable mAvailable;
 };
