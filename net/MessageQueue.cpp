@@ -47,6 +47,7 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& list) {
         }
         mQueuedBytes = 0;
         mCount.store(0, std::memory_order_release);
+        if (mWaiters.load() == 0) return;
     }
     mDrained.notify_all();
 }
@@ -67,6 +68,7 @@ void MessageQueue::Dispose() {
 }
 
 void MessageQueue::WakeWaiters() {
+    if (mWaiters.load() == 0) return;
     { std::lock_guard lock(mMutex); }
     mDrained.notify_all();
 }

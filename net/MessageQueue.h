@@ -4,7 +4,8 @@
 // steady flow allocates nothing once the lists have grown. The queue counts the bytes it holds so
 // that a producer can wait while too many are queued (WaitWhileAbove); MoveTo wakes it. Empty
 // reads a count kept beside the list, so a consumer polling an idle queue never contends with
-// the producer for the lock. Dispose, the first time only, returns every queued array to the
+// the producer for the lock. WaitWhile lets a producer wait for any condition that whoever
+// changes it signals with WakeWaiters. Dispose, the first time only, returns every queued array to the
 // byte-array pool.
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "net/BriefMutex.h"
 #include "net/IMessageQueue.h"
 
 namespace Networks {
@@ -28,22 +30,30 @@ public:
     bool Empty() override;
     void Dispose();
 
-    // Blocks while more than `limit` bytes are queued and keepWaiting() holds. keepWaiting is
-    // read under the queue's lock: whoever changes what it reads calls WakeWaiters afterwards.
+    // Blocks while more than `limit` bytes are queued and keepWaiting() holds. keepWaiting reads
+    // atomics (full ordering) or state changed under the queue's lock: whoever changes what it
+    // reads calls WakeWaiters afterwards.
     template <class Pred>
     void WaitWhileAbove(std::size_t limit, Pred keepWaiting) {
-        std::unique_lock lock(mMutex);
-        mDrained.wait(lock, [&] { return mQueuedBytes <= limit || !keepWaiting(); });
+        WaitWhile([&] { return mQueuedBytes > limit && keepWaiting(); });
     }
-    // Blocks while more than `count` arrays are queued and keepWaiting() holds, for at most
-    // `timeout` (the same rules as WaitWhileAbove); false when it gave up because of the timeout.
-    template <class Duration, class Pred>
-    bool WaitWhileMoreThanFor(std::size_t count, Duration timeout, Pred keepWaiting) {
-        std::unique_lock lock(mMutex);
-        return mDrained.wait_for(lock, timeout, [&] { return mMessageList.size() <= count || !keepWaiting(); });
+    // Blocks while keepWaiting() holds (the same rules as WaitWhileAbove).
+    template <class Pred>
+    void WaitWhile(Pred keepWaiting) {
+        std::unique_lock lock(mMutex.Native());
+        if (!keepWaiting()) return;
+        // Announced before the condition is read again inside the wait (see WakeWaiters).
+        mWaiters.fetch_add(1);
+        mDrained.wait(lock, [&] { return !keepWaiting(); });
+        mWaiters.fetch_sub(1);
     }
     // The number of queued arrays, read without the lock.
     std::size_t Count() const { return mCount.load(std::memory_order_acquire); }
+    // Wakes the waiters after the caller changed what their conditions read. Without a waiter it
+    // only reads a count: a waiter announces itself before it reads its condition and the caller
+    // changed the condition before it reads the count (all with full ordering), so either the
+    // waiter sees the change or the caller sees the waiter, and then notifies under the lock,
+    // which the waiter holds until it is inside the wait.
     void WakeWaiters();
 
     std::size_t QueuedBytes();
@@ -51,8 +61,10 @@ public:
     std::size_t PeakBytes();
 
 private:
-    std::mutex mMutex;
+    CustomDataStruct::BriefMutex mMutex;
     std::condition_variable mDrained;
+    // Threads inside WaitWhile; changed under mMutex.
+    std::atomic<int> mWaiters{0};
     std::vector<CustomDataStruct::ByteArray> mMessageList;
     // The number of queued arrays, changed under mMutex.
     std::atomic<std::size_t> mCount{0};

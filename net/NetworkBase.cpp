@@ -27,8 +27,8 @@ std::string ExceptionText(std::exception_ptr e) {
     }
 }
 
-// How often the receive thread looks at the queue before it sleeps (tens of microseconds).
-constexpr int PAUSE_SPINS = 2000;
+// How many times the receive thread looks for a delivery to start before it makes arrays.
+constexpr int DELIVERY_LOOKS = 1024;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -86,20 +86,22 @@ void NetworkBase::SetReceiveQueueLimit(std::size_t bytes) {
     mReceiveMsgQueue.WakeWaiters();
 }
 
-void NetworkBase::WaitForPacketRoom() {
-    if (mReceiveMsgQueue.Count() <= RECEIVE_PAUSE_PACKETS) return;
-    const std::uint64_t deliveries = mDeliveries.load();
-    if (deliveries == mFreeRunDeliveries) return;
-    // A main thread that keeps up takes the batch within microseconds: watching the count for a
-    // moment spares both threads the sleep and the wake-up call.
-    for (int i = 0; i < PAUSE_SPINS; ++i) {
-        if (mReceiveMsgQueue.Count() <= RECEIVE_PAUSE_PACKETS || !mReceiveWork.load()) return;
-        CpuRelax();
+bool NetworkBase::WaitForDeliveredArrays() {
+    if (!mHandingOut.load()) {
+        const std::uint64_t deliveries = mDeliveries.load();
+        if (deliveries == mGaveUpAt || mReceiveMsgQueue.Empty()) return false;
+        for (int i = 0; !mHandingOut.load(); ++i) {
+            // A delivery that came and went has put its arrays back already.
+            if (mDeliveries.load() != deliveries) return mReceiveWork.load();
+            if (i == DELIVERY_LOOKS || !mReceiveWork.load()) {
+                mGaveUpAt = deliveries;
+                return false;
+            }
+            CpuRelax();
+        }
     }
-    if (!mReceiveMsgQueue.WaitWhileMoreThanFor(RECEIVE_PAUSE_PACKETS, RECEIVE_PAUSE_GRACE,
-                                               [&] { return mReceiveWork.load(); })) {
-        mFreeRunDeliveries = deliveries;
-    }
+    mReceiveMsgQueue.WaitWhile([&] { return mHandingOut.load() && mReceiveWork.load(); });
+    return mReceiveWork.load();
 }
 
 void NetworkBase::Dispose() { Close(); }
@@ -186,6 +188,7 @@ void NetworkBase::ReportSocketClosed(ESocketError result, const std::string& msg
 void NetworkBase::AddNetworkEvt(NetworkEvt evt) {
     std::lock_guard lock(mNetworkEvtLock);
     mNetworkEvtList.push_back(std::move(evt));
+    mEventsQueued.store(true);
 }
 
 void NetworkBase::ReportReceiveClosed(ESocketError result, const std::string& msg) {
@@ -258,8 +261,18 @@ void NetworkBase::UpdateNetwork() {
 
 void NetworkBase::DeliverPackets() {
     if (mReceiveMsgQueue.Empty()) return;
-    mReceiveMsgQueue.MoveTo(mTempMsgList);
+    // The receive thread may wait for this batch's arrays (WaitForDeliveredArrays); the flag is
+    // read under the receive queue's lock, so clearing it is followed by a wake-up there.
+    mHandingOut.store(true);
     mDeliveries.fetch_add(1);
+    struct HandedBack {
+        NetworkBase* self;
+        ~HandedBack() {
+            self->mHandingOut.store(false);
+            self->mReceiveMsgQueue.WakeWaiters();
+        }
+    } handedBack{this};
+    mReceiveMsgQueue.MoveTo(mTempMsgList);
     // A copy for the batch: a handler may replace or clear itself while it runs.
     const ReceivePkgHandler handler = ReceivePkgHandle;
     if (handler) {
@@ -276,10 +289,12 @@ void NetworkBase::DeliverPackets() {
 }
 
 void NetworkBase::DeliverEvents() {
+    if (!mEventsQueued.load()) return;
     {
         std::lock_guard lock(mNetworkEvtLock);
         if (mNetworkEvtList.empty()) return;
         mTempEvtList.swap(mNetworkEvtList);
+        mEventsQueued.store(false);
     }
     for (const NetworkEvt& evt : mTempEvtList) {
         if (!evt.evtHandle) continue;

@@ -9,7 +9,6 @@
 // locked queues. The state and the work flags are atomics. Close waits for the threads, so it
 // must not be called from one of them. Set the handlers before Connect.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -89,15 +88,16 @@ protected:
     void SetClientSocket(std::shared_ptr<TcpSocket> socket);
     // Stops and joins the receive thread without hooks or events (for destructors).
     void StopReceiveThreadNow();
-    // Called by the receive thread before it queues more packets. While RECEIVE_PAUSE_PACKETS
-    // already wait, it waits (at most RECEIVE_PAUSE_GRACE) for UpdateNetwork to take them: a main
-    // thread that keeps up then finds the arrays of its last batch back in the pool for the next
-    // packets, and the flow allocates nothing. When UpdateNetwork does not come within the grace
-    // (it runs once a frame), the thread reads on freely until the next delivery, so that every
+    // Called by the receive thread when the pool has run out of arrays for the packets it cuts.
+    // While UpdateNetwork is handing a batch to the handler, the arrays of that batch are about to
+    // come back to the pool: it waits until they are back (UpdateNetwork signals the end of its
+    // delivery) and returns true, so a reader that keeps up makes the flow allocate nothing. When
+    // packets are queued but no delivery is under way, a reader calling UpdateNetwork in a loop
+    // takes them within a few hundred cycles, so it looks a bounded number of times for the next
+    // delivery to start; if none does, it gives up until the next delivery and returns false, and
+    // the caller makes new arrays: UpdateNetwork may not come before the next frame, and every
     // UpdateNetwork still gets all that arrived meanwhile.
-    static constexpr std::size_t RECEIVE_PAUSE_PACKETS = 128;
-    static constexpr std::chrono::microseconds RECEIVE_PAUSE_GRACE{1000};
-    void WaitForPacketRoom();
+    bool WaitForDeliveredArrays();
 
     std::vector<NetworkEvt> mNetworkEvtList;
     std::mutex mNetworkEvtLock;
@@ -125,10 +125,15 @@ private:
     std::atomic<std::size_t> mReceiveQueueLimit{DEFAULT_RECEIVE_QUEUE_LIMIT};
     std::vector<NetworkEvt> mTempEvtList;
     bool mDelivering = false;
-    // Counts the batches UpdateNetwork has taken; the receive thread's note of the count at which
-    // it stopped waiting for UpdateNetwork.
+    // Set by UpdateNetwork from taking a batch of packets until the batch is back in the pool;
+    // the number of batches taken; the receive thread's note of the count at which it last gave
+    // up looking for a batch to be taken.
+    std::atomic<bool> mHandingOut{false};
     std::atomic<std::uint64_t> mDeliveries{0};
-    std::uint64_t mFreeRunDeliveries = ~std::uint64_t{0};
+    std::uint64_t mGaveUpAt = ~std::uint64_t{0};
+    // Set while mNetworkEvtList holds events (changed under mNetworkEvtLock), so that an idle
+    // UpdateNetwork takes no lock.
+    std::atomic<bool> mEventsQueued{false};
     // Set when the receive thread of the current run has reported its closed event.
     std::atomic<bool> mReceiveReported{false};
 };

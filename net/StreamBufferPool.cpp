@@ -7,6 +7,7 @@
 
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
+#include "net/BriefMutex.h"
 #include "net/PoolQueue.h"
 #include "net/StreamBuffer.h"
 
@@ -33,7 +34,7 @@ struct StreamPool {
     std::map<int, PoolQueue<std::shared_ptr<StreamBuffer>>> queues;
 };
 struct BufferPool {
-    std::mutex lock;
+    BriefMutex lock;
     std::map<std::size_t, PoolQueue<ByteArray>> queues;
 };
 
@@ -135,77 +136,76 @@ void StreamBufferPool::RecycleBuffer(ByteArray buffer) {
 namespace CustomDataStruct {
 
 void StreamBufferPool::GetBuffers(const int* lengths, std::size_t count, std::vector<ByteArray>& out) {
+    for (std::size_t i = 0; i < count; ++i) CheckSize(lengths[i]);
+    const std::size_t taken = TakePooled(lengths, count, out);
+    // New arrays are made outside the lock.
+    for (std::size_t i = taken; i < count; ++i) out.push_back(GetBuffer(lengths[i]));
+}
+
+std::size_t StreamBufferPool::TakePooled(const int* lengths, std::size_t count, std::vector<ByteArray>& out) {
     if (StreamBufferPoolHooks::slots[StreamBufferPoolHooks::GetBuffer_0].IsFilled()) [[unlikely]] {
         for (std::size_t i = 0; i < count; ++i) out.push_back(GetBuffer(lengths[i]));
-        return;
+        return count;
     }
-    for (std::size_t i = 0; i < count; ++i) CheckSize(lengths[i]);
-    const std::size_t first = out.size();
-    bool missing = false;
-    {
-        BufferPool& pool = bufferPool();
-        std::lock_guard lock(pool.lock);
-        PoolQueue<ByteArray>* queue = nullptr;
-        std::size_t queueSize = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto size = static_cast<std::size_t>(lengths[i]);
-            if (!queue || queueSize != size) {
-                queue = &pool.queues[size];
-                queueSize = size;
-            }
-            if (queue->Empty()) {
-                out.emplace_back();
-                missing = true;
-            } else {
-                bufferCount.fetch_sub(1);
-                out.push_back(queue->Pop());
-            }
+    BufferPool& pool = bufferPool();
+    std::lock_guard lock(pool.lock);
+    PoolQueue<ByteArray>* queue = nullptr;
+    std::size_t queueSize = 0;
+    std::size_t taken = 0;
+    for (; taken < count; ++taken) {
+        if (lengths[taken] <= 0) break;
+        const auto size = static_cast<std::size_t>(lengths[taken]);
+        if (!queue || queueSize != size) {
+            queue = &pool.queues[size];
+            queueSize = size;
         }
+        if (queue->Empty()) break;
+        out.push_back(queue->Pop());
     }
-    if (!missing) return;
-    // New arrays are made outside the lock.
-    for (std::size_t i = 0; i < count; ++i) {
-        ByteArray& slot = out[first + i];
-        if (slot.empty()) slot.assign(static_cast<std::size_t>(lengths[i]), 0);
-    }
+    bufferCount.fetch_sub(static_cast<int>(taken));
+    return taken;
 }
 
 void StreamBufferPool::RecycleBuffers(std::vector<ByteArray>& list) {
+    RecycleBuffers(list.data(), list.size());
+    list.clear();
+}
+
+void StreamBufferPool::RecycleBuffers(ByteArray* first, std::size_t count) {
+    ByteArray* const last = first + count;
     if (StreamBufferPoolHooks::slots[StreamBufferPoolHooks::RecycleBuffer_0].IsFilled()) [[unlikely]] {
-        for (ByteArray& buffer : list) RecycleBuffer(std::move(buffer));
-        list.clear();
+        for (ByteArray* buffer = first; buffer != last; ++buffer) RecycleBuffer(std::move(*buffer));
         return;
     }
     // As many arrays as one-by-one returns would keep: each is kept while the count read before
     // it is not above the cap. Zero-filling happens outside the lock, as it does for one array.
     int room = BUFFER_POOL_SIZE + 1 - bufferCount.load();
     std::size_t kept = 0;
-    for (ByteArray& buffer : list) {
-        if (buffer.empty()) continue;
+    for (ByteArray* buffer = first; buffer != last; ++buffer) {
+        if (buffer->empty()) continue;
         if (room <= 0) {
-            buffer = ByteArray();
+            *buffer = ByteArray();
             continue;
         }
         --room;
         ++kept;
-        std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+        std::fill(buffer->begin(), buffer->end(), std::uint8_t{0});
     }
     if (kept > 0) {
         BufferPool& pool = bufferPool();
         std::lock_guard lock(pool.lock);
         PoolQueue<ByteArray>* queue = nullptr;
         std::size_t queueSize = 0;
-        for (ByteArray& buffer : list) {
-            if (buffer.empty()) continue;
-            if (!queue || queueSize != buffer.size()) {
-                queue = &pool.queues[buffer.size()];
-                queueSize = buffer.size();
+        for (ByteArray* buffer = first; buffer != last; ++buffer) {
+            if (buffer->empty()) continue;
+            if (!queue || queueSize != buffer->size()) {
+                queue = &pool.queues[buffer->size()];
+                queueSize = buffer->size();
             }
-            bufferCount.fetch_add(1);
-            queue->Push(std::move(buffer));
+            queue->Push(std::move(*buffer));
         }
+        bufferCount.fetch_add(static_cast<int>(kept));
     }
-    list.clear();
 }
 
 }  // namespace CustomDataStruct

@@ -41,7 +41,14 @@ public:
     // its storage kept), taking the pool's lock once per call instead of once per array. While a
     // hook fills the slot of GetBuffer or RecycleBuffer they go through that operation one by one.
     static void GetBuffers(const int* lengths, std::size_t count, std::vector<ByteArray>& out);
+    // The pooled part of GetBuffers: takes the arrays for lengths[0], lengths[1], ... from the
+    // pool while it holds them, under one lock, and never makes one; the number taken (it stops
+    // at the first length the pool cannot serve). While a hook fills the slot of GetBuffer, every
+    // array goes through that operation and all are taken.
+    static std::size_t TakePooled(const int* lengths, std::size_t count, std::vector<ByteArray>& out);
     static void RecycleBuffers(std::vector<ByteArray>& list);
+    // RecycleBuffers of the `count` arrays from `first`, which are left empty.
+    static void RecycleBuffers(ByteArray* first, std::size_t count);
 
     // The pooled counts; read without a lock, changed only under the pools' locks.
     static std::atomic<int> streamCount;

@@ -1,5 +1,6 @@
 #include "net/TcpNetwork.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -179,24 +180,22 @@ void TcpNetwork::DoReceive(CustomDataStruct::StreamBuffer* streamBuffer, int& bu
         for (;;) {
             int count = 0;
             int pos = readPos;
-            bool hasEmpty = false;
             while (count < CUT_BATCH && bufferCurLen - pos >= 2) {
                 const int length = (*data)[pos] * 256 + (*data)[pos + 1];
                 if (bufferCurLen - pos < length + 2) break;
                 lengths[count++] = length;
-                hasEmpty |= length == 0;
                 pos += length + 2;
             }
             if (count == 0) break;
-            WaitForPacketRoom();
-            if (!hasEmpty) {
-                StreamBufferPool::GetBuffers(lengths, static_cast<std::size_t>(count), mCutList);
-            } else {
-                // An empty body cannot come from the pool (it makes no empty arrays): it is
-                // delivered as an empty packet, and the stream stays in step.
-                for (int i = 0; i < count; ++i)
-                    mCutList.push_back(lengths[i] > 0 ? StreamBufferPool::GetBuffer(lengths[i]) : ByteArray());
-            }
+            const auto wanted = static_cast<std::size_t>(count);
+            std::size_t got = StreamBufferPool::TakePooled(lengths, wanted, mCutList);
+            // Rather than make arrays while UpdateNetwork is about to hand a batch back, wait for it.
+            while (got < wanted && lengths[got] > 0 && WaitForDeliveredArrays())
+                got += StreamBufferPool::TakePooled(lengths + got, wanted - got, mCutList);
+            // An empty body cannot come from the pool (it makes no empty arrays): it is delivered
+            // as an empty packet, and the stream stays in step.
+            for (std::size_t i = got; i < wanted; ++i)
+                mCutList.push_back(lengths[i] > 0 ? StreamBufferPool::GetBuffer(lengths[i]) : ByteArray());
             int at = readPos;
             for (int i = 0; i < count; ++i) {
                 if (lengths[i] > 0)
@@ -230,8 +229,15 @@ void TcpNetwork::SendThread() {
         mSendMsgQueue.MoveTo(work);
         std::string error;
         int code = 0;
+        // Sent in slices of one gathered write each, every slice going back to the pool while its
+        // arrays are still in the cache; after a failure or a stop the rest only go back.
         try {
-            if (mSendWork.load()) code = socket->Send(work, mSendWork, error);
+            for (std::size_t at = 0; at < work.size() && code == 0 && mSendWork.load();) {
+                const std::size_t count = std::min(work.size() - at, TcpSocket::MAX_GATHER);
+                code = socket->Send(work.data() + at, count, mSendWork, error);
+                StreamBufferPool::RecycleBuffers(work.data() + at, count);
+                at += count;
+            }
         } catch (...) {
             code = -1;
             error = ExceptionText(std::current_exception());

@@ -26,9 +26,6 @@ void SetBlocking(int fd, bool blocking) {
     fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
 }
 
-// The most arrays one gathered write takes.
-constexpr std::size_t MAX_GATHER = IOV_MAX < 1024 ? IOV_MAX : 1024;
-
 }  // namespace
 
 std::shared_ptr<TcpSocket> TcpSocket::Create(AddressFamily family, std::string& error) {
@@ -162,24 +159,26 @@ long TcpSocket::Receive(std::uint8_t* data, std::size_t size, std::string& error
     }
 }
 
-int TcpSocket::Send(const std::vector<CustomDataStruct::ByteArray>& messages, const std::atomic<bool>& keepGoing,
+static_assert(TcpSocket::MAX_GATHER <= IOV_MAX, "one gathered write takes at most IOV_MAX arrays");
+
+int TcpSocket::Send(const CustomDataStruct::ByteArray* messages, std::size_t count, const std::atomic<bool>& keepGoing,
                     std::string& error) {
     iovec iov[MAX_GATHER];
     std::size_t next = 0;     // the first message not yet fully written
     std::size_t written = 0;  // bytes of messages[next] already written
-    while (next < messages.size() && keepGoing.load()) {
-        std::size_t count = 0;
-        for (std::size_t i = next; i < messages.size() && count < MAX_GATHER; ++i) {
+    while (next < count && keepGoing.load()) {
+        std::size_t gathered = 0;
+        for (std::size_t i = next; i < count && gathered < MAX_GATHER; ++i) {
             const std::size_t skip = i == next ? written : 0;
             if (messages[i].size() == skip) continue;
-            iov[count].iov_base = const_cast<std::uint8_t*>(messages[i].data()) + skip;
-            iov[count].iov_len = messages[i].size() - skip;
-            ++count;
+            iov[gathered].iov_base = const_cast<std::uint8_t*>(messages[i].data()) + skip;
+            iov[gathered].iov_len = messages[i].size() - skip;
+            ++gathered;
         }
-        if (count == 0) break;
+        if (gathered == 0) break;
         msghdr msg{};
         msg.msg_iov = iov;
-        msg.msg_iovlen = count;
+        msg.msg_iovlen = gathered;
         ssize_t n = sendmsg(mFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -193,7 +192,7 @@ int TcpSocket::Send(const std::vector<CustomDataStruct::ByteArray>& messages, co
         }
         // Walk the written bytes over the messages.
         auto left = static_cast<std::size_t>(n);
-        while (next < messages.size()) {
+        while (next < count) {
             const std::size_t rest = messages[next].size() - written;
             if (left < rest) {
                 written += left;

@@ -41,11 +41,13 @@ public:
     long Receive(std::uint8_t* data, std::size_t size, std::string& error);
     // Makes a blocked (or the next) Receive return WOKEN.
     void WakeReceiver();
-    // Writes every array whole and in order; while the peer does not read, it waits and checks
+    // Writes the `count` arrays from `messages` whole and in order; while the peer does not read, it waits and checks
     // `keepGoing` whenever WakeSender is called. 0 on success (or when stopped), else the native
     // error code with its text in `error`.
-    int Send(const std::vector<CustomDataStruct::ByteArray>& messages, const std::atomic<bool>& keepGoing,
+    int Send(const CustomDataStruct::ByteArray* messages, std::size_t count, const std::atomic<bool>& keepGoing,
              std::string& error);
+    // The most arrays one gathered write takes.
+    static constexpr std::size_t MAX_GATHER = 1024;
     void WakeSender();
     // Bytes received by the system and not yet read.
     std::size_t Available() const;
