@@ -20,12 +20,8 @@
 #include "lua/LuaErrorParts.h"
 #include "lua/LuaUpdater.h"
 #include "lua/ShellRegistration.h"
-#include "modules/crypt/CryptModule.h"
-#include "modules/pb/PbModule.h"
+#include "lua/ShellModules.h"
 
-extern "C" {
-#include <lua5.4/lua-lpeg.h>
-}
 
 namespace {
 
@@ -155,13 +151,7 @@ void XLuaManager::InitLuaEnv() {
         return;
     }
     luaEnv->AddLoader([](std::string& name) { return CustomLoader(name); });
-    luaEnv->AddBuildin("pb", luaopen_pb);
-    luaEnv->AddBuildin("pb.buffer", luaopen_pb_buffer);
-    luaEnv->AddBuildin("pb.slice", luaopen_pb_slice);
-    luaEnv->AddBuildin("pb.io", luaopen_pb_io);
-    luaEnv->AddBuildin("pb.conv", luaopen_pb_conv);
-    luaEnv->AddBuildin("lpeg", luaopen_lpeg);
-    luaEnv->AddBuildin("crypt", luaopen_crypt);
+    RegisterShellModules(*luaEnv);
     RegisterShellClasses(*luaEnv);
     ConnectSdkListener(this);
 }
