@@ -167,13 +167,28 @@ int TcpSocket::Send(const CustomDataStruct::ByteArray* messages, std::size_t cou
     std::size_t next = 0;     // the first message not yet fully written
     std::size_t written = 0;  // bytes of messages[next] already written
     while (next < count && keepGoing.load()) {
+        // Short messages are copied one after another into the staging block and go out as one
+        // piece: the system's cost per gathered piece is far above copying a few dozen bytes.
         std::size_t gathered = 0;
+        std::size_t staged = 0;
         for (std::size_t i = next; i < count && gathered < MAX_GATHER; ++i) {
             const std::size_t skip = i == next ? written : 0;
             if (messages[i].size() == skip) continue;
-            iov[gathered].iov_base = const_cast<std::uint8_t*>(messages[i].data()) + skip;
-            iov[gathered].iov_len = messages[i].size() - skip;
-            ++gathered;
+            std::uint8_t* const data = const_cast<std::uint8_t*>(messages[i].data()) + skip;
+            const std::size_t length = messages[i].size() - skip;
+            if (length >= STAGE_BELOW) {
+                iov[gathered++] = {data, length};
+                continue;
+            }
+            if (mStage.empty()) mStage.resize(STAGE_SIZE);
+            if (staged + length > mStage.size()) break;
+            std::uint8_t* const at = mStage.data() + staged;
+            std::memcpy(at, data, length);
+            staged += length;
+            if (gathered > 0 && static_cast<std::uint8_t*>(iov[gathered - 1].iov_base) + iov[gathered - 1].iov_len == at)
+                iov[gathered - 1].iov_len += length;
+            else
+                iov[gathered++] = {at, length};
         }
         if (gathered == 0) break;
         msghdr msg{};

@@ -68,6 +68,10 @@ private:
     const int mCancelFd;
     const int mReceiveWakeFd;
     const int mSendWakeFd;
+    // Send's staging block for short messages (made on first use; the send thread's only).
+    static constexpr std::size_t STAGE_BELOW = 512;
+    static constexpr std::size_t STAGE_SIZE = 65536;
+    std::vector<std::uint8_t> mStage;
     std::atomic<bool> mConnected{false};
     std::atomic<bool> mDisposed{false};
     std::atomic<bool> mCancelled{false};
