@@ -27,8 +27,13 @@ std::string ExceptionText(std::exception_ptr e) {
     }
 }
 
-// How many times the receive thread looks for a delivery to start before it makes arrays.
+// How many packets ahead of the one being handled (or filled, or cleared) their bytes are fetched.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
+// How many times the receive thread looks for a delivery to start before it makes arrays, and
+// how many of those looks only pause the processor (the rest yield it).
 constexpr int DELIVERY_LOOKS = 1024;
+constexpr int DELIVERY_SPINS = 64;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -97,9 +102,17 @@ bool NetworkBase::WaitForDeliveredArrays() {
                 mGaveUpAt = deliveries;
                 return false;
             }
-            CpuRelax();
+            // Later looks give the processor away: on a busy machine the main thread may be
+            // waiting for this very processor.
+            if (i < DELIVERY_SPINS)
+                CpuRelax();
+            else
+                std::this_thread::yield();
         }
     }
+    // A batch is handed out in microseconds: watching the flag for a while spares both threads
+    // the sleep and the wake-up call.
+    for (int i = 0; i < DELIVERY_SPINS && mHandingOut.load(); ++i) CpuRelax();
     mReceiveMsgQueue.WaitWhile([&] { return mHandingOut.load() && mReceiveWork.load(); });
     return mReceiveWork.load();
 }
@@ -276,7 +289,12 @@ void NetworkBase::DeliverPackets() {
     // A copy for the batch: a handler may replace or clear itself while it runs.
     const ReceivePkgHandler handler = ReceivePkgHandle;
     if (handler) {
-        for (const ByteArray& packet : mTempMsgList) {
+        const std::size_t count = mTempMsgList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // The packets were written on the receive thread: their bytes are fetched a few
+            // packets ahead, so the handler does not wait for each in turn.
+            if (i + PREFETCH_AHEAD < count) __builtin_prefetch(mTempMsgList[i + PREFETCH_AHEAD].data());
+            const ByteArray& packet = mTempMsgList[i];
             // One failing packet does not cost the others of the batch.
             try {
                 handler(packet);

@@ -48,6 +48,9 @@ BufferPool& bufferPool() {
     return pool;
 }
 
+// How many arrays ahead of the one being cleared their bytes are fetched.
+constexpr std::ptrdiff_t PREFETCH_AHEAD = 8;
+
 void CheckSize(int expectedSize) {
     if (expectedSize <= 0) throw std::invalid_argument("expectedSize must > 0!");
 }
@@ -182,6 +185,8 @@ void StreamBufferPool::RecycleBuffers(ByteArray* first, std::size_t count) {
     int room = BUFFER_POOL_SIZE + 1 - bufferCount.load();
     std::size_t kept = 0;
     for (ByteArray* buffer = first; buffer != last; ++buffer) {
+        // Arrays often come from another thread: their bytes are fetched a few arrays ahead.
+        if (last - buffer > PREFETCH_AHEAD) __builtin_prefetch(buffer[PREFETCH_AHEAD].data(), 1);
         if (buffer->empty()) continue;
         if (room <= 0) {
             *buffer = ByteArray();

@@ -171,6 +171,7 @@ void TcpNetwork::DoReceive(CustomDataStruct::StreamBuffer* streamBuffer, int& bu
     // Frames are cut in batches: the lengths of up to CUT_BATCH whole frames are read first, their
     // arrays taken from the pool at once, and the batch queued under one lock.
     constexpr int CUT_BATCH = 64;
+    constexpr int PREFETCH_AHEAD = 8;
     int lengths[CUT_BATCH];
     int readPos = 0;
     ByteArray* data = nullptr;
@@ -198,6 +199,8 @@ void TcpNetwork::DoReceive(CustomDataStruct::StreamBuffer* streamBuffer, int& bu
                 mCutList.push_back(lengths[i] > 0 ? StreamBufferPool::GetBuffer(lengths[i]) : ByteArray());
             int at = readPos;
             for (int i = 0; i < count; ++i) {
+                // The arrays were cleared on the main thread: fetched for writing a few ahead.
+                if (i + PREFETCH_AHEAD < count) __builtin_prefetch(mCutList[i + PREFETCH_AHEAD].data(), 1);
                 if (lengths[i] > 0)
                     std::memcpy(mCutList[i].data(), data->data() + at + 2, static_cast<std::size_t>(lengths[i]));
                 at += lengths[i] + 2;
