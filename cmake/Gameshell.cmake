@@ -14,11 +14,12 @@ function(gameshell_sources OUT)
   set(${OUT} ${all} PARENT_SCOPE)
 endfunction()
 
-# One test executable per folder of tests/: tests_<folder>, linked against the shell, the test
-# support library and GoogleTest. Extra libraries follow LIBS; LABELS tsan adds the folder to the
+# One test executable per folder of tests/: tests_<folder>, linked against the shell and tools,
+# the test support library and GoogleTest. Extra libraries follow LIBS; NO_SHELL links LIBS
+# instead of the shell and tools (for the layers below them); LABELS tsan adds the folder to the
 # ThreadSanitizer run.
 function(gameshell_test folder)
-  cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "NO_SHELL" "" "LIBS;LABELS;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   list(APPEND srcs ${T_SOURCES})
   if(NOT srcs)
@@ -26,6 +27,9 @@ function(gameshell_test folder)
   endif()
   set(target tests_${folder})
   add_executable(${target} ${srcs})
+  if(NOT T_NO_SHELL)
+    list(APPEND T_LIBS tools shell)
+  endif()
   target_link_libraries(${target} PRIVATE gameshell_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
   # One label per test: a list would be split into separate properties by the discovery
   # script. Tests that also run under ThreadSanitizer carry "tsan", the others their folder.
