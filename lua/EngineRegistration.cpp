@@ -1,14 +1,18 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
-// engine log, the application folders, and text assets as loaders hand them out.
+// engine log, the application folders, scene objects and components (with AddMissingComponent as an
+// operation of scene objects), and text assets as loaders hand them out.
 #include <string>
 
 #include "binding/Class.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
 #include "lua/ShellRegistration.h"
+#include "lua/XLuaHelper.h"
 
 namespace {
 
@@ -45,6 +49,22 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("persistentDataPath", [] { return engine::Application::persistentDataPath(); })
         .StaticProperty("temporaryCachePath", [] { return engine::Application::temporaryCachePath(); })
         .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); });
+    binding::Class<engine::GameObject>(env, "Engine.GameObject")
+        .StaticMethod("Find", [](const std::string& path) { return engine::GameObject::Find(path); })
+        .StaticMethod("Create", [](const std::string& name) { return engine::GameObject::Create(name); })
+        .Property("name", [](engine::GameObject& go) { return go.GetName(); })
+        .Property("activeSelf", [](engine::GameObject& go) { return go.activeSelf(); })
+        .Property("activeInHierarchy", [](engine::GameObject& go) { return go.activeInHierarchy(); })
+        .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
+        .Method("GetComponent", [](engine::GameObject& go, const std::string& type) { return go.GetComponent(type); })
+        .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })
+        .Method("AddMissingComponent", [](engine::GameObject* go, const binding::TypeRef& type) {
+            return XLuaHelper::AddMissingComponent(go, type);
+        });
+    binding::Class<engine::Component>(env, "Engine.Component")
+        .Property("gameObject", [](engine::Component& c) { return c.gameObject(); })
+        .Property("enabled", [](engine::Component& c) { return c.enabled(); },
+                  [](engine::Component& c, bool enabled) { c.SetEnabled(enabled); });
     binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
         .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
         .Property("text", [](engine::TextAsset& t) { return t.text(); })

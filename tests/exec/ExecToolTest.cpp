@@ -63,4 +63,19 @@ TEST_F(ExecToolTest, ArgumentsModulesClassesAndTheFrameLoopAreThere) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(ExecToolTest, ScriptsBuildSceneObjectsAndAddMissingComponentsOnce) {
+    EXPECT_EQ(Exec(R"(
+        local GameObject = native.Engine.GameObject
+        local go = GameObject.Create("Probe")
+        assert(GameObject.Find("Probe") == go, "found by name")
+        local first = go:AddMissingComponent("Camera")
+        local again = go:AddMissingComponent("Camera")
+        assert(first ~= nil and first == again, "added once")
+        assert(first.gameObject == go, "component's object")
+        go:SetActive(false)
+        assert(not go.activeSelf and GameObject.Find("Probe") == nil, "inactive objects are not found")
+        assert(not go:IsNull())
+    )"), 0);
+}
+
 }  // namespace
