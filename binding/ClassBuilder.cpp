@@ -3,6 +3,7 @@
 #include "binding/ClassRegistry.h"
 #include "binding/LuaEnv.h"
 #include "binding/LuaStack.h"
+#include "binding/ObjectHandle.h"
 
 namespace binding {
 
@@ -54,6 +55,7 @@ void ClassBuilder::AddFunction(Scope scope, const char* name, Candidate c) {
     fn.candidates.push_back(std::move(c));
     PushNativeFunction(L_, std::move(fn));
     lua_setfield(L_, -2, name);
+    MembersChanged();
 }
 
 void ClassBuilder::AddProperty(Scope scope, const char* name, std::optional<Candidate> get,
@@ -76,6 +78,7 @@ void ClassBuilder::AddProperty(Scope scope, const char* name, std::optional<Cand
         PushNativeFunction(L_, std::move(fn));
         lua_setfield(L_, -2, field);
     }
+    MembersChanged();
 }
 
 void ClassBuilder::AddConstantFromStack(const char* name) {
@@ -92,6 +95,12 @@ void ClassBuilder::AddBase(std::type_index base, TypeTable::Upcast cast) {
     if (!L_) return;
     StackGuard guard(L_);
     LinkBaseMembers(L_, type_, base);
+    MembersChanged();
+}
+
+void ClassBuilder::MembersChanged() {
+    ClearMethodCaches(L_);
+    RefreshHandleMetatables(L_);
 }
 
 void ClassBuilder::MakeCallable() {

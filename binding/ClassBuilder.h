@@ -44,6 +44,8 @@ private:
     // Pushes the table a member of `scope` goes into (for the current visibility).
     void PushTarget(Scope scope, bool property);
     std::string MemberName(const char* name) const;
+    // Handles look members up through caches and per-type metatables: refreshed after a change.
+    void MembersChanged();
 
     std::unique_lock<std::recursive_mutex> lock_;
     lua_State* L_;

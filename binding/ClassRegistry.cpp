@@ -1,5 +1,6 @@
 #include "binding/ClassRegistry.h"
 
+#include <new>
 #include <vector>
 
 #include "binding/ObjectHandle.h"
@@ -84,20 +85,23 @@ void PushPrivateMember(lua_State* L, std::type_index type, int keyIdx) {
     lua_pushnil(L);
 }
 
-// Pushes the member `key` of the handle at 1: public (through the bases), then private.
-void PushMember(lua_State* L, ObjectHandle* h, int keyIdx) {
-    if (lua_getiuservalue(L, 1, 1) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        PushMemberTable(L, h->type);
-        lua_pushvalue(L, -1);
-        lua_setiuservalue(L, 1, 1);  // cached for the handle's next accesses
-    }
+// Pushes the member `key` of a type: public (through the bases), then private.
+void PushMember(lua_State* L, std::type_index type, int keyIdx) {
+    PushMemberTable(L, type);
     lua_pushvalue(L, keyIdx);
     lua_gettable(L, -2);
     lua_remove(L, -2);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
-    PushPrivateMember(L, h->type, keyIdx);
+    PushPrivateMember(L, type, keyIdx);
+}
+
+// Replaces a missing member named "IsNull" (on top) with native.IsNull: every handle offers it.
+void DefaultIsNull(lua_State* L, int keyIdx) {
+    if (lua_isnil(L, -1) && lua_type(L, keyIdx) == LUA_TSTRING && std::string_view(lua_tostring(L, keyIdx)) == "IsNull") {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, NativeIsNull);
+    }
 }
 
 std::string_view ClassNameUpvalue(lua_State* L) {
@@ -304,10 +308,16 @@ bool IsPropertyRecord(lua_State* L, int idx) {
     return is;
 }
 
-int ClassIndex(lua_State* L) {
+namespace {
+
+const char METHOD_CACHE_KEY = 0;
+
+// The full lookup behind ClassIndex: properties run their getter; functions found (public,
+// inherited, opened private, IsNull) are remembered in the cache at upvalue 1.
+int ClassIndexSlow(lua_State* L) {
     ObjectHandle* h = ToHandle(L, 1);
     if (!h) return 0;
-    PushMember(L, h, 2);
+    PushMember(L, h->type, 2);
     if (IsPropertyRecord(L, -1)) {
         if (lua_getfield(L, -1, "get") != LUA_TFUNCTION) {
             PushTypeName(L, h->type);
@@ -317,16 +327,128 @@ int ClassIndex(lua_State* L) {
         lua_call(L, 1, 1);
         return 1;
     }
-    if (lua_isnil(L, -1) && lua_type(L, 2) == LUA_TSTRING && std::string_view(lua_tostring(L, 2)) == "IsNull") {
-        lua_pushcfunction(L, NativeIsNull);
+    DefaultIsNull(L, 2);
+    if (lua_type(L, -1) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, lua_upvalueindex(1));
     }
     return 1;
+}
+
+// Pushes the table of all types' method caches.
+void PushMethodCaches(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &METHOD_CACHE_KEY) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &METHOD_CACHE_KEY);
+}
+
+// Pushes a userdata holding a type (no metatable, nothing to release) and reads it back.
+void PushTypeValue(lua_State* L, std::type_index type) {
+    new (lua_newuserdatauv(L, sizeof(std::type_index), 0)) std::type_index(type);
+}
+std::type_index TypeValue(lua_State* L, int idx) { return *static_cast<std::type_index*>(lua_touserdata(L, idx)); }
+
+// __index of a method cache (cache, key), the type at upvalue 1: the full lookup of a function,
+// remembered in the cache. Property records never come here (see PushHandleIndex).
+int MethodMiss(lua_State* L) {
+    PushMember(L, TypeValue(L, lua_upvalueindex(1)), 2);
+    DefaultIsNull(L, 2);
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, 1);
+    return 1;
+}
+
+// Pushes the method cache of a type, made on first use.
+void PushMethodCache(lua_State* L, std::type_index type) {
+    PushMethodCaches(L);
+    const void* typeKey = type.name();
+    if (lua_rawgetp(L, -1, typeKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        PushTypeValue(L, type);
+        lua_pushcclosure(L, MethodMiss, 1);
+        lua_setfield(L, -2, "__index");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, typeKey);
+    }
+    lua_remove(L, -2);
+}
+
+bool TableHasPropertyRecord(lua_State* L, int table) {
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        const bool is = IsPropertyRecord(L, -1);
+        lua_pop(L, 1);
+        if (is) {
+            lua_pop(L, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a type, its bases or their private members have instance properties.
+bool HasInstanceProperties(lua_State* L, std::type_index type) {
+    std::vector<std::type_index> types;
+    CollectTypes(type, types);
+    for (auto t : types) {
+        for (bool isPrivate : {false, true}) {
+            if (isPrivate) PushPrivateMemberTable(L, t); else PushMemberTable(L, t);
+            const bool has = TableHasPropertyRecord(L, lua_gettop(L));
+            lua_pop(L, 1);
+            if (has) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ClassIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) return 1;
+    lua_pop(L, 1);
+    return ClassIndexSlow(L);
+}
+
+void PushHandleIndex(lua_State* L, std::type_index type) {
+    PushMethodCache(L, type);
+    // Without properties, what a handle offers depends on its type alone: the cache itself is
+    // the __index, and the Lua VM reads it without calling into C.
+    if (HasInstanceProperties(L, type)) lua_pushcclosure(L, ClassIndex, 1);
+}
+
+void ClearMethodCaches(lua_State* L) {
+    PushMethodCaches(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        const int cache = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, cache) != 0) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, cache);  // clearing a field during the traversal is allowed
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 int ClassNewIndex(lua_State* L) {
     ObjectHandle* h = ToHandle(L, 1);
     if (!h) return 0;
-    PushMember(L, h, 2);
+    PushMember(L, h->type, 2);
     if (IsPropertyRecord(L, -1)) {
         if (lua_getfield(L, -1, "set") != LUA_TFUNCTION) {
             PushTypeName(L, h->type);

@@ -46,8 +46,17 @@ bool ArePrivateMembersOpen(lua_State* L, std::string_view fullName);
 void NewPropertyRecord(lua_State* L);
 bool IsPropertyRecord(lua_State* L, int idx);
 
-// __index/__newindex of object handles.
+// __index/__newindex of object handles. Each type has a method cache: a table of the functions
+// already looked up by name, filled by the full lookup (public members through the bases, then
+// opened private members, then IsNull) when a name is missing. Only functions are cached. For a
+// type without instance properties the cache itself is the handles' __index; otherwise
+// ClassIndex, a closure over the cache, reads it with one raw access before the full lookup and
+// the property accessors.
 int ClassIndex(lua_State* L);
 int ClassNewIndex(lua_State* L);
+// Pushes the __index value for handles of `type` (a table or a closure; see above).
+void PushHandleIndex(lua_State* L, std::type_index type);
+// Forgets every type's cached methods; called whenever a member or a base is added.
+void ClearMethodCaches(lua_State* L);
 
 }  // namespace binding

@@ -38,53 +38,85 @@ int HandleToString(lua_State* L) {
     return 1;
 }
 
-// Two metatables, shared by every class: one with __gc for handles that own a weak or shared
+// Each registered type has two metatables: one with __gc for handles that own a weak or shared
 // link, one without for plain-pointer handles, which have nothing to release (and are made on
 // every hook call that passes a receiver, so they should cost the collector no finaliser).
-// Both carry a marker, a light userdata of this file in slot 1 of their array part; ToHandle
-// tests for it with one array read (no string hashed, no hash part searched).
+// Their __index is a closure over the type's method cache (see ClassRegistry.h), so a method
+// call costs one raw table read; members not in the cache take the full lookup.
+// Every handle metatable carries a marker, a light userdata of this file in slot 1 of its array
+// part; ToHandle tests for it with one array read (no string hashed, no hash part searched).
 const char HANDLE_MARKER = 0;
 const char OWNING_META_KEY = 0;
 const char PLAIN_META_KEY = 0;
 const char* const PLAIN_HANDLE_META = "binding.PlainObjectHandle";
 
-void PushHandleMeta(lua_State* L, bool owning) {
+void PushHandleMeta(lua_State* L, std::type_index type, bool owning) {
     const void* key = owning ? &OWNING_META_KEY : &PLAIN_META_KEY;
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
-    lua_pop(L, 1);
-    const char* name = owning ? HANDLE_META : PLAIN_HANDLE_META;
-    if (luaL_getmetatable(L, name) != LUA_TTABLE) {
+    const void* typeKey = type.name();
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
         lua_pop(L, 1);
-        lua_createtable(L, 1, 8);
-        lua_pushstring(L, name);
-        lua_setfield(L, -2, "__name");
+        lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, name);
-        if (owning) {
-            lua_pushcfunction(L, HandleGc);
-            lua_setfield(L, -2, "__gc");
-        }
-        lua_pushcfunction(L, HandleEq);
-        lua_setfield(L, -2, "__eq");
-        lua_pushcfunction(L, HandleToString);
-        lua_setfield(L, -2, "__tostring");
-        lua_pushcfunction(L, &ClassIndex);
-        lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, &ClassNewIndex);
-        lua_setfield(L, -2, "__newindex");
-        lua_pushlightuserdata(L, const_cast<char*>(&HANDLE_MARKER));
-        lua_rawseti(L, -2, 1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, key);
     }
+    if (lua_rawgetp(L, -1, typeKey) == LUA_TTABLE) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    lua_createtable(L, 1, 8);
+    lua_pushstring(L, owning ? HANDLE_META : PLAIN_HANDLE_META);
+    lua_setfield(L, -2, "__name");
+    if (owning) {
+        lua_pushcfunction(L, HandleGc);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_pushcfunction(L, HandleEq);
+    lua_setfield(L, -2, "__eq");
+    lua_pushcfunction(L, HandleToString);
+    lua_setfield(L, -2, "__tostring");
+    PushHandleIndex(L, type);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, &ClassNewIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushlightuserdata(L, const_cast<char*>(&HANDLE_MARKER));
+    lua_rawseti(L, -2, 1);
+    new (lua_newuserdatauv(L, sizeof(std::type_index), 0)) std::type_index(type);
+    lua_rawseti(L, -2, 2);  // for RefreshHandleMetatables
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+    lua_rawsetp(L, -3, typeKey);
+    lua_remove(L, -2);
 }
 
-// The user value (the type's member table) is filled on the first member access.
+}  // namespace
+
+void RefreshHandleMetatables(lua_State* L) {
+    for (const void* key : {&OWNING_META_KEY, &PLAIN_META_KEY}) {
+        if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            continue;
+        }
+        const int metas = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, metas) != 0) {
+            lua_rawgeti(L, -1, 2);
+            const std::type_index type = *static_cast<std::type_index*>(lua_touserdata(L, -1));
+            lua_pop(L, 1);
+            PushHandleIndex(L, type);
+            lua_setfield(L, -2, "__index");
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+namespace {
+
 ObjectHandle* NewHandle(lua_State* L, std::type_index type, bool owning) {
-    void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 1);
+    void* mem = lua_newuserdatauv(L, sizeof(ObjectHandle), 0);
     auto* h = new (mem) ObjectHandle();
     h->type = type;
-    PushHandleMeta(L, owning);
+    PushHandleMeta(L, type, owning);
     lua_setmetatable(L, -2);
     return h;
 }

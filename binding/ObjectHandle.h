@@ -6,7 +6,8 @@
 //   pointer that the owner guarantees.
 // A handle records the most derived registered type of its object (the dynamic type when it is
 // registered, else the static type it was pushed as), so a derived object pushed through a base
-// pointer still offers the derived members. Its user value caches that type's member table.
+// pointer still offers the derived members. Handles of one type share a metatable whose __index
+// reads that type's method cache first.
 #include <memory>
 #include <typeindex>
 
@@ -40,6 +41,10 @@ private:
 void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type);
 void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::type_index type);
 void PushRawObject(lua_State* L, void* obj, std::type_index type);
+
+// Re-chooses the __index of every handle metatable (ClassRegistry.h); called when members or
+// bases are added.
+void RefreshHandleMetatables(lua_State* L);
 
 // The handle at `idx`, or null when the value is no object handle.
 ObjectHandle* ToHandle(lua_State* L, int idx);

@@ -182,6 +182,48 @@ TEST_F(ClassTest, PrivateMembersAppearOnlyAfterHotfix) {
     EXPECT_EQ(Eval("A.vault"), "7");
 }
 
+// Objects look their members up through per-type caches that are filled as members are used;
+// members registered later, a base linked later, and private members opened later must still
+// be found, and a class that gains a property must start running its accessors.
+#define COUNTER_HOOKS(OP, CTOR) OP(Add, 0)
+BINDING_HOOK_TABLE(CounterHooks, "Test.Counter", COUNTER_HOOKS);
+
+struct Tally {
+    int Total() const { return 100; }
+};
+struct Counter : Tally {
+    int Add(int k) { return n += k; }
+    int n = 0;
+};
+
+TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
+    binding::Class<Counter>(env, "Test.Counter").Method("Add", &Counter::Add).Private().Method(
+        "Hidden", [](Counter& c) { return -c.n; });
+    Counter counter;
+    binding::Push(env.L(), &counter);
+    lua_setglobal(env.L(), "c");
+    EXPECT_EQ(Eval("c:Add(2)"), "2");
+    EXPECT_EQ(Eval("c.Hidden"), "nil");
+    EXPECT_EQ(Eval("c:IsNull()"), "false");
+    EXPECT_EQ(Eval("c.Total"), "nil");
+
+    binding::Class<Counter>(env, "Test.Counter").Method("IsNull", [](Counter&) { return "own"; });
+    EXPECT_EQ(Eval("c:IsNull()"), "own");
+    binding::Class<Counter>(env, "Test.Counter").Method("Add", [](Counter& c, int a, int b) { return c.n += a * b; });
+    EXPECT_EQ(Eval("c:Add(2, 5)"), "12");
+    binding::Class<Tally>(env, "Test.Tally").Method("Total", &Tally::Total);
+    binding::Class<Counter>(env, "Test.Counter").Base<Tally>();
+    EXPECT_EQ(Eval("c:Total()"), "100");
+
+    binding::Class<Counter>(env, "Test.Counter").Field("n", &Counter::n);
+    EXPECT_EQ(Eval("c.n"), "12");
+    Run("c.n = 1");
+    EXPECT_EQ(Eval("c:Add(1)"), "2");
+
+    Run("native.hotfix(native.Test.Counter, 'Add', nil)");
+    EXPECT_EQ(Eval("c:Hidden()"), "-2");
+}
+
 // Inheritance: a derived class offers its bases' members, converts where a base is expected,
 // and keeps its dynamic type when pushed through a base pointer. `Both` puts Shape second so
 // that its Shape part sits at an offset.
