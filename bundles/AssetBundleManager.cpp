@@ -139,10 +139,10 @@ void AssetBundleManager::Update() {
 
     // 2. Bundle loaders: a completed load gives back the reference on its own bundle.
     for (std::size_t i = prosessingAssetBundleAsyncLoader_.size(); i-- > 0;) {
-        auto loader = prosessingAssetBundleAsyncLoader_[i];
-        const std::string name = loader->assetbundleName;
+        AssetBundleAsyncLoader* loader = prosessingAssetBundleAsyncLoader_[i].get();
         loader->Update();
         if (!loader->IsDone()) continue;
+        const std::string name = loader->assetbundleName;
         if (DecreaseReferenceCount(name) <= 0) StartCoroutine(DelayUnloadBody(name));
         RemoveAt<decltype(prosessingAssetBundleAsyncLoader_), std::shared_ptr<AssetBundleAsyncLoader>>(
             prosessingAssetBundleAsyncLoader_, i);
@@ -150,7 +150,7 @@ void AssetBundleManager::Update() {
 
     // 3. Asset loaders.
     for (std::size_t i = prosessingAssetAsyncLoader_.size(); i-- > 0;) {
-        auto loader = prosessingAssetAsyncLoader_[i];
+        AssetAsyncLoader* loader = prosessingAssetAsyncLoader_[i].get();
         loader->Update();
         if (loader->IsDone()) {
             RemoveAt<decltype(prosessingAssetAsyncLoader_), std::shared_ptr<AssetAsyncLoader>>(prosessingAssetAsyncLoader_, i);
