@@ -185,8 +185,8 @@ TEST_F(ClassTest, PrivateMembersAppearOnlyAfterHotfix) {
 // Objects look their members up through per-type caches that are filled as members are used;
 // members registered later, a base linked later, and private members opened later must still
 // be found, and a class that gains a property must start running its accessors.
-#define COUNTER_HOOKS(OP, CTOR) OP(Add, 0)
-BINDING_HOOK_TABLE(CounterHooks, "Test.Counter", COUNTER_HOOKS);
+#define CACHED_COUNTER_HOOKS(OP, CTOR) OP(Add, 0)
+BINDING_HOOK_TABLE(CachedCounterHooks, "Test.CachedCounter", CACHED_COUNTER_HOOKS);
 
 struct Tally {
     int Total() const { return 100; }
@@ -197,7 +197,7 @@ struct Counter : Tally {
 };
 
 TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
-    binding::Class<Counter>(env, "Test.Counter").Method("Add", &Counter::Add).Private().Method(
+    binding::Class<Counter>(env, "Test.CachedCounter").Method("Add", &Counter::Add).Private().Method(
         "Hidden", [](Counter& c) { return -c.n; });
     Counter counter;
     binding::Push(env.L(), &counter);
@@ -207,20 +207,20 @@ TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
     EXPECT_EQ(Eval("c:IsNull()"), "false");
     EXPECT_EQ(Eval("c.Total"), "nil");
 
-    binding::Class<Counter>(env, "Test.Counter").Method("IsNull", [](Counter&) { return "own"; });
+    binding::Class<Counter>(env, "Test.CachedCounter").Method("IsNull", [](Counter&) { return "own"; });
     EXPECT_EQ(Eval("c:IsNull()"), "own");
-    binding::Class<Counter>(env, "Test.Counter").Method("Add", [](Counter& c, int a, int b) { return c.n += a * b; });
+    binding::Class<Counter>(env, "Test.CachedCounter").Method("Add", [](Counter& c, int a, int b) { return c.n += a * b; });
     EXPECT_EQ(Eval("c:Add(2, 5)"), "12");
     binding::Class<Tally>(env, "Test.Tally").Method("Total", &Tally::Total);
-    binding::Class<Counter>(env, "Test.Counter").Base<Tally>();
+    binding::Class<Counter>(env, "Test.CachedCounter").Base<Tally>();
     EXPECT_EQ(Eval("c:Total()"), "100");
 
-    binding::Class<Counter>(env, "Test.Counter").Field("n", &Counter::n);
+    binding::Class<Counter>(env, "Test.CachedCounter").Field("n", &Counter::n);
     EXPECT_EQ(Eval("c.n"), "12");
     Run("c.n = 1");
     EXPECT_EQ(Eval("c:Add(1)"), "2");
 
-    Run("native.hotfix(native.Test.Counter, 'Add', nil)");
+    Run("native.hotfix(native.Test.CachedCounter, 'Add', nil)");
     EXPECT_EQ(Eval("c:Hidden()"), "-2");
 }
 
