@@ -33,13 +33,15 @@ struct HookResult<void> {
 // operation's own body runs.
 template <class R, class... Args>
 [[gnu::noinline, gnu::cold]] HookResult<R> TryCallHook(const HookSlot& slot, Args&&... args) {
-    auto fn = slot.Load();
-    if (!fn) return {};
+    HookSlot::ReadScope reading;
+    const HookTarget* target = slot.Current();
+    if (!target) return {};
+    if (!target->core) throw LuaError(LuaFunction::DisposedText());
     if constexpr (std::is_void_v<R>) {
-        fn->Call<void>(std::forward<Args>(args)...);
+        target->fn->CallIn<void>(*target->core, std::forward<Args>(args)...);
         return {true};
     } else {
-        return {std::optional<R>(fn->Call<R>(std::forward<Args>(args)...))};
+        return {std::optional<R>(target->fn->CallIn<R>(*target->core, std::forward<Args>(args)...))};
     }
 }
 

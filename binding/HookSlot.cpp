@@ -25,22 +25,56 @@ std::map<std::string, ClassSlots, std::less<>>& Classes() {
     return classes;
 }
 
+// Targets replaced while a reader may still use them, under the slots' mutex.
+std::vector<std::shared_ptr<HookTarget>>& Retired() {
+    static std::vector<std::shared_ptr<HookTarget>> retired;
+    return retired;
+}
+
+// Takes the retired targets out when no reader is counted (the caller holds the slots' mutex).
+// A retired target is no longer published, so a reader counted after this test cannot reach it.
+std::vector<std::shared_ptr<HookTarget>> TakeReclaimable(std::atomic<int>& readers, std::atomic<bool>& pending) {
+    std::vector<std::shared_ptr<HookTarget>> out;
+    if (readers.load(std::memory_order_seq_cst) != 0) return out;
+    out.swap(Retired());
+    pending.store(false, std::memory_order_relaxed);
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<LuaFunction> HookSlot::Load() const {
     std::lock_guard lock(SlotMutex());
-    return fn_;
+    return owned_ ? owned_->fn : nullptr;
 }
 
 void HookSlot::Store(std::shared_ptr<LuaFunction> fn) {
-    std::shared_ptr<LuaFunction> old;
+    std::shared_ptr<HookTarget> next;
+    if (fn) {
+        auto core = fn->Core();
+        next = std::make_shared<HookTarget>(HookTarget{std::move(fn), std::move(core)});
+    }
+    std::vector<std::shared_ptr<HookTarget>> freed;
     {
         std::lock_guard lock(SlotMutex());
-        old = std::move(fn_);
-        fn_ = std::move(fn);
-        filled_.store(fn_ != nullptr, std::memory_order_relaxed);
+        std::shared_ptr<HookTarget> old = std::move(owned_);
+        owned_ = std::move(next);
+        target_.store(owned_.get(), std::memory_order_seq_cst);
+        filled_.store(owned_ != nullptr, std::memory_order_relaxed);
+        if (old) {
+            Retired().push_back(std::move(old));
+            retiredPending_.store(true, std::memory_order_relaxed);
+        }
+        freed = TakeReclaimable(readers_, retiredPending_);
     }
-    // `old` is released here, outside the slots' mutex: releasing takes the Lua lock.
+    // `freed` is released here, outside the slots' mutex: releasing a function takes the Lua lock.
+}
+
+void HookSlot::ReclaimRetired() {
+    std::vector<std::shared_ptr<HookTarget>> freed;
+    std::lock_guard lock(SlotMutex());
+    freed = TakeReclaimable(readers_, retiredPending_);
+    // Released after the mutex (declared first, destroyed last).
 }
 
 HookTableRegistration::HookTableRegistration(const char* className, const char* const* names, HookSlot* slots,

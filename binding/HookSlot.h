@@ -2,7 +2,13 @@
 // Hook slots: one class-wide replaceable slot per hookable operation. A slot is empty or holds a
 // Lua function that stands in for the operation's body. The prologue of a hookable operation is
 // one relaxed load of the slot's flag and one test; only a filled slot takes the slow path,
-// which copies the function under the slots' mutex and calls it under the environment's lock.
+// which reads the slot's published target without a lock and calls the function under the
+// environment's lock.
+//
+// Slots are written under the slots' mutex (in practice on the main thread). A reader may run
+// on any thread: it counts itself in a process-wide reader count while it uses a target, and a
+// target replaced by a write is retired, not freed, until a moment when no reader is counted.
+// A target also holds its environment's core, so a call needs no weak link to be locked.
 //
 // Slots are declared by one list per class, an X-macro of OP(name, overload) entries and at most
 // one CTOR() entry, from which BINDING_HOOK_TABLE derives the enum index, the slot name
@@ -27,6 +33,13 @@ namespace binding {
 class LuaFunction;
 struct LuaCore;
 
+// What a filled slot publishes: the function and the core of its environment (null when the
+// environment was already gone when the function was stored).
+struct HookTarget {
+    std::shared_ptr<LuaFunction> fn;
+    std::shared_ptr<LuaCore> core;
+};
+
 class HookSlot {
 public:
     bool IsFilled() const { return filled_.load(std::memory_order_relaxed); }
@@ -34,9 +47,31 @@ public:
     std::shared_ptr<LuaFunction> Load() const;
     void Store(std::shared_ptr<LuaFunction> fn);
 
+    // The published target, or null; only valid inside a ReadScope.
+    const HookTarget* Current() const { return target_.load(std::memory_order_seq_cst); }
+
+    // Counts the current thread as a reader of slot targets while it lives.
+    class ReadScope {
+    public:
+        ReadScope() { readers_.fetch_add(1, std::memory_order_seq_cst); }
+        ~ReadScope() {
+            if (readers_.fetch_sub(1, std::memory_order_seq_cst) == 1 && retiredPending_.load(std::memory_order_relaxed))
+                ReclaimRetired();
+        }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+    };
+
 private:
+    // Frees the retired targets when no reader is counted.
+    static void ReclaimRetired();
+
     std::atomic<bool> filled_{false};
-    std::shared_ptr<LuaFunction> fn_;
+    std::atomic<const HookTarget*> target_{nullptr};
+    std::shared_ptr<HookTarget> owned_;  // the published target's owner, under the slots' mutex
+
+    static inline std::atomic<int> readers_{0};
+    static inline std::atomic<bool> retiredPending_{false};
 };
 
 // Registers one class's slot table; made by BINDING_HOOK_TABLE.

@@ -27,12 +27,21 @@ public:
     bool IsAlive() const;
     bool BelongsTo(const LuaCore* core) const;
 
+    // The core of the function's environment, or null once the environment is gone.
+    std::shared_ptr<LuaCore> Core() const { return core_.lock(); }
+
     template <class R = void, class... Args>
     R Call(Args&&... args) const {
         auto core = core_.lock();
         if (!core) throw LuaError(DisposedText());
-        std::lock_guard lock(core->mutex);
-        lua_State* L = core->L;
+        return CallIn<R>(*core, std::forward<Args>(args)...);
+    }
+
+    // Call with the function's own core, which the caller keeps alive.
+    template <class R = void, class... Args>
+    R CallIn(LuaCore& core, Args&&... args) const {
+        std::lock_guard lock(core.mutex);
+        lua_State* L = core.L;
         if (!L) throw LuaError(DisposedText());
         StackGuard guard(L);
         lua_pushcfunction(L, MessageHandler);

@@ -1,7 +1,9 @@
 // Hook slots and native.hotfix against the real Lua: a small hookable class declared the way
 // every shell class declares its slots.
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,43 @@ TEST_F(HotfixTest, DisposingTheEnvironmentEmptiesItsSlotsAndMakesHandlesInert) {
     EXPECT_FALSE(print.IsAlive());
     EXPECT_THROW(print.Call<void>(), binding::LuaError);
     other.reset();
+}
+
+// A slot rewritten while its function runs: the running call finishes with the function it
+// started with, and the next call runs the new one.
+TEST_F(HotfixTest, AHookMayReplaceItselfWhileItRuns) {
+    Run(R"(native.hotfix("Test.Counter", "Add", function(self, n)
+             native.hotfix("Test.Counter", "Add", function(self, m) return m * 100 end)
+             collectgarbage()
+             return n + 1
+           end))");
+    Counter c;
+    EXPECT_EQ(c.Add(1), 2);
+    EXPECT_EQ(c.Add(2), 200);
+}
+
+// Hooks reached from another thread while the main thread keeps rewriting the slot: every call
+// runs one whole function (or the body when the slot is empty), serialised by the environment's
+// lock. Run under the thread and address sanitizers, this is what catches a slot read that races
+// with a write or uses a function already freed.
+TEST_F(HotfixTest, HooksCalledFromAnotherThreadWhileTheSlotIsRewritten) {
+    Counter c;
+    std::atomic<bool> stop{false};
+    std::atomic<int> odd{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const int r = c.Add(0);
+            if (r != 1 && r != 2 && r != 0) odd.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        Run(i % 2 ? R"(native.hotfix("Test.Counter", "Add", function() return 1 end))"
+                  : R"(native.hotfix("Test.Counter", "Add", function() return 2 end))");
+        if (i % 50 == 0) Run(R"(native.hotfix("Test.Counter", "Add", nil))");
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(odd.load(), 0);
 }
 
 TEST_F(HotfixTest, HotfixOpensPrivateMembers) {
