@@ -176,13 +176,42 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::t
     h->raw = raw;
 }
 
+// Plain-pointer handles are kept by address in a weak-valued table, so an object pushed again
+// (the receiver of every call of a hook) reuses its handle while Lua still holds it: such a
+// handle holds nothing but the address and the type, so a reused one is the handle a new push
+// would make. Only the first type pushed at an address is kept; another type there gets fresh
+// handles.
 void PushRawObject(lua_State* L, void* obj, std::type_index type) {
     if (!obj) {
         lua_pushnil(L);
         return;
     }
-    ObjectHandle* h = NewHandle(L, type, false);
-    h->raw = obj;
+    static const char cacheKey = 0;
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &cacheKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &cacheKey);
+    }
+    if (lua_rawgetp(L, -1, obj) == LUA_TUSERDATA) {
+        const auto* cached = static_cast<const ObjectHandle*>(lua_touserdata(L, -1));
+        if (cached->type == type) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pop(L, 2);
+        NewHandle(L, type, false)->raw = obj;
+        return;
+    }
+    lua_pop(L, 1);
+    NewHandle(L, type, false)->raw = obj;
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, obj);
+    lua_remove(L, -2);
 }
 
 ObjectHandle* ToHandle(lua_State* L, int idx) {

@@ -224,6 +224,35 @@ TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
     EXPECT_EQ(Eval("c:Hidden()"), "-2");
 }
 
+// Plain-pointer handles are reused per object while Lua holds them; an object of another type
+// at the same address (a first member) must still get a handle of its own type.
+struct Wheel {
+    int Size() const { return 16; }
+};
+struct Car {
+    Wheel front;
+    int Doors() const { return 4; }
+};
+
+TEST_F(ClassTest, ObjectsPushedAgainKeepTheirHandleAndTheirType) {
+    binding::Class<Wheel>(env, "Test.Wheel").Method("Size", &Wheel::Size);
+    binding::Class<Car>(env, "Test.Car").Method("Doors", &Car::Doors);
+    Car car;
+    lua_State* L = env.L();
+    for (const char* name : {"car1", "car2"}) {
+        binding::Push(L, &car);
+        lua_setglobal(L, name);
+    }
+    binding::Push(L, &car.front);
+    lua_setglobal(L, "wheel");
+    ASSERT_EQ(static_cast<void*>(&car), static_cast<void*>(&car.front));
+    EXPECT_EQ(Eval("rawequal(car1, car2)"), "true");
+    EXPECT_EQ(Eval("car2:Doors()"), "4");
+    EXPECT_EQ(Eval("wheel:Size()"), "16");
+    EXPECT_EQ(Eval("wheel.Doors"), "nil");
+    EXPECT_EQ(Eval("car1.Size"), "nil");
+}
+
 // Inheritance: a derived class offers its bases' members, converts where a base is expected,
 // and keeps its dynamic type when pushed through a base pointer. `Both` puts Shape second so
 // that its Shape part sits at an offset.
