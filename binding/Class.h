@@ -168,7 +168,15 @@ public:
     Class& Constructor() {
         static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects are created by the engine");
         AddFunction(Scope::Static, "New",
-                    MakeCandidate([](A... args) { return std::make_shared<T>(std::forward<A>(args)...); }));
+                    MakeCandidate([](A... args) {
+                        // Aggregates (plain wait records, for one) are built with braces: not
+                        // every compiler accepts parentheses for them yet.
+                        if constexpr (std::is_constructible_v<T, A...>) {
+                            return std::make_shared<T>(std::forward<A>(args)...);
+                        } else {
+                            return std::make_shared<T>(T{std::forward<A>(args)...});
+                        }
+                    }));
         MakeCallable();
         return *this;
     }
