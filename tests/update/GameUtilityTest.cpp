@@ -86,6 +86,17 @@ TEST_F(GameUtilityTest, FailedWriteKeepsTheOldFileAndLogsTheFixedText) {
         << log.Errors()[0];
 }
 
+TEST_F(GameUtilityTest, AWriteThatCannotReplaceItsTargetLeavesNothingBehind) {
+    // A folder in the file's place cannot be replaced, whoever runs the test.
+    Touch(dir / "busy/inside.txt", "kept");
+    EXPECT_FALSE(GameUtility::SafeWriteAllBytes(dir / "busy", {1, 2, 3}));
+    EXPECT_EQ(Read(dir / "busy/inside.txt"), "kept");
+    EXPECT_TRUE(LeftoverTemporaries(dir.path()).empty());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("SafeWriteAllBytes failed! path = " + (dir / "busy") + " with err = ", 0), 0u)
+        << log.Errors()[0];
+}
+
 TEST_F(GameUtilityTest, EmptyAndMissingPathsGiveTheDocumentedResultsSilently) {
     EXPECT_FALSE(GameUtility::SafeWriteAllText("", "x"));
     EXPECT_FALSE(GameUtility::SafeWriteAllBytes("", {}));
