@@ -7,6 +7,7 @@
 #include "binding/HookCall.h"
 #include "bundles/AssetBundleConfig.h"
 #include "bundles/BundlePathRules.h"
+#include "engine/assets/BundleNaming.h"
 #include "engine/runtime/Application.h"
 #include "launch/Logger.h"
 
@@ -87,18 +88,10 @@ std::string AssetBundleUtility::GetAssetBundleFileUrl(const std::string& path) {
 std::optional<std::string> AssetBundleUtility::AssetBundlePathToAssetBundleName(const std::string& path) {
     HOTFIX(AssetBundleUtilityHooks, AssetBundlePathToAssetBundleName_0, std::optional<std::string>, path);
     if (path.empty()) return std::nullopt;
+    // The package-path cut goes through the hookable operation (which logs a path outside the
+    // package root); the rest is the rule the pack tool names its bundles with.
     const std::string source = path.starts_with("Assets/") ? AssetsPathToPackagePath(path) : path;
-    std::string name;
-    name.reserve(source.size() + 12);
-    for (char c : source) {
-        if (c == ' ') continue;
-        name.push_back(c == '.' ? '_' : c);
-    }
-    name += AssetBundleConfig::AssetBundleSuffix;
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return engine::BundleNaming::AssetBundleName(source);
 }
 
 std::string AssetBundleUtility::PackagePathToAssetsPath(const std::string& path) {
