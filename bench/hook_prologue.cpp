@@ -8,6 +8,7 @@
 
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
+#include "bench/TimeReporter.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ __attribute__((noinline)) void NormaliseHooked(std::string& path) {
 }
 
 const std::string kPath = "Assets\\AssetsPackage\\UI\\Prefabs\\Common\\UINoticeTip.prefab";
-
-double g_plain = 0;
-double g_hooked = 0;
 
 void BM_Plain(benchmark::State& state) {
     std::string path = kPath;
@@ -47,19 +45,6 @@ void BM_HookedEmptySlot(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("BM_Plain") == 0) g_plain = run.GetAdjustedRealTime();
-            if (name.find("BM_HookedEmptySlot") == 0) g_hooked = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_Plain)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -67,10 +52,11 @@ BENCHMARK(BM_HookedEmptySlot)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_plain > 0) {
-        std::printf("hook_prologue: hooked/plain median time ratio = %.3f (goal: within 1.05)\n", g_hooked / g_plain);
+    if (const double plain = reporter.Time("BM_Plain"); plain > 0) {
+        std::printf("hook_prologue: hooked/plain median time ratio = %.3f (goal: within 1.05)\n",
+                    reporter.Time("BM_HookedEmptySlot") / plain);
     }
     benchmark::Shutdown();
     return 0;

@@ -16,6 +16,7 @@
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
 #include "binding/LuaEnv.h"
+#include "bench/TimeReporter.h"
 
 namespace {
 
@@ -117,10 +118,6 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
-double g_hookRaw = 0;
-double g_hookBound = 0;
-double g_methodRaw = 0;
-double g_methodBound = 0;
 
 void BM_HookRawCall(benchmark::State& state) {
     lua_State* L = g_fixture->env.L();
@@ -168,21 +165,6 @@ void BM_MethodBoundLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLoopCalls);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("BM_HookRawCall") == 0) g_hookRaw = run.GetAdjustedRealTime();
-            if (name.find("BM_HookBoundCall") == 0) g_hookBound = run.GetAdjustedRealTime();
-            if (name.find("BM_MethodRawLoop") == 0) g_methodRaw = run.GetAdjustedRealTime();
-            if (name.find("BM_MethodBoundLoop") == 0) g_methodBound = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_HookRawCall)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -192,19 +174,19 @@ BENCHMARK(BM_MethodBoundLoop)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    TimeReporter reporter;
     {
         Fixture fixture;
         g_fixture = &fixture;
-        RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         g_fixture = nullptr;
         binding::HookRegistry::ClearAll();
     }
-    if (g_hookRaw > 0) {
-        std::printf("lua_calls: hook call ratio = %.2f (goal within 1.3)\n", g_hookBound / g_hookRaw);
+    if (const double raw = reporter.Time("BM_HookRawCall"); raw > 0) {
+        std::printf("lua_calls: hook call ratio = %.2f (goal within 1.3)\n", reporter.Time("BM_HookBoundCall") / raw);
     }
-    if (g_methodRaw > 0) {
-        std::printf("lua_calls: method call ratio = %.2f (goal within 1.3)\n", g_methodBound / g_methodRaw);
+    if (const double raw = reporter.Time("BM_MethodRawLoop"); raw > 0) {
+        std::printf("lua_calls: method call ratio = %.2f (goal within 1.3)\n", reporter.Time("BM_MethodBoundLoop") / raw);
     }
     benchmark::Shutdown();
     return 0;

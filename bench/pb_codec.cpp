@@ -1,6 +1,7 @@
 // Encode and decode throughput of the "pb" module (called from Lua's C API, as scripts call
 // it) against libprotobuf DynamicMessage serializing and parsing the same schema and bytes, for
 // three message sizes. Prints our time / reference time per operation at the end.
+#include "bench/TimeReporter.h"
 #include "modules/pb/PbModule.h"
 
 #include <benchmark/benchmark.h>
@@ -174,33 +175,18 @@ void ReferenceDecode(benchmark::State& state, const std::string& label) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-// Console output plus the per-operation times, kept for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+// The ratio table, from the times the reporter kept.
+void PrintRatios(const TimeReporter& reporter) {
+    std::printf("\npb codec, our time / libprotobuf DynamicMessage time (below 1: ours is faster)\n");
+    std::printf("%-8s %10s %10s %8s %10s %10s %8s\n", "size", "enc ns", "ref ns", "ratio", "dec ns", "ref ns", "ratio");
+    for (const Sample& s : SAMPLES) {
+        const std::string l = s.label;
+        const double oe = reporter.Time("ours_encode/" + l), re = reporter.Time("ref_encode/" + l);
+        const double od = reporter.Time("ours_decode/" + l), rd = reporter.Time("ref_decode/" + l);
+        std::printf("%-8s %10.0f %10.0f %8.2f %10.0f %10.0f %8.2f\n", s.label, oe, re, re > 0 ? oe / re : 0, od, rd,
+                    rd > 0 ? od / rd : 0);
     }
-    void printRatios() const {
-        std::printf("\npb codec, our time / libprotobuf DynamicMessage time (below 1: ours is faster)\n");
-        std::printf("%-8s %10s %10s %8s %10s %10s %8s\n", "size", "enc ns", "ref ns", "ratio", "dec ns", "ref ns", "ratio");
-        for (const Sample& s : SAMPLES) {
-            const std::string l = s.label;
-            const double oe = get("ours_encode/" + l), re = get("ref_encode/" + l);
-            const double od = get("ours_decode/" + l), rd = get("ref_decode/" + l);
-            std::printf("%-8s %10.0f %10.0f %8.2f %10.0f %10.0f %8.2f\n", s.label, oe, re, re > 0 ? oe / re : 0, od, rd,
-                        rd > 0 ? od / rd : 0);
-        }
-    }
-
-private:
-    double get(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -214,9 +200,9 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     for (const Sample& s : SAMPLES) std::printf("%s: %s, %zu bytes\n", s.label, s.type, Shared().bytes(s.label).size());
-    RatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }
