@@ -5,14 +5,12 @@
 #include <fstream>
 #include <mutex>
 
-#include <lua.hpp>
-
 #include "binding/HookSlot.h"
 #include "binding/LuaEnv.h"
-#include "binding/LuaStack.h"
 #include "engine/runtime/Engine.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
+#include "tests/support/LuaEval.h"
 
 namespace fs = std::filesystem;
 
@@ -74,13 +72,7 @@ std::vector<std::string> LuaHostFixture::Trace() const {
 void LuaHostFixture::ClearTrace() { fs::remove(dir.path() / "trace.txt"); }
 
 std::string LuaHostFixture::Eval(const std::string& expression) {
-    binding::LuaEnv* env = host()->GetLuaEnv();
-    if (!env) return "<no environment>";
-    std::lock_guard lock(env->Mutex());
-    lua_State* L = env->L();
-    binding::StackGuard guard(L);
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK) return "<error> " + std::string(lua_tostring(L, -1));
-    return lua_tostring(L, -1);
+    return testsupport::EvalLua(host()->GetLuaEnv(), expression);
 }
 
 void LuaHostFixture::Step(int frames, double dt) {

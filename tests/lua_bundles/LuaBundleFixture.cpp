@@ -8,11 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include <lua.hpp>
-
 #include "binding/HookSlot.h"
 #include "binding/LuaEnv.h"
-#include "binding/LuaStack.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleManager.h"
@@ -21,6 +18,7 @@
 #include "engine/runtime/Engine.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
+#include "tests/support/LuaEval.h"
 #include "tools/pack/PackTool.h"
 #include "update/URLSetting.h"
 
@@ -124,15 +122,7 @@ std::vector<std::string> LuaBundleFixture::Trace() const {
 void LuaBundleFixture::ClearTrace() { fs::remove(dir.path() / "trace.txt"); }
 
 std::string LuaBundleFixture::Eval(const std::string& expression) {
-    binding::LuaEnv* env = host()->GetLuaEnv();
-    if (!env) return "<no environment>";
-    std::lock_guard lock(env->Mutex());
-    lua_State* L = env->L();
-    binding::StackGuard guard(L);
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK) {
-        return "<error> " + std::string(lua_tostring(L, -1));
-    }
-    return lua_tostring(L, -1);
+    return testsupport::EvalLua(host()->GetLuaEnv(), expression);
 }
 
 void LuaBundleFixture::Step(double dt) { engine::Engine::Step(dt); }

@@ -4,10 +4,8 @@
 #include <mutex>
 #include <thread>
 
-#include <lua.hpp>
-
-#include "binding/LuaStack.h"
 #include "lua/ShellRegistration.h"
+#include "tests/support/LuaEval.h"
 
 namespace luanet {
 
@@ -40,13 +38,7 @@ std::string LuaNetFixture::ErrorOf(const std::string& chunk) {
 }
 
 std::string LuaNetFixture::Eval(const std::string& expression) {
-    std::lock_guard lock(env->Mutex());
-    lua_State* L = env->L();
-    binding::StackGuard guard(L);
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK) {
-        return "<error> " + std::string(lua_tostring(L, -1));
-    }
-    return lua_tostring(L, -1);
+    return testsupport::EvalLua(env.get(), expression);
 }
 
 bool LuaNetFixture::PumpUntil(const std::string& step, const std::string& condition) {
