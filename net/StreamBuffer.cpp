@@ -100,12 +100,7 @@ BinaryWriter* StreamBuffer::get_binaryWriter() {
 
 ByteArray& StreamBuffer::GetBuffer() {
     // The hook form returns a converted copy, which must outlive the call: it is kept here.
-    if (StreamBufferHooks::slots[StreamBufferHooks::GetBuffer_0].IsFilled()) [[unlikely]] {
-        if (auto fn = StreamBufferHooks::slots[StreamBufferHooks::GetBuffer_0].Load()) {
-            mHookedBuffer = binding::CallHook<ByteArray>(*fn, this);
-            return mHookedBuffer;
-        }
-    }
+    HOTFIX_INTO(StreamBufferHooks, GetBuffer_0, ByteArray, mHookedBuffer, this);
     return mBuffer;
 }
 
