@@ -8,9 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev lua-lpeg-dev
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
-  libxxhash-dev liblz4-dev libpng-dev libstb-dev libssl-dev
+  libxxhash-dev liblz4-dev libpng-dev libssl-dev
   libprotobuf-dev protobuf-compiler
-  nginx-light
 )
 
 missing=()
