@@ -19,6 +19,14 @@ find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 find_package(PNG REQUIRED)
 find_package(OpenSSL REQUIRED)
+# Glyphs of the interface system's texts.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# The player's window and audio device (headless runs use neither).
+find_package(SDL2 REQUIRED)
+# Audio clips decoded from bundle bytes (WAV, FLAC, Ogg Vorbis/Opus).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# The command line of the tools.
+find_package(CLI11 REQUIRED)
 
 if(GAMESHELL_TESTS OR GAMESHELL_BENCH)
   find_package(GTest REQUIRED)
