@@ -12,6 +12,9 @@ void RegisterLuaHostClasses(binding::LuaEnv& env);
 void RegisterEngineClasses(binding::LuaEnv& env);
 void RegisterNetClasses(binding::LuaEnv& env);
 void RegisterChannelClasses(binding::LuaEnv& env);
+void RegisterUiClasses(binding::LuaEnv& env);
+void RegisterAudioClasses(binding::LuaEnv& env);
+void RegisterUiComponentClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
@@ -21,4 +24,7 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterEngineClasses(env);
     RegisterNetClasses(env);
     RegisterChannelClasses(env);
+    RegisterUiClasses(env);
+    RegisterAudioClasses(env);
+    RegisterUiComponentClasses(env);
 }
