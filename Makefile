@@ -1,7 +1,7 @@
 # The two commands of the contract: `make demo` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test test-tsan demo bench fuzz clean
+.PHONY: all deps build test test-tsan fuzz-build demo bench fuzz clean
 
 all: build
 
@@ -16,11 +16,17 @@ build: deps
 test: build
 	ctest --preset dev -j $(JOBS)
 	$(MAKE) test-tsan
+	$(MAKE) fuzz-build
 
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target tsan_tests
 	ctest --preset tsan -j $(JOBS)
+
+# The fuzz targets are built (not run) with every test run, so they cannot stop building unseen.
+fuzz-build:
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 
 demo: build
 	bash examples/demo/run.sh build/dev/app/gameshell
