@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/runtime/Debug.h"
 
 namespace engine {
 
@@ -25,14 +29,22 @@ double Time::time() { return C().inFixed ? C().fixedTime : C().time; }
 double Time::unscaledTime() { return C().unscaledTime; }
 double Time::fixedTime() { return C().fixedTime; }
 double Time::timeScale() { return C().scale; }
-void Time::SetTimeScale(double scale) { C().scale = std::max(0.0, scale); }
+void Time::SetTimeScale(double scale) {
+    // NaN would pass every later comparison and a negative scale would run time backwards:
+    // both are refused and the previous scale stays.
+    if (!std::isfinite(scale) || scale < 0) {
+        Debug::LogError("Time.timeScale: refused " + std::to_string(scale) + " (must be a finite number >= 0)");
+        return;
+    }
+    C().scale = scale;
+}
 double Time::fixedDeltaTime() { return C().fixedDelta; }
 void Time::SetFixedDeltaTime(double seconds) {
-    if (seconds > 0) C().fixedDelta = seconds;
+    if (seconds > 0 && std::isfinite(seconds)) C().fixedDelta = seconds;
 }
 double Time::maximumDeltaTime() { return C().maxDelta; }
 void Time::SetMaximumDeltaTime(double seconds) {
-    if (seconds > 0) C().maxDelta = seconds;
+    if (seconds > 0 && std::isfinite(seconds)) C().maxDelta = seconds;
 }
 std::int64_t Time::frameCount() { return C().frames; }
 double Time::realtimeSinceStartup() {
@@ -42,11 +54,17 @@ bool Time::inFixedTimeStep() { return C().inFixed; }
 
 void Time::BeginFrame(double unscaledDelta) {
     Clock& c = C();
-    unscaledDelta = std::clamp(unscaledDelta, 0.0, c.maxDelta);
+    if (!std::isfinite(unscaledDelta) || unscaledDelta < 0) {
+        Debug::LogError("frame delta refused: " + std::to_string(unscaledDelta) + " (counted as 0)");
+        unscaledDelta = 0;
+    }
+    unscaledDelta = std::min(unscaledDelta, c.maxDelta);
     ++c.frames;
     c.unscaledDelta = unscaledDelta;
     c.unscaledTime += unscaledDelta;
-    c.delta = unscaledDelta * c.scale;
+    // The scaled frame is bounded too, so a huge time scale costs at most
+    // maximumDeltaTime / fixedDeltaTime fixed steps per frame instead of hanging the loop.
+    c.delta = std::min(unscaledDelta * c.scale, c.maxDelta);
     c.time += c.delta;
 }
 

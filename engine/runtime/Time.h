@@ -13,10 +13,11 @@ public:
     static double unscaledTime();
     static double fixedTime();
     static double timeScale();
-    static void SetTimeScale(double scale);  // negative values are clamped to 0
+    static void SetTimeScale(double scale);  // NaN, infinite and negative scales are refused (logged)
     static double fixedDeltaTime();          // 0.02 by default
     static void SetFixedDeltaTime(double seconds);
-    // The longest frame the loop accounts for: a longer stall counts as this much (0.3333 s).
+    // The longest frame the loop accounts for, in real and in scaled time: a longer stall or a
+    // larger scaled frame counts as this much (0.3333 s), which bounds the fixed steps per frame.
     static double maximumDeltaTime();
     static void SetMaximumDeltaTime(double seconds);
     static std::int64_t frameCount();  // frames started so far (1 during the first frame)

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Transform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/Time.h"
 #include "tests/engine_core/EngineFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -89,6 +93,38 @@ TEST_F(FrameLoopTest, TimeAdvancesScaledAndUnscaled) {
     // A stall counts as the longest frame the loop accounts for.
     Engine::Step(10.0);
     EXPECT_NEAR(Time::unscaledDeltaTime(), Time::maximumDeltaTime(), 1e-9);
+}
+
+// Hostile clocks: each case used to hang the fixed-step loop (NaN passed the clamp, a huge scale
+// made the scaled frame unbounded) or run time backwards.
+TEST_F(FrameLoopTest, HostileScalesAndDeltasAreBoundedOrRefused) {
+    struct Case {
+        const char* name;
+        double scale;
+        double dt;
+        bool refused;  // logged, previous scale or a zero delta kept
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Case c : {Case{"huge scale", 1e9, 0.1, false}, Case{"NaN scale", nan, 0.1, true},
+                   Case{"negative scale", -2, 0.1, true}, Case{"infinite scale", inf, 0.1, true},
+                   Case{"NaN delta", 1, nan, true}, Case{"negative delta", 1, -1, true},
+                   Case{"infinite delta", 1, inf, true}}) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Events().clear();
+        GameObject::Create("f")->AddComponent<Recorder>();
+        testsupport::LogCapture log;
+        Time::SetTimeScale(c.scale);
+        Frames(3, c.dt);
+        EXPECT_EQ(!log.Errors().empty(), c.refused);
+        EXPECT_TRUE(std::isfinite(Time::time()));
+        EXPECT_GE(Time::time(), 0.0);
+        EXPECT_GE(Time::timeScale(), 0.0);
+        // At most maximumDeltaTime / fixedDeltaTime fixed steps per frame.
+        const double perFrame = Time::maximumDeltaTime() / Time::fixedDeltaTime();
+        EXPECT_LE(EventsOf("f.FixedUpdate").size(), static_cast<std::size_t>(3 * perFrame + 1));
+    }
 }
 
 TEST_F(FrameLoopTest, StartRunsOnceBeforeTheFirstUpdateAndOnlyWhileEnabled) {
