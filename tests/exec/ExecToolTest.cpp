@@ -38,6 +38,17 @@ TEST_F(ExecToolTest, ExitStatusFollowsTheScript) {
         {"os.exit(false)", 1},
         {"this is not lua", 1},
         {"local co = coroutine.wrap(function() os.exit(7) end) co()", 7},
+        // Inside a hotfix body the exit crosses the binding's error path, and a pcall around
+        // the call must not be able to swallow it.
+        {"local P = native.CustomDataStruct.StreamBufferPool\n"
+         "native.hotfix(P, 'GetStream', function() os.exit(3) end)\n"
+         "P.GetStream(16, true, true) os.exit(9)",
+         3},
+        {"local P = native.CustomDataStruct.StreamBufferPool\n"
+         "native.hotfix(P, 'GetStream', function() os.exit(4) end)\n"
+         "pcall(P.GetStream, 16, true, true) os.exit(9)",
+         4},
+        {"pcall(os.exit, 5) os.exit(9)", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(Exec(c.script), c.status) << c.script;
     EXPECT_EQ(tools::RunExec({dir / "missing.lua"}), 1);

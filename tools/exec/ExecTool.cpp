@@ -21,8 +21,23 @@ namespace tools {
 namespace {
 
 // os.exit unwinds the script instead of ending the process under the environment's feet: it
-// raises this marker, which the runner recognises and turns into the exit status.
+// raises this marker, which the runner recognises and turns into the exit status. The status is
+// also recorded here, because the marker may not survive the way up (a hotfix body's error
+// becomes a message on the binding's error path) and a pcall may catch it: from the exit on,
+// a count hook raises the marker again at every instruction, so no Lua code runs any more.
 const char* const EXIT_MARKER = "gameshell.exec.exit";
+int requestedExit = -1;  // the status of the first os.exit, -1 while none was called
+
+int RaiseExit(lua_State* L) {
+    lua_newtable(L);
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, EXIT_MARKER);
+    lua_pushinteger(L, requestedExit);
+    lua_setfield(L, -2, "status");
+    return lua_error(L);
+}
+
+void ExitHook(lua_State* L, lua_Debug*) { RaiseExit(L); }
 
 int ScriptExit(lua_State* L) {
     int status = 0;
@@ -31,12 +46,9 @@ int ScriptExit(lua_State* L) {
     } else if (!lua_isnoneornil(L, 1)) {
         status = static_cast<int>(luaL_checkinteger(L, 1));
     }
-    lua_newtable(L);
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -2, EXIT_MARKER);
-    lua_pushinteger(L, status);
-    lua_setfield(L, -2, "status");
-    return lua_error(L);
+    if (requestedExit < 0) requestedExit = status;
+    lua_sethook(L, ExitHook, LUA_MASKCOUNT, 1);
+    return RaiseExit(L);
 }
 
 // The message handler of the protected call: an exit marker passes through untouched, any
@@ -91,6 +103,7 @@ int RunScript(binding::LuaEnv& env, const std::string& script, const std::vector
 
     std::lock_guard lock(env.Mutex());
     lua_State* L = env.L();
+    requestedExit = -1;
     SetArgs(L, args);
     PrependPackagePath(L, fs::absolute(script).parent_path());
     lua_getglobal(L, "os");
@@ -109,7 +122,9 @@ int RunScript(binding::LuaEnv& env, const std::string& script, const std::vector
     for (std::size_t i = 1; i < args.size(); ++i) lua_pushlstring(L, args[i].data(), args[i].size());
     const int rc = lua_pcall(L, static_cast<int>(args.size()) - 1, 0, handler);
     int status = 0;
-    if (rc != LUA_OK) {
+    if (requestedExit >= 0) {
+        status = requestedExit;
+    } else if (rc != LUA_OK) {
         if (lua_istable(L, -1)) {
             lua_getfield(L, -1, "status");
             status = static_cast<int>(lua_tointeger(L, -1));
@@ -118,6 +133,7 @@ int RunScript(binding::LuaEnv& env, const std::string& script, const std::vector
             status = 1;
         }
     }
+    lua_sethook(L, nullptr, 0, 0);
     lua_settop(L, 0);
     return status;
 }
