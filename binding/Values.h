@@ -5,6 +5,7 @@
 // or a LuaError for the caller). Convert<T>::Is tells whether the value would convert.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ public:
 };
 
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
+// A number that the C++ type cannot hold: an error, never a silently wrapped value.
+[[noreturn]] void ThrowRange(lua_State* L, int idx, long double min, long double max);
 
 template <class T, class Enable = void>
 struct Convert;
@@ -47,12 +50,20 @@ struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
     static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static T Get(lua_State* L, int idx) {
+        constexpr long double lo = static_cast<long double>(std::numeric_limits<T>::min());
+        constexpr long double hi = static_cast<long double>(std::numeric_limits<T>::max());
         int isInt = 0;
         lua_Integer v = lua_tointegerx(L, idx, &isInt);
-        if (isInt) return static_cast<T>(v);
+        if (isInt) {
+            if (static_cast<long double>(v) < lo || static_cast<long double>(v) > hi) ThrowRange(L, idx, lo, hi);
+            return static_cast<T>(v);
+        }
         if (lua_type(L, idx) == LUA_TNUMBER) {
-            // A float with a fraction truncates towards zero, as a C# cast of a double would.
-            return static_cast<T>(lua_tonumber(L, idx));
+            // A float with a fraction truncates towards zero, as a C# cast of a double would;
+            // one whose whole part the type cannot hold (or NaN) is a range error.
+            const long double f = static_cast<long double>(lua_tonumber(L, idx));
+            if (!(f > lo - 1 && f < hi + 1)) ThrowRange(L, idx, lo, hi);
+            return static_cast<T>(f);
         }
         ThrowConversion(L, idx, "integer");
     }

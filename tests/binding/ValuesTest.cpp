@@ -105,6 +105,11 @@ TEST_F(ValuesTest, LuaValuesReadAsCppValues) {
         << "pairs of the wrong types are skipped";
     EXPECT_EQ(FromLua<std::vector<int>>("{}"), std::vector<int>{});
     EXPECT_EQ(FromLua<Mode>("5"), Mode::On);
+    // The edges of a type's range still convert; a fraction truncates towards zero.
+    EXPECT_EQ(FromLua<int>("2147483647"), 2147483647);
+    EXPECT_EQ(FromLua<int>("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(FromLua<int>("-2.5"), -2);
+    EXPECT_EQ(FromLua<std::uint8_t>("255.9"), 255);
 }
 
 TEST_F(ValuesTest, MistypedLuaValuesAreConversionErrors) {
@@ -123,6 +128,13 @@ TEST_F(ValuesTest, MistypedLuaValuesAreConversionErrors) {
         {"12", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<std::uint8_t>>(e); }, "byte string expected"},
         {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::shared_ptr<Gadget>>(e); }, "expected, got table"},
         {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::function<void()>>(e); }, "function expected, got table"},
+        // Numbers the C++ type cannot hold used to wrap silently.
+        {"2^53", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "out of range"},
+        {"2147483648", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "out of range"},
+        {"-1", [](ValuesTest& t, const std::string& e) { t.FromLua<std::uint32_t>(e); }, "out of range"},
+        {"256", [](ValuesTest& t, const std::string& e) { t.FromLua<std::uint8_t>(e); }, "out of range"},
+        {"0/0", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "out of range"},
+        {"1e300", [](ValuesTest& t, const std::string& e) { t.FromLua<std::int64_t>(e); }, "out of range"},
     };
     for (const auto& c : cases) {
         try {
