@@ -14,8 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr int MAX_DEPTH = 200;
-
 Value WriteNode(const GameObject& go, int depth) {
     Value node = Value::MakeMap();
     node.Set("name", go.GetName());
@@ -28,7 +26,7 @@ Value WriteNode(const GameObject& go, int depth) {
         c->Serialize(entry);
         comps.Push(std::move(entry));
     }
-    if (go.childCount() > 0 && depth < MAX_DEPTH) {
+    if (go.childCount() > 0 && depth + 1 < ObjectTree::MAX_DEPTH) {
         Value& kids = node.Set("children", Value::MakeArray());
         for (GameObject* child : go.children())
             if (!child->IsDestroyed()) kids.Push(WriteNode(*child, depth + 1));
@@ -60,7 +58,7 @@ std::shared_ptr<GameObject> BuildNode(const Value& node, std::string_view where,
         Debug::LogError(std::string(where) + ": an object entry is not a map");
         return nullptr;
     }
-    if (depth > MAX_DEPTH) {
+    if (depth >= ObjectTree::MAX_DEPTH) {
         Debug::LogError(std::string(where) + ": objects nested too deeply");
         return nullptr;
     }

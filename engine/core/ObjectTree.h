@@ -15,6 +15,9 @@ class GameObject;
 
 class ObjectTree {
 public:
+    // Objects nested deeper than this are refused when a tree is built from a document.
+    static constexpr int MAX_DEPTH = 256;
+
     static Value Write(const GameObject& root);
     // Builds a tree outside any scene (nothing awake yet); null when the node is not an object.
     // Unknown component types are logged and skipped. `where` names the document in messages.

@@ -1,6 +1,7 @@
 // The one place of the engine core that speaks JSON text: Value <-> nlohmann::json.
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ObjectTree.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -9,7 +10,9 @@ namespace {
 
 // Documents come from files and servers: depth is bounded so a hostile nesting cannot exhaust
 // the stack.
-constexpr int MAX_DEPTH = 256;
+// An object of a scene document takes two levels (its map and its "children" list), and the
+// document itself two more, so the deepest tree the object builder accepts still parses.
+constexpr int MAX_DEPTH = 2 * ObjectTree::MAX_DEPTH + 8;
 
 bool FromJson(const nlohmann::ordered_json& j, Value& out, int depth) {
     if (depth > MAX_DEPTH) return false;

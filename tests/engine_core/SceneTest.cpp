@@ -2,6 +2,7 @@
 
 #include "engine/core/CoreTypes.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/core/ObjectTree.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -145,6 +146,37 @@ TEST_F(SceneTest, BadDocumentsAreLoggedAndLoadNothing) {
     EXPECT_TRUE(log.Contains("nested too deeply"));
     EXPECT_EQ(SceneManager::LoadScene("Nowhere"), nullptr);
     EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
+// The documented limit is in objects: a tree exactly that deep loads, one level more is refused
+// (a 128-deep tree used to hit the JSON reader's level limit first).
+TEST_F(SceneTest, ObjectNestingLimitCountsObjects) {
+    auto chain = [](int depth) {
+        std::string text = R"({"objects": [)";
+        for (int i = 1; i < depth; ++i) text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 1; i < depth; ++i) text += "]}";
+        return text + "]}";
+    };
+    struct Case {
+        int depth;
+        bool complete;
+    };
+    for (Case c : {Case{128, true}, Case{ObjectTree::MAX_DEPTH, true}, Case{ObjectTree::MAX_DEPTH + 2, false}}) {
+        SCOPED_TRACE(c.depth);
+        testsupport::LogCapture log;
+        Scene* s = SceneManager::LoadSceneFromJson(chain(c.depth));
+        ASSERT_NE(s, nullptr);
+        auto roots = s->GetRootGameObjects();
+        const GameObject* go = roots.empty() ? nullptr : roots[0];
+        int depth = 0;
+        while (go) {
+            ++depth;
+            go = go->childCount() ? go->children()[0] : nullptr;
+        }
+        EXPECT_EQ(depth == c.depth, c.complete) << "built " << depth;
+        EXPECT_EQ(log.Contains("nested too deeply"), !c.complete);
+    }
 }
 
 TEST_F(SceneTest, InstantiateCopiesTheTreeWithFields) {
