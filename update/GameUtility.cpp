@@ -14,6 +14,7 @@
 #include "binding/HookCall.h"
 #include "binding/LuaRoutine.h"
 #include "engine/render/Texture2D.h"
+#include "engine/runtime/AtomicFile.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/PlayerPrefs.h"
 #include "engine/runtime/Screen.h"
@@ -38,30 +39,12 @@ void ClearAttributes(const fs::path& path) {
     }
 }
 
-// Writes `size` bytes to a temporary file beside `target`, flushes it and renames it over the
-// target. Throws std::system_error on any failure and leaves no temporary file behind.
+// Writes `size` bytes whole or not at all (engine::AtomicFile: an exclusively created temporary
+// file beside the target, renamed over it). Throws std::system_error on any failure.
 void WriteWhole(const fs::path& target, const char* data, std::size_t size) {
-    std::random_device rd;
-    const fs::path tmp = target.parent_path() /
-                         (target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw std::system_error(errno, std::generic_category(), "cannot create " + tmp.string());
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    const int savedErrno = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw std::system_error(savedErrno, std::generic_category(), "cannot write " + tmp.string());
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw std::system_error(ec, "cannot replace " + target.string());
+    std::string error;
+    if (!engine::AtomicFile::Write(target.string(), std::string_view(data, size), error)) {
+        throw std::system_error(std::make_error_code(std::errc::io_error), error);
     }
 }
 

@@ -18,7 +18,17 @@ std::vector<std::uint8_t> CompressLZ4(const std::vector<std::uint8_t>& raw) {
 
 AssetBundleBuilder::AssetBundleBuilder(std::string bundleName) { table_.bundleName = std::move(bundleName); }
 
-void AssetBundleBuilder::Add(std::string assetName, std::string typeName, std::vector<std::uint8_t> bytes, bool compress) {
+bool AssetBundleBuilder::Add(std::string assetName, std::string typeName, std::vector<std::uint8_t> bytes,
+                             bool compress, std::string* error) {
+    std::string reason = BundleFormat::CheckAsset(assetName, bytes.size());
+    if (reason.empty() && typeName.size() > BundleFormat::MAX_NAME_LENGTH) reason = "type name too long";
+    if (reason.empty() && table_.entries.size() >= BundleFormat::MAX_ASSETS) reason = "too many assets in one bundle";
+    if (reason.empty() && names_.contains(assetName)) reason = "asset '" + assetName + "' appears twice";
+    if (!reason.empty()) {
+        if (error) *error = std::move(reason);
+        return false;
+    }
+    names_.insert(assetName);
     BundleFormat::Entry e;
     e.name = std::move(assetName);
     e.typeName = std::move(typeName);
@@ -34,6 +44,7 @@ void AssetBundleBuilder::Add(std::string assetName, std::string typeName, std::v
     e.size = stored.size();
     payload_.insert(payload_.end(), stored.begin(), stored.end());
     table_.entries.push_back(std::move(e));
+    return true;
 }
 
 std::vector<std::uint8_t> AssetBundleBuilder::Build() const { return BundleFormat::Write(table_, payload_); }

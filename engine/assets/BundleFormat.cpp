@@ -67,9 +67,8 @@ bool ReadEntryRecord(Reader& r, BundleFormat::Entry& e) {
 
 // Checks one entry against the payload; empty result when it is sound.
 std::string CheckEntry(const BundleFormat::Entry& e, std::uint64_t payloadSize) {
-    if (e.name.empty()) return "asset with an empty name";
+    if (std::string reason = BundleFormat::CheckAsset(e.name, e.rawSize); !reason.empty()) return reason;
     if (e.offset > payloadSize || e.size > payloadSize - e.offset) return "asset '" + e.name + "' lies outside the file";
-    if (e.rawSize > BundleFormat::MAX_RAW_SIZE) return "asset '" + e.name + "' is too large";
     switch (e.compression) {
         case BundleFormat::Compression::None:
             if (e.rawSize != e.size) return "asset '" + e.name + "' has inconsistent sizes";
@@ -85,6 +84,16 @@ std::string CheckEntry(const BundleFormat::Entry& e, std::uint64_t payloadSize) 
 }
 
 }  // namespace
+
+std::string BundleFormat::CheckAsset(std::string_view name, std::uint64_t rawSize) {
+    if (name.empty()) return "asset with an empty name";
+    if (name.size() > MAX_NAME_LENGTH) return "asset name longer than " + std::to_string(MAX_NAME_LENGTH) + " bytes";
+    if (rawSize > MAX_RAW_SIZE) {
+        return "asset '" + std::string(name) + "' is too large (" + std::to_string(rawSize) + " bytes, at most " +
+               std::to_string(MAX_RAW_SIZE) + ")";
+    }
+    return {};
+}
 
 std::optional<BundleFormat::Table> BundleFormat::Parse(std::span<const std::uint8_t> file, std::string& error) {
     if (file.size() < HEADER_SIZE || std::memcmp(file.data(), MAGIC, sizeof(MAGIC)) != 0) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -36,6 +37,10 @@ public:
         std::vector<Entry> entries;
         std::size_t payloadOffset = 0;  // from the start of the file
     };
+
+    // Why the reader would refuse an asset of this name and size; empty when it is acceptable.
+    // The writer checks the same, so nothing is built that the reader refuses.
+    static std::string CheckAsset(std::string_view name, std::uint64_t rawSize);
 
     // The table of a bundle file, or none with the reason in `error`.
     static std::optional<Table> Parse(std::span<const std::uint8_t> file, std::string& error);

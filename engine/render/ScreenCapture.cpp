@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/platform/ServiceLog.h"
+#include "engine/runtime/AtomicFile.h"
 #include "engine/render/Framebuffer.h"
 
 namespace engine {
@@ -21,22 +22,9 @@ std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
 bool ScreenCapture::CaptureScreenshot(const std::string& path) {
     std::vector<std::uint8_t> png = CaptureScreenshotAsTexture()->EncodeToPNG();
     if (png.empty()) return false;
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            detail::ServiceLogError("CaptureScreenshot: cannot write " + path);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        detail::ServiceLogError("CaptureScreenshot: cannot write " + path + ": " + ec.message());
+    std::string error;
+    if (!AtomicFile::Write(path, std::span<const std::uint8_t>(png), error)) {
+        detail::ServiceLogError("CaptureScreenshot: " + error);
         return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "engine/platform/ServiceLog.h"
+#include "engine/runtime/AtomicFile.h"
 #include "engine/runtime/Application.h"
 
 namespace engine {
@@ -139,44 +140,6 @@ PrefsState& State() {
     return state;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes bytes to path whole or not at all: temporary file beside it, fsync, rename.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    fs::path target(path);
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return error = std::strerror(errno), false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (::close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, error = std::strerror(errno);
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(target.parent_path());
-    return true;
-}
-
 void Write(PrefsState& state) {
     json prefs = json::object();
     for (const auto& [key, value] : state.values) prefs[key] = ValueToJson(value);
@@ -185,7 +148,7 @@ void Write(PrefsState& state) {
     // rather than failing the whole write.
     std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
     std::string error;
-    if (!WriteFileAtomically(state.loadedFrom, text, error)) LogError(state.loadedFrom, "write failed: " + error);
+    if (!AtomicFile::Write(state.loadedFrom, text, error, AtomicFile::Folders::Create)) LogError(state.loadedFrom, "write failed: " + error);
 }
 
 template <class T>

@@ -97,19 +97,20 @@ TEST_F(PlayerPrefsTest, FollowsThePersistentFolder) {
     EXPECT_EQ(PlayerPrefs::GetInt("where"), 1);
 }
 
-// A write that cannot complete leaves the previous file as it was and no temporary behind.
-TEST_F(PlayerPrefsTest, FailedWriteKeepsThePreviousFile) {
+// The temporary file is a fresh name created exclusively: names planted beside the file (a folder,
+// a link to someone else's file) neither block the write nor get written through, and nothing
+// temporary is left behind.
+TEST_F(PlayerPrefsTest, WritesNeverGoThroughPlantedNames) {
     PlayerPrefs::SetInt("kept", 7);
-    std::string before = dir.Read("persist/prefs.json");
-    // The temporary's name is taken by a folder, so the write fails before the rename.
     std::filesystem::create_directories(dir / "persist/prefs.json.tmp/x");
+    dir.Write("victim", "keep me");
+    std::filesystem::create_symlink(dir / "victim", dir / "persist/.prefs.json.tmp");
     PlayerPrefs::SetInt("kept", 8);
-    EXPECT_EQ(dir.Read("persist/prefs.json"), before);
-    std::filesystem::remove_all(dir / "persist/prefs.json.tmp");
     PlayerPrefs::Save();
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 8);
-    EXPECT_EQ(PersistentFiles(), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(dir.Read("victim"), "keep me");
+    EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{".prefs.json.tmp", "prefs.json", "prefs.json.tmp"}));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(ScreenCapture, ScreenshotFileIsWrittenWhole) {
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 16u);
     EXPECT_EQ(png.rows[0][1], 128);
-    EXPECT_FALSE(std::filesystem::exists(dir / "shot_1.png.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary left";
     // A folder that does not exist: failure, nothing left behind.
     EXPECT_FALSE(ScreenCapture::CaptureScreenshot((dir / "missing/shot.png").string()));
 }

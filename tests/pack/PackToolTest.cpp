@@ -2,6 +2,11 @@
 // the inputs it refuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,11 +39,35 @@ void WriteText(const fs::path& p, std::string_view text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// A chain of folders whose full path is longer than PATH_MAX, made one level at a time.
+void DeepFolders(const fs::path& top) {
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(200, 'd');
+    for (int i = 0; i < 30 && fd >= 0; ++i) {
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd >= 0) {
+        const int file = ::openat(fd, "leaf.bytes", O_WRONLY | O_CREAT, 0644);
+        if (file >= 0) ::close(file);
+        ::close(fd);
+    }
+}
+
+// Removes a tree that may be deeper than paths can name (rm works level by level).
+void RemoveTree(const fs::path& top) {
+    if (fs::exists(top)) ASSERT_EQ(std::system(("rm -rf '" + top.string() + "'").c_str()), 0);
+}
+
 class PackToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("gs_pack_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (!project_.empty()) RemoveTree(project_ / "Assets" / "AssetsPackage" / "Deep");
         fs::remove_all(dir_);
         project_ = dir_ / "project";
         const fs::path pkg = project_ / "Assets" / "AssetsPackage";
@@ -64,7 +93,10 @@ protected:
             {"path":"UI/Atlas"},
             {"path":"Audio","mode":"subfolders"}]})");
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        RemoveTree(project_ / "Assets" / "AssetsPackage" / "Deep");
+        fs::remove_all(dir_);
+    }
 
     bool Pack(const fs::path& out, std::string& error, const std::string& version = "1.2.3") {
         PackOptions o;
@@ -194,9 +226,41 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
         {"rule escapes", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"../x"}]})"); }, "not a relative"},
         {"unknown mode", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"Lua","mode":"x"}]})"); },
          "unknown mode"},
-        {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "is not JSON"},
+        {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "not valid JSON"},
         {"comma in a path", [&] { WriteText(pkg / "Lua" / "a,b.lua.bytes", ""); }, "comma"},
         {"no package folder", [&] { fs::remove_all(pkg); }, "is not a folder"},
+        // Each of these used to abort the tool, escape the project or write a bundle the reader refuses.
+        {"link loop",
+         [&] {
+             fs::create_symlink(pkg / "Lua" / "b.bytes", pkg / "Lua" / "a.bytes");
+             fs::create_symlink(pkg / "Lua" / "a.bytes", pkg / "Lua" / "b.bytes");
+         },
+         "does not resolve"},
+        {"path longer than the system allows", [&] { DeepFolders(pkg / "Deep"); }, "cannot read"},
+        {"rule mode of the wrong type",
+         [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"Lua","mode":3}]})"); }, "must be a text"},
+        {"rule path of the wrong type", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":5}]})"); },
+         "needs a \"path\" text"},
+        {"rules file is a folder",
+         [&] {
+             fs::remove(project_ / "PackRules.json");
+             fs::create_directory(project_ / "PackRules.json");
+         },
+         "is a folder"},
+        {"asset is a pipe", [&] { ASSERT_EQ(::mkfifo((pkg / "Lua" / "pipe.bytes").c_str(), 0644), 0); }, "not a regular file"},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", pkg / "Lua" / "zero.bytes"); }, "links outside the project"},
+        {"link out of the project", [&] { fs::create_symlink("/etc/passwd", pkg / "Lua" / "passwd.bytes"); },
+         "links outside the project"},
+        {"link to a folder", [&] { fs::create_directory_symlink(pkg / "Lua", pkg / "LuaAgain"); }, "links to a folder"},
+        {"template nested 20000 deep",
+         [&] { WriteText(pkg / "UI" / "Prefabs" / "Deep.prefab", std::string(20000, '[') + std::string(20000, ']')); },
+         "nested too deeply"},
+        {"asset larger than a bundle holds",
+         [&] {
+             WriteText(pkg / "Data" / "huge.bytes", "");
+             fs::resize_file(pkg / "Data" / "huge.bytes", (1ull << 30) + (1ull << 27));  // sparse, 1.1 GiB
+         },
+         "too large"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -204,6 +268,8 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
         std::string error;
         EXPECT_FALSE(Pack(dir_ / "out", error)) << c.what;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(fs::exists(dir_ / "out")) << c.what << ": nothing is written when the project is refused";
+        RemoveTree(pkg / "Deep");
     }
     SetUp();
     std::string error;
@@ -211,6 +277,38 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
         EXPECT_FALSE(Pack(dir_ / "out", error, bad)) << bad;
     }
     EXPECT_TRUE(Pack(dir_ / "out", error, "2.0.0.7")) << error;
+}
+
+// Links inside the project are followed once: each name is its own asset with the target's bytes,
+// which the bundle reader accepts (two names used to collapse into one asset that "appears twice").
+TEST_F(PackToolTest, LinksInsideTheProjectAreFollowedUnderTheirOwnNames) {
+    const fs::path pkg = project_ / "Assets" / "AssetsPackage";
+    fs::create_symlink(pkg / "Lua" / "Util" / "Helper.lua.bytes", pkg / "Lua" / "One.lua.bytes");
+    fs::create_symlink("Util/Helper.lua.bytes", pkg / "Lua" / "Two.lua.bytes");
+    std::string error;
+    ASSERT_TRUE(Pack(dir_ / "out", error)) << error;
+    auto bundle = engine::AssetBundle::LoadFromFile((dir_ / "out" / "server" / "lua.assetbundle").string());
+    ASSERT_NE(bundle, nullptr);
+    for (const char* name : {"One", "Two"}) {
+        auto text = bundle->LoadAsset<engine::TextAsset>(std::string("Assets/AssetsPackage/Lua/") + name + ".lua.bytes");
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(text->text(), "return {}\n");
+    }
+}
+
+// A link planted where a temporary file could be expected is never written through.
+TEST_F(PackToolTest, PlantedLinksBesideTheOutputAreNotFollowed) {
+    const fs::path server = dir_ / "out" / "server";
+    fs::create_directories(server);
+    WriteText(dir_ / "victim", "keep me");
+    for (const char* name : {"lua.assetbundle.tmp", ".lua.assetbundle.tmp", "AssetBundles.tmp"}) {
+        fs::create_symlink(dir_ / "victim", server / name);
+    }
+    std::string error;
+    ASSERT_TRUE(Pack(dir_ / "out", error)) << error;
+    EXPECT_EQ(ReadText(dir_ / "victim"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(server / "lua.assetbundle.tmp"));
+    EXPECT_GT(fs::file_size(server / "lua.assetbundle"), 0u);
 }
 
 TEST_F(PackToolTest, CommandLine) {

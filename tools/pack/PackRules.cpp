@@ -62,7 +62,11 @@ std::optional<PackRules> PackRules::Parse(std::string_view text, std::string& er
             error = "rule path \"" + rule.path + "\" is not a relative folder path";
             return std::nullopt;
         }
-        const std::string mode = item.value("mode", std::string("folder"));
+        if (item.contains("mode") && !item["mode"].is_string()) {
+            error = "rule \"" + rule.path + "\": \"mode\" must be a text";
+            return std::nullopt;
+        }
+        const std::string mode = item.contains("mode") ? item["mode"].get<std::string>() : std::string("folder");
         if (mode == "folder") {
             rule.mode = Mode::Folder;
         } else if (mode == "files") {

@@ -1,8 +1,12 @@
 #include "tools/pack/PackTool.h"
 
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +19,10 @@
 #include "engine/assets/BundleNaming.h"
 #include "engine/assets/Hash128.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/assets/BundleFormat.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/core/Value.h"
+#include "engine/runtime/AtomicFile.h"
 #include "tools/pack/PackRules.h"
 
 namespace fs = std::filesystem;
@@ -41,32 +48,52 @@ struct Asset {
     Bytes bytes;
 };
 
-bool ReadFile(const fs::path& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Reads a regular file to its end, refusing anything else (a folder, a device, a pipe) and files
+// larger than a bundle can hold, so that a special file can neither hang nor fill the packer.
+bool ReadFile(const fs::path& path, Bytes& out, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        error = path.string() + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+        ok = false;
+    } else if (ok && std::uint64_t(st.st_size) > engine::BundleFormat::MAX_RAW_SIZE) {
+        error = path.string() + ": " + engine::BundleFormat::CheckAsset(path.filename().string(), std::uint64_t(st.st_size));
+        ok = false;
+    } else if (ok) {
+        out.clear();
+        out.reserve(static_cast<std::size_t>(st.st_size));
+        std::uint8_t chunk[1 << 16];
+        while (true) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = "cannot read " + path.string() + " to its end: " + std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            if (out.size() + std::size_t(n) > engine::BundleFormat::MAX_RAW_SIZE) {
+                error = path.string() + " grew past the size a bundle can hold while it was read";
+                ok = false;
+                break;
+            }
+            out.insert(out.end(), chunk, chunk + n);
+        }
+    } else {
+        error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool WriteWhole(const fs::path& path, const Bytes& bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot write " + path.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return engine::AtomicFile::Write(path.string(), std::span<const std::uint8_t>(bytes), error,
+                                     engine::AtomicFile::Folders::Create);
 }
 
 Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -89,37 +116,69 @@ bool ValidVersion(const std::string& v) {
 
 bool IsTemplate(const std::string& packagePath) { return packagePath.ends_with(".prefab"); }
 
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    auto rel = path.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// A link inside the package root is followed once, to a file inside the project; a link that
+// leaves the project, that does not resolve (a loop included) or that names a folder is refused.
+bool CheckLink(const fs::path& link, const fs::path& project, std::string& error) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(link, ec);
+    if (ec) {
+        error = link.string() + ": the link does not resolve: " + ec.message();
+        return false;
+    }
+    if (!IsInside(target, project)) {
+        error = link.string() + " links outside the project (to " + target.string() + "); such links are refused";
+        return false;
+    }
+    if (fs::is_directory(target, ec)) {
+        error = link.string() + " links to a folder; links to folders are not followed";
+        return false;
+    }
+    return true;
+}
+
 // Every file under the package root, by package path, in byte order; hidden entries, ".meta"
-// side files and a stale map file at the root are left out.
-bool CollectAssets(const fs::path& root, const PackRules& rules, std::vector<Asset>& assets, std::string& error) {
+// side files and a stale map file at the root are left out. Package paths are the entries' own
+// paths below the root (never resolved through links), so no name can hold "..".
+bool CollectAssets(const fs::path& root, const fs::path& project, const PackRules& rules,
+                   std::vector<Asset>& assets, std::string& error) {
     std::error_code ec;
     std::vector<std::string> paths;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        const fs::file_status own = it->symlink_status(ec);
+        if (ec) break;
         if (name.starts_with(".")) {
-            if (it->is_directory()) it.disable_recursion_pending();
+            if (fs::is_directory(own)) it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file() || name.ends_with(".meta")) continue;
-        std::string rel = fs::relative(it->path(), root).generic_string();
+        if (fs::is_directory(own) || name.ends_with(".meta")) continue;
+        if (fs::is_symlink(own) && !CheckLink(path, project, error)) return false;
+        std::string rel = path.lexically_relative(root).generic_string();
         if (rel == MAP_FILE) continue;
         if (rel.find_first_of(",\t\r\n") != std::string::npos) {
             error = "asset path \"" + rel + "\" holds a comma or a control character";
             return false;
         }
+        if (rel.empty() || rel.starts_with("../") || rel.find("/../") != std::string::npos) {
+            error = path.string() + ": not below " + root.string();
+            return false;
+        }
         paths.push_back(std::move(rel));
     }
     if (ec) {
-        error = "cannot read " + root.string() + ": " + ec.message();
+        error = "cannot read " + root.string() + " (at " + ec.message() + ")";
         return false;
     }
     std::sort(paths.begin(), paths.end());
     for (std::string& p : paths) {
         Asset a;
-        if (!ReadFile(root / p, a.bytes)) {
-            error = "cannot read " + (root / p).string();
-            return false;
-        }
+        if (!ReadFile(root / p, a.bytes, error)) return false;
         a.bundle = rules.BundleOf(p);
         a.type = IsTemplate(p) ? engine::ObjectTemplate::StaticTypeName() : engine::TextAsset::StaticTypeName();
         a.packagePath = std::move(p);
@@ -128,11 +187,12 @@ bool CollectAssets(const fs::path& root, const PackRules& rules, std::vector<Ass
     return true;
 }
 
-void CollectStrings(const nlohmann::json& j, std::vector<std::string>& out) {
-    if (j.is_string()) {
-        out.push_back(j.get<std::string>());
-    } else if (j.is_array() || j.is_object()) {
-        for (const auto& v : j) CollectStrings(v, out);
+// Recursion is bounded: documents deeper than the engine reads are refused when parsed.
+void CollectStrings(const engine::Value& v, std::vector<std::string>& out) {
+    if (v.IsString()) {
+        out.push_back(v.AsString());
+    } else {
+        for (std::size_t i = 0; i < v.Size(); ++i) CollectStrings(v.At(i), out);
     }
 }
 
@@ -148,9 +208,12 @@ bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, s
     for (const Asset& a : assets) {
         deps[a.bundle];
         if (a.type != engine::ObjectTemplate::StaticTypeName()) continue;
-        auto doc = nlohmann::json::parse(a.bytes.begin(), a.bytes.end(), nullptr, false);
-        if (doc.is_discarded()) {
-            error = "template " + a.packagePath + " is not JSON";
+        // The same reader the engine instantiates templates with, so what it refuses is refused here.
+        engine::Value doc;
+        std::string why;
+        if (!engine::Value::ParseJson(std::string_view(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size()),
+                                      doc, &why)) {
+            error = "template " + a.packagePath + ": " + why;
             return false;
         }
         std::vector<std::string> strings;
@@ -194,8 +257,8 @@ bool LoadRules(const PackOptions& o, PackRules& rules, std::string& error) {
     std::error_code ec;
     if (o.rulesFile.empty() && !fs::exists(file, ec)) return true;
     Bytes text;
-    if (!ReadFile(file, text)) {
-        error = "cannot read pack rules " + file.string();
+    if (!ReadFile(file, text, error)) {
+        error = "cannot read pack rules: " + error;
         return false;
     }
     auto parsed = PackRules::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), error);
@@ -210,6 +273,17 @@ bool LoadRules(const PackOptions& o, PackRules& rules, std::string& error) {
 }  // namespace
 
 bool PackTool::Pack(const PackOptions& o, PackSummary& summary, std::string& error) {
+    // Every expected failure has its own message below; this is the net under the library calls,
+    // so that nothing the project holds can abort the tool.
+    try {
+        return PackChecked(o, summary, error);
+    } catch (const std::exception& e) {
+        error = std::string("cannot pack ") + o.projectDir + ": " + e.what();
+        return false;
+    }
+}
+
+bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::string& error) {
     const std::string appVersion = o.appVersion.empty() ? o.version : o.appVersion;
     if (!ValidVersion(o.version) || !ValidVersion(appVersion)) {
         error = "a version needs at least three dot-separated numbers, such as 1.0.0";
@@ -228,7 +302,13 @@ bool PackTool::Pack(const PackOptions& o, PackSummary& summary, std::string& err
     PackRules rules;
     std::vector<Asset> assets;
     std::map<std::string, std::set<std::string>> deps;
-    if (!LoadRules(o, rules, error) || !CollectAssets(root, rules, assets, error) || !InferDependencies(assets, deps, error)) {
+    const fs::path project = fs::canonical(o.projectDir, ec);
+    if (ec) {
+        error = "cannot resolve " + o.projectDir + ": " + ec.message();
+        return false;
+    }
+    if (!LoadRules(o, rules, error) || !CollectAssets(root, project, rules, assets, error) ||
+        !InferDependencies(assets, deps, error)) {
         return false;
     }
     if (FindCycle(deps, error)) return false;
@@ -247,10 +327,17 @@ bool PackTool::Pack(const PackOptions& o, PackSummary& summary, std::string& err
     std::map<std::string, Bytes> files;  // bundle name -> file bytes, in name order
     for (const auto& [bundle, _] : deps) {
         engine::AssetBundleBuilder builder(bundle);
-        if (bundle == mapBundle) builder.Add(mapAssetName, engine::TextAsset::StaticTypeName(), ToBytes(map), rules.compress);
+        std::string why;
+        if (bundle == mapBundle &&
+            !builder.Add(mapAssetName, engine::TextAsset::StaticTypeName(), ToBytes(map), rules.compress, &why)) {
+            error = bundle + ": " + why;
+            return false;
+        }
         for (const Asset& a : assets) {
-            if (a.bundle == bundle) {
-                builder.Add(engine::BundleNaming::PackagePathToAssetsPath(a.packagePath), a.type, a.bytes, rules.compress);
+            if (a.bundle == bundle && !builder.Add(engine::BundleNaming::PackagePathToAssetsPath(a.packagePath), a.type,
+                                                   a.bytes, rules.compress, &why)) {
+                error = bundle + ": " + a.packagePath + ": " + why;
+                return false;
             }
         }
         files[bundle] = builder.Build();

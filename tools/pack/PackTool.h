@@ -28,6 +28,9 @@ public:
     // False with the reason in `error`; nothing is half-written per file (each file is written
     // whole under a temporary name and renamed).
     static bool Pack(const PackOptions& options, PackSummary& summary, std::string& error);
+
+private:
+    static bool PackChecked(const PackOptions& options, PackSummary& summary, std::string& error);
 };
 
 // The command line: `args` are the words after "pack". Returns the process exit code.
