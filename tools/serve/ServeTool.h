@@ -3,7 +3,10 @@
 // serving a folder read-only, with injected faults: a delay before every answer, every n-th
 // request failing with an HTTP error, paths that always fail, and every n-th answer cut short
 // (the full length announced, half the body sent, the connection dropped). Requests never reach
-// outside the folder. Start/Stop from one thread; the server answers on its own threads.
+// outside the folder. Bodies are streamed from the file in chunks (memory per connection stays
+// small whatever the file or the ranges); headers must arrive within a time-out and every
+// connection has its own thread up to a high limit, so slow clients cannot hold everyone else
+// off. Start/Stop from one thread; the server answers on its own threads.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -11,7 +14,8 @@
 #include <vector>
 
 namespace httplib {
-class Server;
+struct Request;
+struct Response;
 }
 
 namespace tools {
@@ -26,6 +30,8 @@ struct ServeOptions {
     std::vector<std::string> failPaths;  // a request path holding one of these fails
     int truncateEvery = 0;  // 0: never
     bool keepAlive = true;  // off: one request per connection, so that Stop returns at once
+    int headerTimeoutMs = 10000;  // a connection's first request headers must be complete by then
+    int readTimeoutMs = 5000;     // the longest wait for one read or write
 };
 
 class ServeTool {
@@ -39,11 +45,22 @@ public:
     int port() const { return port_; }
     std::size_t requestCount() const { return requests_.load(); }
 
+    // Ranges per request answered as asked; more are answered with the whole file.
+    static constexpr std::size_t MAX_RANGES = 16;
+    // Connections served at once, each on its own thread; more wait for a free one.
+    static constexpr std::size_t MAX_CONNECTIONS = 256;
+
 private:
-    void Answer(const std::string& path, int& status, std::string& body, std::string& type, bool& truncate);
+    class Server;
+    struct Faults {
+        bool fail = false;
+        bool truncate = false;
+    };
+    Faults FaultsFor(const std::string& path);
+    void Answer(const httplib::Request& req, httplib::Response& res);
 
     ServeOptions options_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<Server> server_;
     std::thread thread_;
     int port_ = 0;
     std::atomic<std::size_t> requests_{0};
