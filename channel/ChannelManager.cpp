@@ -1,28 +1,13 @@
 #include "channel/ChannelManager.h"
 
-#include <initializer_list>
 #include <random>
 #include <string_view>
 
 #include "binding/HookCall.h"
-#include "channel/AndroidCorvaneChannel.h"
-#include "channel/AndroidDranikChannel.h"
-#include "channel/AndroidQuenbyChannel.h"
 #include "channel/AndroidSDKHelper.h"
 #include "channel/AndroidSDKListener.h"
-#include "channel/AndroidTarskChannel.h"
-#include "channel/AndroidVelmoraChannel.h"
 #include "channel/ChannelType.h"
-#include "channel/IOSCorvaneChannel.h"
-#include "channel/IOSDranikChannel.h"
-#include "channel/IOSKeswinChannel.h"
-#include "channel/IOSMorvikChannel.h"
-#include "channel/IOSOmbrathChannel.h"
-#include "channel/IOSPellowChannel.h"
-#include "channel/IOSTamselChannel.h"
-#include "channel/IOSVelmoraChannel.h"
-#include "channel/IOSVelmoraCnChannel.h"
-#include "channel/TestChannel.h"
+#include "channel/Channels.h"
 #include "engine/platform/PushNotifications.h"
 #include "launch/Logger.h"
 #include "update/BuildUtils.h"
@@ -31,11 +16,10 @@ namespace GameChannel {
 
 namespace {
 
-bool IsOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names) {
-        if (name == n) return true;
-    }
-    return false;
+// Whether the catalogue row of the packaged channel name (exactly a member's name) has `op`.
+bool NamedChannelHas(const std::string& channelName, ManagerOps op) {
+    const ChannelRow* row = ChannelRowNamed(channelName);
+    return row && (row->managerOps & op);
 }
 
 // A number that only makes each request's address unique.
@@ -61,21 +45,11 @@ std::string Printable(const std::string& text) {
 
 std::shared_ptr<BaseChannel> MakeChannel(std::int32_t value) {
     switch (static_cast<ChannelType>(value)) {
-        case ChannelType::Test: return std::make_shared<TestChannel>();
-        case ChannelType::Android_Corvane: return std::make_shared<AndroidCorvaneChannel>();
-        case ChannelType::IOS_Corvane: return std::make_shared<IOSCorvaneChannel>();
-        case ChannelType::Android_Quenby: return std::make_shared<AndroidQuenbyChannel>();
-        case ChannelType::iOS_KESWIN: return std::make_shared<IOSKeswinChannel>();
-        case ChannelType::iOS_TAMSEL: return std::make_shared<IOSTamselChannel>();
-        case ChannelType::iOS_OMBRATH: return std::make_shared<IOSOmbrathChannel>();
-        case ChannelType::Android_Dranik: return std::make_shared<AndroidDranikChannel>();
-        case ChannelType::iOS_Dranik: return std::make_shared<IOSDranikChannel>();
-        case ChannelType::Android_Velmora: return std::make_shared<AndroidVelmoraChannel>();
-        case ChannelType::iOS_Velmora: return std::make_shared<IOSVelmoraChannel>();
-        case ChannelType::iOS_Velmora_Cn: return std::make_shared<IOSVelmoraCnChannel>();
-        case ChannelType::iOS_Morvik: return std::make_shared<IOSMorvikChannel>();
-        case ChannelType::iOS_Pellow: return std::make_shared<IOSPellowChannel>();
-        case ChannelType::Android_Tarsk: return std::make_shared<AndroidTarskChannel>();
+#define GAMESHELL_CHANNEL_FACTORY(member, value, Class, ...) \
+    case ChannelType::member:                                \
+        return std::make_shared<Class>();
+        GAMESHELL_CHANNEL_CATALOGUE(GAMESHELL_CHANNEL_FACTORY)
+#undef GAMESHELL_CHANNEL_FACTORY
     }
     return std::make_shared<TestChannel>();
 }
@@ -141,7 +115,7 @@ std::shared_ptr<BaseChannel> ChannelManager::CreateChannel(const std::string& ch
 
 void ChannelManager::InitSDK() {
     HOTFIX(ChannelManagerHooks, InitSDK_0, void, this);
-    if (channel && get_channelName() == "Android_Dranik") {
+    if (channel && NamedChannelHas(get_channelName(), MG_INIT_AT_LAUNCH)) {
         Logger::Log("Android_Dranik SDK_Init");
         channel->Init();
     }
@@ -221,34 +195,33 @@ void ChannelManager::SDKPay(const std::string& payData) {
 
 void ChannelManager::SDKData(const std::string& userData) {
     HOTFIX(ChannelManagerHooks, SDKData_0, void, this, userData);
-    if (channel && get_channelName() == "Android_Corvane") AndroidSDKHelper::FuncCall("DoSendData", {userData});
+    if (channel && NamedChannelHas(get_channelName(), MG_SEND_DATA)) AndroidSDKHelper::FuncCall("DoSendData", {userData});
 }
 
 void ChannelManager::SDKReport(const std::string& type, const std::string& userData) {
     HOTFIX(ChannelManagerHooks, SDKReport_0, void, this, type, userData);
-    if (channel && IsOneOf(get_channelName(), {"Android_Corvane", "Android_Quenby", "Android_Dranik", "Android_Velmora",
-                                          "Android_Tarsk"})) {
+    if (channel && NamedChannelHas(get_channelName(), MG_REPORT)) {
         AndroidSDKHelper::FuncCall("DoReportData", {type, userData});
     }
 }
 
 void ChannelManager::SDKExit() {
     HOTFIX(ChannelManagerHooks, SDKExit_0, void, this);
-    if (channel && IsOneOf(get_channelName(), {"Android_Corvane", "Android_Tarsk"})) {
+    if (channel && NamedChannelHas(get_channelName(), MG_EXIT)) {
         AndroidSDKHelper::FuncCall("DoExitGame", {});
     }
 }
 
 void ChannelManager::SDKCallCustom(const std::string& js) {
     HOTFIX(ChannelManagerHooks, SDKCallCustom_0, void, this, js);
-    if (channel && IsOneOf(get_channelName(), {"Android_Dranik", "Android_Velmora", "Android_Tarsk"})) {
+    if (channel && NamedChannelHas(get_channelName(), MG_CUSTOM)) {
         AndroidSDKHelper::FuncCall("DoCustom", {js});
     }
 }
 
 std::optional<std::string> ChannelManager::GetSdkDeviceId() {
     HOTFIX(ChannelManagerHooks, GetSdkDeviceId_0, std::optional<std::string>, this);
-    if (channel && IsOneOf(get_channelName(), {"Android_Corvane", "Android_Dranik", "Android_Velmora", "Android_Tarsk"})) {
+    if (channel && NamedChannelHas(get_channelName(), MG_DEVICE_IDS)) {
         return AndroidSDKHelper::FuncCallGetString("GetSdkDeviceId", {});
     }
     return std::string();
@@ -256,7 +229,7 @@ std::optional<std::string> ChannelManager::GetSdkDeviceId() {
 
 std::optional<std::string> ChannelManager::GetSdkUDId() {
     HOTFIX(ChannelManagerHooks, GetSdkUDId_0, std::optional<std::string>, this);
-    if (channel && IsOneOf(get_channelName(), {"Android_Corvane", "Android_Dranik", "Android_Velmora", "Android_Tarsk"})) {
+    if (channel && NamedChannelHas(get_channelName(), MG_DEVICE_IDS)) {
         return AndroidSDKHelper::FuncCallGetString("GetSdkUDId", {});
     }
     return std::string();
@@ -264,7 +237,7 @@ std::optional<std::string> ChannelManager::GetSdkUDId() {
 
 std::optional<std::string> ChannelManager::GetMetaData(const std::string& key) {
     HOTFIX(ChannelManagerHooks, GetMetaData_0, std::optional<std::string>, this, key);
-    if (channel && get_channelName() == "Android_Corvane") {
+    if (channel && NamedChannelHas(get_channelName(), MG_META_DATA)) {
         std::optional<std::string> answer = AndroidSDKHelper::FuncCallGetString("GetMetaData", {key});
         Logger::Log(answer.value_or(""));
         return answer;
@@ -275,13 +248,11 @@ std::optional<std::string> ChannelManager::GetMetaData(const std::string& key) {
 std::optional<std::string> ChannelManager::GetSdkChannelId() {
     HOTFIX(ChannelManagerHooks, GetSdkChannelId_0, std::optional<std::string>, this);
     if (!channel) return std::string();
-    if (get_channelName() == "Android_Corvane") return AndroidSDKHelper::FuncCallGetString("GetSdkChannelId", {});
-    if (get_channelName() == "IOS_Corvane") return std::string("corvane_ios");
-    if (get_channelName() == "iOS_OMBRATH") return std::string("ombrath");
-    if (IsOneOf(get_channelName(), {"Android_Dranik", "Android_Velmora", "Android_Tarsk"})) {
-        return AndroidSDKHelper::FuncCallGetString("GetSdkChannelId", {});
-    }
-    return std::string("corvane");
+    // Names that are no member's (a number, say) get the answer of channels without an SDK.
+    const ChannelRow* row = ChannelRowNamed(get_channelName());
+    if (!row) return std::string("corvane");
+    if (row->sdkChannelId == ASK_SDK) return AndroidSDKHelper::FuncCallGetString("GetSdkChannelId", {});
+    return std::string(row->sdkChannelId);
 }
 
 void ChannelManager::APPExit() {

@@ -2,8 +2,8 @@
 // ChannelManager: the one door between the game and the publisher it was packaged for. Init turns
 // the packaged channel name into a channel (kept for the rest of the run); afterwards the update
 // driver asks it for addresses and versions, and Lua calls it to log in, pay, report and exit.
-// Some operations go through the channel; the rest test the channel name (exact, case-sensitive)
-// and call the SDK bridge only for the channels that have the method. SDK answers come back
+// Some operations go through the channel; the rest look up the catalogue row of the channel name
+// (exact, case-sensitive) and call the SDK bridge only for the channels whose row has the method. SDK answers come back
 // through AndroidSDKListener. Every operation carries a hook slot. Main thread only.
 #include <cstdint>
 #include <memory>

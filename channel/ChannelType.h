@@ -1,36 +1,26 @@
 #pragma once
-// ChannelType: the publisher channels one build can be packaged for. The member names are the
-// texts the packaged channel file may hold, compared case-sensitively.
+// ChannelType: the publisher channels one build can be packaged for (from the channel catalogue).
+// The member names are the texts the packaged channel file may hold, compared case-sensitively.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "channel/ChannelCatalogue.h"
+
 namespace GameChannel {
 
 enum class ChannelType : std::int32_t {
-    Test = 0,
-    Android_Corvane = 1,
-    IOS_Corvane = 2,
-    Android_Quenby = 3,
-    iOS_KESWIN = 4,
-    iOS_TAMSEL = 5,
-    iOS_OMBRATH = 6,
-    Android_Dranik = 7,
-    iOS_Dranik = 8,
-    Android_Velmora = 9,
-    iOS_Velmora = 10,
-    iOS_Velmora_Cn = 11,
-    iOS_Morvik = 12,
-    iOS_Pellow = 13,
-    Android_Tarsk = 14,
+#define GAMESHELL_CHANNEL_MEMBER(member, value, ...) member = value,
+    GAMESHELL_CHANNEL_CATALOGUE(GAMESHELL_CHANNEL_MEMBER)
+#undef GAMESHELL_CHANNEL_MEMBER
 };
 
-inline constexpr std::array<std::string_view, 15> CHANNEL_TYPE_NAMES = {
-    "Test",          "Android_Corvane", "IOS_Corvane",    "Android_Quenby", "iOS_KESWIN",
-    "iOS_TAMSEL",    "iOS_OMBRATH",     "Android_Dranik", "iOS_Dranik",     "Android_Velmora",
-    "iOS_Velmora",   "iOS_Velmora_Cn",  "iOS_Morvik",     "iOS_Pellow",     "Android_Tarsk",
-};
+inline constexpr std::array<std::string_view, std::size(CHANNEL_CATALOGUE)> CHANNEL_TYPE_NAMES = [] {
+    std::array<std::string_view, std::size(CHANNEL_CATALOGUE)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = CHANNEL_CATALOGUE[i].member;
+    return names;
+}();
 
 // The member's name; empty for a value that names no member.
 std::string_view ChannelTypeName(ChannelType type);

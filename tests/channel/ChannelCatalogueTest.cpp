@@ -7,22 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "channel/AndroidCorvaneChannel.h"
-#include "channel/AndroidDranikChannel.h"
-#include "channel/AndroidQuenbyChannel.h"
-#include "channel/AndroidTarskChannel.h"
-#include "channel/AndroidVelmoraChannel.h"
+#include "channel/Channels.h"
 #include "channel/ChannelServers.h"
-#include "channel/IOSCorvaneChannel.h"
-#include "channel/IOSDranikChannel.h"
-#include "channel/IOSKeswinChannel.h"
-#include "channel/IOSMorvikChannel.h"
-#include "channel/IOSOmbrathChannel.h"
-#include "channel/IOSPellowChannel.h"
-#include "channel/IOSTamselChannel.h"
-#include "channel/IOSVelmoraChannel.h"
-#include "channel/IOSVelmoraCnChannel.h"
-#include "channel/TestChannel.h"
 #include "tests/channel/ChannelFixture.h"
 #include "tests/support/LogCapture.h"
 

@@ -11,11 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "binding/LuaEnv.h"
-#include "channel/AndroidDranikChannel.h"
-#include "channel/AndroidTarskChannel.h"
 #include "channel/ChannelType.h"
-#include "channel/IOSDranikChannel.h"
-#include "channel/TestChannel.h"
+#include "channel/Channels.h"
 #include "tests/channel/ChannelFixture.h"
 #include "tests/support/LogCapture.h"
 
