@@ -31,11 +31,6 @@ namespace updateflow {
 
 namespace {
 
-void WriteText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -59,7 +54,7 @@ void ResetProcessState() {
 }
 
 void Pack(const fs::path& project, const std::string& packaged, const std::string& serverDir, const std::string& version,
-          const std::string& appVersion) {
+          const std::string& appVersion, std::vector<std::string>* bundles = nullptr) {
     tools::PackOptions options;
     options.projectDir = project.string();
     options.packagedDir = packaged;
@@ -69,6 +64,7 @@ void Pack(const fs::path& project, const std::string& packaged, const std::strin
     tools::PackSummary summary;
     std::string error;
     ASSERT_TRUE(tools::PackTool::Pack(options, summary, error)) << error;
+    if (bundles) *bundles = summary.bundles;
 }
 
 }  // namespace
@@ -96,6 +92,24 @@ void UpdateFlowFixture::SetUp() {
     Configure();
 }
 
+void UpdateFlowFixture::WriteText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+void UpdateFlowFixture::ResetForNextRun(bool keepPersistent) {
+    ResetProcessState();
+    XLuaManager::SetScriptSource({});
+    updater = nullptr;
+    std::error_code ec;
+    if (!keepPersistent) fs::remove_all(dir.path() / "persistent", ec);
+    fs::remove_all(dir.path() / "packaged", ec);
+    fs::remove(dir.path() / "trace.txt", ec);
+    server->ClearRequests();
+    log.Clear();
+    Configure();
+}
+
 void UpdateFlowFixture::TearDown() {
     ResetProcessState();
     server.reset();
@@ -116,7 +130,7 @@ void UpdateFlowFixture::PackPackaged(const Content& content, const std::string& 
 void UpdateFlowFixture::PackServer(const Content& content, const std::string& folder, const std::string& appVersion) {
     const fs::path project = dir.path() / ("project-" + content.version);
     WriteProject(project, content);
-    Pack(project, "", (dir.path() / "server" / folder).string(), content.version, appVersion);
+    Pack(project, "", (dir.path() / "server" / folder).string(), content.version, appVersion, &serverBundles);
 }
 
 void UpdateFlowFixture::ServerFile(const std::string& path, const std::string& text) {

@@ -52,6 +52,10 @@ protected:
     // app.json: the Dranik channel's host is the content server.
     void Configure(const std::string& reachability = "ReachableViaLocalAreaNetwork");
 
+    // A fresh process for the next run of a table or a restart: the persistent folder stays when
+    // `keepPersistent`, the packaged build, trace, log and request list go.
+    void ResetForNextRun(bool keepPersistent = false);
+    static void WriteText(const std::filesystem::path& file, const std::string& text);
     // Runs the launch steps before the updater and adds it; `channel` empty: an internal build.
     void Launch(const std::string& channel = "Android_Dranik");
     // Runs the chain to its end (false when it does not end within the frame budget).
@@ -78,6 +82,7 @@ protected:
     testsupport::TempDir dir;
     testsupport::LogCapture log;
     std::unique_ptr<ContentServer> server;
+    std::vector<std::string> serverBundles;  // the server manifest's names, in order
     bool autoAnswer = true;
     std::vector<std::string> notices_;
 };
