@@ -67,6 +67,19 @@ void Pack(const fs::path& project, const std::string& packaged, const std::strin
     if (bundles) *bundles = summary.bundles;
 }
 
+// Letters that do not compress, the same for the same seed.
+std::string Filler(int seed, std::size_t size) {
+    std::string out(size, ' ');
+    std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>('a' + x % 26);
+    }
+    return out;
+}
+
 }  // namespace
 
 Content MakeContent(const std::string& version, int bundles, const std::vector<int>& changed) {
@@ -80,7 +93,7 @@ Content MakeContent(const std::string& version, int bundles, const std::vector<i
     for (int i = 0; i < bundles; ++i) {
         const bool isChanged = std::find(changed.begin(), changed.end(), i) != changed.end();
         c.files["Data" + std::to_string(i) + "/item.bytes"] =
-            "item " + std::to_string(i) + (isChanged ? " of " + version : " of 1.0.0") + std::string(3000, 'x');
+            "item " + std::to_string(i) + (isChanged ? " of " + version : " of 1.0.0") + Filler(i, 3000);
     }
     return c;
 }
@@ -232,6 +245,8 @@ std::string UpdateFlowFixture::Persistent(const std::string& name) const {
 }
 
 std::string UpdateFlowFixture::PersistentText(const std::string& name) const { return ReadText(Persistent(name)); }
+
+std::string UpdateFlowFixture::PersistentFileText(const fs::path& file) { return ReadText(file); }
 
 std::string UpdateFlowFixture::ReadServer(const std::string& path) const { return ReadText(dir.path() / "server" / path); }
 

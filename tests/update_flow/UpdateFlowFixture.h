@@ -74,6 +74,7 @@ protected:
     std::string Persistent(const std::string& name) const;
     std::string PersistentText(const std::string& name) const;
     std::string ReadServer(const std::string& path) const;
+    static std::string PersistentFileText(const std::filesystem::path& file);
     std::vector<std::string> BundleRequests() const;  // server paths under /res/ ending in .assetbundle
 
     void WriteProject(const std::filesystem::path& project, const Content& content) const;

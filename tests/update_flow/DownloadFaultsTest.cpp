@@ -1,0 +1,146 @@
+// Downloads that go wrong: a failure in the middle of a pass, a body that does not match the
+// manifest's hash, a transfer that stalls, a body larger than the size list allows, and texts
+// missing from the text table. Each must end in a defined state: retried after the notice, never
+// a bad file in the persistent folder.
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Hash128.h"
+#include "tests/update_flow/UpdateFlowFixture.h"
+#include "update/AssetbundleUpdater.h"
+#include "update/URLSetting.h"
+
+namespace fs = std::filesystem;
+
+namespace updateflow {
+namespace {
+
+class DownloadFaultsTest : public UpdateFlowFixture {
+protected:
+    // Packaged 1.0.0 and server 1.0.1 with `changed` of `bundles` data bundles changed.
+    void PrepareUpdate(int bundles, const std::vector<int>& changed) {
+        PackPackaged(MakeContent("1.0.0", bundles));
+        PackServer(MakeContent("1.0.1", bundles, changed));
+        Publish(UrlList("1.0.1"));
+        Launch();
+    }
+    // The pending list in the order the comparison gives it: server manifest order.
+    std::vector<std::string> Pending(const std::set<std::string>& changed) const {
+        std::vector<std::string> out;
+        for (const auto& name : serverBundles)
+            if (changed.contains(name)) out.push_back(name);
+        return out;
+    }
+    static std::size_t Count(const std::vector<std::string>& list, const std::string& name) {
+        return static_cast<std::size_t>(std::count(list.begin(), list.end(), name));
+    }
+    long RetryNotices() const {
+        const auto notices = Notices();
+        return std::count(notices.begin(), notices.end(), retryNotice);
+    }
+    const std::string retryNotice = "text13|text19|text12";
+};
+
+TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissing) {
+    std::vector<int> all;
+    for (int i = 0; i < 12; ++i) all.push_back(i);
+    PrepareUpdate(12, all);
+    std::set<std::string> changed{"lua.assetbundle"};
+    for (int i = 0; i < 12; ++i) changed.insert("data" + std::to_string(i) + ".assetbundle");
+    const std::vector<std::string> pending = Pending(changed);
+    ASSERT_EQ(pending.size(), 13u);
+    // The first pass takes the last five names; the second of them fails.
+    const std::string failing = pending[pending.size() - 2];
+    server->FaultOnce("/res/" + failing, ContentServer::Fault::Fail);
+    ASSERT_TRUE(RunChain());
+
+    const std::vector<std::string> fetched = BundleRequests();
+    ASSERT_EQ(fetched.size(), 14u);
+    EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.begin() + 5),
+              std::set<std::string>(pending.end() - 5, pending.end()));
+    for (const auto& name : pending) EXPECT_EQ(Count(fetched, name), name == failing ? 2u : 1u) << name;
+    // Nothing new started after the failure: the first pass ends with the other four of its five.
+    int finishedBeforeRetry = 0;
+    for (const std::string& line : log.Texts()) {
+        if (line.find("Notice : text13 | text19") != std::string::npos) break;
+        if (line.find("Finish downloading file : ") != std::string::npos) ++finishedBeforeRetry;
+    }
+    EXPECT_EQ(finishedBeforeRetry, 4);
+    EXPECT_EQ(RetryNotices(), 1);
+    EXPECT_TRUE(log.Contains("Error when downloading file : " + failing));
+    const auto state = updater->GetDownloadState();
+    EXPECT_EQ(state.finishedDownloadCount, 13);
+    EXPECT_EQ(state.totalDownloadCount, 13);
+    for (const auto& name : pending) EXPECT_EQ(PersistentText(name), ReadServer("res/" + name)) << name;
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+}
+
+TEST_F(DownloadFaultsTest, ABodyThatDoesNotMatchTheManifestIsNeverWritten) {
+    PrepareUpdate(2, {1});
+    server->FaultOnce("/res/data1.assetbundle", ContentServer::Fault::Corrupt);
+    bool sawCorruptFile = false;
+    const std::string good = ReadServer("res/data1.assetbundle");
+    auto chain = StartChain();
+    ASSERT_TRUE(StepUntil([&] {
+        // Whatever lands anywhere in the persistent folder must be the good bytes.
+        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "persistent")) {
+            if (e.path().filename() == "data1.assetbundle" && PersistentFileText(e.path()) != good) sawCorruptFile = true;
+        }
+        return chain.IsDone();
+    }));
+
+    EXPECT_FALSE(sawCorruptFile);
+    EXPECT_TRUE(log.Contains("does not match the manifest's"));
+    EXPECT_EQ(RetryNotices(), 1);
+    EXPECT_EQ(server->CountOf("/res/data1.assetbundle"), 2u);
+    EXPECT_EQ(PersistentText("data1.assetbundle"), good);
+}
+
+TEST_F(DownloadFaultsTest, AStalledTransferFailsAndIsRetried) {
+    AssetbundleUpdater::Limits.stallSeconds = 1;
+    PrepareUpdate(2, {1});
+    server->FaultOnce("/res/data1.assetbundle", ContentServer::Fault::Stall);
+    ASSERT_TRUE(RunChain());
+
+    EXPECT_TRUE(log.Contains("Error when downloading file : data1.assetbundle"));
+    EXPECT_EQ(RetryNotices(), 1);
+    EXPECT_EQ(PersistentText("data1.assetbundle"), ReadServer("res/data1.assetbundle"));
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+}
+
+TEST_F(DownloadFaultsTest, ABodyLargerThanTheSizeListAllowsFails) {
+    AssetbundleUpdater::Limits.marginBytes = 0;
+    PrepareUpdate(2, {1});
+    // The list claims 1 KB for a bundle of more than that.
+    ASSERT_GT(ReadServer("res/data1.assetbundle").size(), 1024u);
+    ServerFile("res/assetbundls_size.bytes", "data1.assetbundle,1\nlua.assetbundle,64\n");
+    auto chain = StartChain();
+    ASSERT_TRUE(StepUntil([&] { return !Notices().empty() && Notices().back() == retryNotice; }));
+
+    EXPECT_TRUE(log.Contains("Body larger than 1024 bytes"));
+    EXPECT_FALSE(fs::exists(Persistent("data1.assetbundle")));
+    EXPECT_FALSE(fs::exists(Persistent(".staging/data1.assetbundle")));
+}
+
+TEST_F(DownloadFaultsTest, AMissingTextLogsItsIdAndTheUpdateGoesOn) {
+    PrepareUpdate(2, {1});
+    URLSetting::UpdateTextConfig.erase(17);
+    URLSetting::UpdateTextConfig.erase(15);
+    std::string statusWhileDownloading = "unset";
+    auto chain = StartChain();
+    ASSERT_TRUE(StepUntil([&] {
+        if (updater->GetDownloadState().isDownloading) statusWhileDownloading = updater->GetDownloadState().statusText;
+        return chain.IsDone();
+    }));
+
+    EXPECT_EQ(statusWhileDownloading, "");
+    EXPECT_EQ(log.Count("UpdateTextConfig has no text for id 17"), 1u);
+    EXPECT_EQ(log.Count("UpdateTextConfig has no text for id 15"), 1u);
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+}
+
+}  // namespace
+}  // namespace updateflow
