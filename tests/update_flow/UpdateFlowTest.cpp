@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/runtime/Application.h"
+#include "lua/XLuaManager.h"
+#include "tests/support/LuaEval.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/URLSetting.h"
@@ -231,6 +234,29 @@ TEST_F(UpdateFlowTest, TheSizePromptOfAnInternalBuildFollowsTheLimitAndTheNetwor
         EXPECT_EQ(prompted, c.prompt);
         EXPECT_EQ(Trace().back(), "start 1.0.1");
     }
+}
+
+TEST_F(UpdateFlowTest, LuaReachesTheUpdaterAndItsHookSlots) {
+    PackPackaged(MakeContent("1.0.0", 1));
+    Launch();
+    XLuaManager* lua = XLuaManager::Instance();
+    lua->set_GetAssetbundleUpdater(engine::Ref<engine::Component>(updater));
+    auto eval = [&](const std::string& e) { return testsupport::EvalLua(lua->GetLuaEnv(), e); };
+
+    // A hook stands in for an operation of the updater.
+    EXPECT_EQ(eval(R"((function()
+        native.hotfix(native.AssetbundleUpdater, 'KBSizeToString', function(kb) return 'hooked ' .. kb end)
+        return true end)())"), "true");
+    EXPECT_EQ(AssetbundleUpdater::KBSizeToString(3), "hooked 3");
+    EXPECT_EQ(eval("(function() native.hotfix(native.AssetbundleUpdater, 'KBSizeToString', nil) return true end)()"), "true");
+    EXPECT_EQ(AssetbundleUpdater::KBSizeToString(3), "3K");
+
+    // DestroySelf removes the launch screen half a second of game time later.
+    ASSERT_EQ(eval("(function() native.XLuaManager.Instance.GetAssetbundleUpdater:DestroySelf() return true end)()"), "true");
+    for (int i = 0; i < 450; ++i) Step();
+    EXPECT_NE(engine::GameObject::Find("UILaunch"), nullptr);
+    for (int i = 0; i < 100; ++i) Step();
+    EXPECT_EQ(engine::GameObject::Find("UILaunch"), nullptr);
 }
 
 }  // namespace
