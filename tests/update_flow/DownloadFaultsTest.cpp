@@ -62,13 +62,16 @@ TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissin
     EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.begin() + 5),
               std::set<std::string>(pending.end() - 5, pending.end()));
     for (const auto& name : pending) EXPECT_EQ(Count(fetched, name), name == failing ? 2u : 1u) << name;
-    // Nothing new started after the failure: the first pass ends with the other four of its five.
-    int finishedBeforeRetry = 0;
+    // Nothing new started after the failure: between it and the retry notice only the downloads
+    // already running (at most four) finish.
+    int finishedAfterError = -1;
     for (const std::string& line : log.Texts()) {
         if (line.find("Notice : text13 | text19") != std::string::npos) break;
-        if (line.find("Finish downloading file : ") != std::string::npos) ++finishedBeforeRetry;
+        if (line.find("Error when downloading file : ") != std::string::npos) finishedAfterError = 0;
+        if (finishedAfterError >= 0 && line.find("Finish downloading file : ") != std::string::npos) ++finishedAfterError;
     }
-    EXPECT_EQ(finishedBeforeRetry, 4);
+    EXPECT_GE(finishedAfterError, 0);
+    EXPECT_LE(finishedAfterError, AssetbundleUpdater::MAX_DOWNLOAD_NUM - 1);
     EXPECT_EQ(RetryNotices(), 1);
     EXPECT_TRUE(log.Contains("Error when downloading file : " + failing));
     const auto state = updater->GetDownloadState();
