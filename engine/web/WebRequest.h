@@ -33,7 +33,8 @@ public:
     // Before SendWebRequest. A time-out of 0 waits as long as the transfer keeps going.
     void SetTimeout(double seconds);
     // Before SendWebRequest. A transfer that receives no byte for `seconds` (whole seconds, at
-    // least 1) fails instead of hanging; 0 turns the check off.
+    // least 1) fails instead of hanging; 0 turns the check off. The speed is averaged over the
+    // last few seconds, so a transfer that stops after a burst fails up to five seconds later.
     void SetLowSpeedLimit(int seconds);
     // Before SendWebRequest. A body longer than `bytes` (announced or received) fails the
     // transfer, so a bad server cannot fill the memory; 0 turns the cap off.

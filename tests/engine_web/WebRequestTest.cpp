@@ -102,6 +102,20 @@ protected:
                                          return true;
                                      });
         });
+        server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            gate_.WaitOpen();
+            res.set_content("late", "text/plain");
+        });
+        server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 64) {
+                    sink.done();
+                    return true;
+                }
+                sink.write("0123456789abcdef", 16);
+                return true;
+            });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -144,6 +158,35 @@ TEST_F(WebRequestTest, GetAnswersAndStatuses) {
         EXPECT_EQ(r->error(), c.error) << c.path;
         EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f) << c.path;
     }
+}
+
+TEST_F(WebRequestTest, ABodyOverItsCapFailsAnnouncedOrNot) {
+    const struct {
+        const char* path;
+        std::uint64_t cap;
+        const char* error;
+    } cases[] = {
+        {"/hello", 5, "Body larger than 5 bytes"},     // the length is announced
+        {"/chunked", 40, "Body larger than 40 bytes"},  // it is not
+        {"/chunked", 64, ""},
+        {"/hello", 11, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = WebRequest::Get(Url(c.path));
+        r->SetMaxBytes(c.cap);
+        r->SendWebRequest();
+        ASSERT_TRUE(WaitDone(r)) << c.path;
+        EXPECT_EQ(r->error(), c.error) << c.path << " " << c.cap;
+    }
+}
+
+TEST_F(WebRequestTest, ATransferSilentPastTheLowSpeedLimitFails) {
+    // The silent endpoint answers nothing until the gate opens.
+    auto r = WebRequest::Get(Url("/silent"));
+    r->SetLowSpeedLimit(1);
+    r->SendWebRequest();
+    ASSERT_TRUE(WaitDone(r));
+    EXPECT_NE(r->error().find("too slow"), std::string::npos) << r->error();
 }
 
 TEST_F(WebRequestTest, FormPostSendsAnEncodedBody) {
