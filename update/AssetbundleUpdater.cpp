@@ -103,8 +103,11 @@ void AssetbundleUpdater::Start() {
 
 void AssetbundleUpdater::OnDestroy() {
     HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
-    // Requests of an interrupted pass go back to their pool instead of dying with the component.
-    for (auto& request : downloadingRequest) request->Dispose();
+    // A finished request goes back to its pool; a running one still belongs to the bundle
+    // manager's list until it ends there, so it is only let go.
+    for (auto& request : downloadingRequest) {
+        if (request->IsDone()) request->Dispose();
+    }
     downloadingRequest.clear();
 }
 
