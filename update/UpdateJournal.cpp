@@ -72,6 +72,19 @@ void RemoveStagingAndJournal(const fs::path& bundleDir) {
     fs::remove_all(bundleDir / UpdateJournal::StagingFolderName, ec);
 }
 
+// A kill while the journal was being written leaves its temporary file (the write renames a
+// temporary file over the journal); it never became the journal, so it goes.
+void RemoveJournalLeftovers(const fs::path& bundleDir) {
+    const std::string prefix = std::string(UpdateJournal::JournalFileName) + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(bundleDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code ignore;
+            fs::remove(it->path(), ignore);
+        }
+    }
+}
+
 }  // namespace
 
 bool UpdateJournal::IsAcceptedName(const std::string& name) {
@@ -109,6 +122,7 @@ bool UpdateJournal::Commit(const std::string& bundleDir, const std::vector<std::
 void UpdateJournal::Recover(const std::string& persistentDir) {
     const fs::path dir = BundleFolderOf(persistentDir);
     std::error_code ec;
+    RemoveJournalLeftovers(dir);
     const fs::path journal = dir / JournalFileName;
     if (!fs::exists(journal, ec)) {
         if (fs::exists(dir / StagingFolderName, ec)) Logger::Log("Update journal: discarding an unfinished download");

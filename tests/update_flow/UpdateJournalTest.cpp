@@ -94,12 +94,14 @@ TEST_F(UpdateJournalTest, RecoverEndsEveryInterruptedRunInAWholeSet) {
         fs::remove_all(Bundles() / "lua");
         if (c.staged) StageNewSet();
         if (c.journal) Write(".update_journal", Journal(order, std::string(c.journal) == "whole"));
+        if (!c.journal) Write(".update_journal.tmp123_456", Journal(order));  // killed mid-write
         for (int i = 0; i < c.moved; ++i) {
             fs::create_directories((Bundles() / order[i]).parent_path());
             fs::rename(Bundles() / ".staging" / order[i], Bundles() / order[i]);
         }
 
         UpdateJournal::Recover(dir.str());
+        EXPECT_FALSE(fs::exists(Bundles() / ".update_journal.tmp123_456"));
         if (c.expectNew) {
             ExpectNewSet();
         } else {
