@@ -24,6 +24,8 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
 #include "lua/XLuaManager.h"
@@ -150,15 +152,43 @@ std::string AssetbundleUpdater::Text(int id) const {
     return {};
 }
 
-void AssetbundleUpdater::BindScreen() {}
+namespace {
 
-void AssetbundleUpdater::SetStatusText(int id) { statusLine_ = Text(id); }
+template <class T>
+engine::Ref<T> FindWidget(engine::GameObject* root, const char* path) {
+    engine::GameObject* go = root ? root->FindChild(path) : nullptr;
+    T* widget = go ? go->GetComponent<T>() : nullptr;
+    if (!widget) Logger::LogError("Loading screen has no {0} at {1}", T::StaticTypeName(), path);
+    return engine::Ref<T>(widget);
+}
 
-void AssetbundleUpdater::SetProgressText(const std::string& text) { counterLine_ = text; }
+}  // namespace
 
-void AssetbundleUpdater::SetSlider(float value) { sliderValue_ = value; }
+void AssetbundleUpdater::BindScreen() {
+    statusText = FindWidget<engine::Text>(gameObject(), "ContentRoot/LoadingDesc");
+    prograssText = FindWidget<engine::Text>(gameObject(), "ContentRoot/BitPro");
+    slider = FindWidget<engine::Slider>(gameObject(), "ContentRoot/SliderBar");
+}
 
-void AssetbundleUpdater::ShowSlider(bool shown) { sliderShown_ = shown; }
+void AssetbundleUpdater::SetStatusText(int id) {
+    statusLine_ = Text(id);
+    if (statusText) statusText->SetText(statusLine_);
+}
+
+void AssetbundleUpdater::SetProgressText(const std::string& text) {
+    counterLine_ = text;
+    if (prograssText) prograssText->SetText(counterLine_);
+}
+
+void AssetbundleUpdater::SetSlider(float value) {
+    sliderValue_ = value;
+    if (slider) slider->SetValue(value);
+}
+
+void AssetbundleUpdater::ShowSlider(bool shown) {
+    sliderShown_ = shown;
+    if (slider) slider->gameObject()->SetActive(shown);
+}
 
 // ---- the chain --------------------------------------------------------------------------------
 

@@ -26,8 +26,13 @@
 
 #include "binding/HookSlot.h"
 #include "engine/core/MonoBehaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
 
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
 namespace AssetBundles {
 class Manifest;
 class ResourceWebRequester;
@@ -200,7 +205,12 @@ private:
     int finishedDownloadCount = 0;
     std::int64_t bytefinish = 0;
 
-    // What the screen shows (mirrored for GetDownloadState).
+    // Loading-screen widgets, found under the component's object; a missing one is logged and
+    // the screen goes on without it.
+    engine::Ref<engine::Text> statusText;
+    engine::Ref<engine::Slider> slider;
+    engine::Ref<engine::Text> prograssText;
+    // What the screen shows (kept for GetDownloadState, also without widgets).
     std::string statusLine_;
     std::string counterLine_;
     float sliderValue_ = 0;

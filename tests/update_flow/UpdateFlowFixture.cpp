@@ -16,6 +16,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tools/pack/PackTool.h"
@@ -181,7 +183,12 @@ void UpdateFlowFixture::Launch(const std::string& channel) {
     lua->OnInit();
     lua->StartHotfix(false);
 
+    // The loading screen's widgets, as the launch screen's template holds them.
     engine::GameObject* launch = engine::GameObject::Create("UILaunch");
+    engine::GameObject* content = engine::GameObject::Create("ContentRoot", launch);
+    engine::GameObject::Create("LoadingDesc", content)->AddComponent<engine::Text>();
+    engine::GameObject::Create("BitPro", content)->AddComponent<engine::Text>();
+    engine::GameObject::Create("SliderBar", content)->AddComponent<engine::Slider>();
     updater = launch->AddComponent<AssetbundleUpdater>();
     Step();
 }

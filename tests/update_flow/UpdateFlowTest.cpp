@@ -8,6 +8,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Application.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/LuaEval.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
@@ -20,7 +22,13 @@ namespace fs = std::filesystem;
 namespace updateflow {
 namespace {
 
-class UpdateFlowTest : public UpdateFlowFixture {};
+class UpdateFlowTest : public UpdateFlowFixture {
+protected:
+    template <class T>
+    T* Widget(const std::string& name) {
+        return engine::GameObject::Find("UILaunch")->FindChild("ContentRoot/" + name)->GetComponent<T>();
+    }
+};
 
 TEST_F(UpdateFlowTest, FirstLaunchDownloadsTheChangedBundlesAndStartsTheNewContent) {
     PackPackaged(MakeContent("1.0.0", 3));
@@ -46,8 +54,22 @@ TEST_F(UpdateFlowTest, FirstLaunchDownloadsTheChangedBundlesAndStartsTheNewConte
     EXPECT_EQ(state.prograssText, AssetbundleUpdater::KBSizeToString(static_cast<int>(bytes / 1024)) + "/" +
                                       AssetbundleUpdater::KBSizeToString(state.downloadSize) + "(2/2)");
     EXPECT_EQ(state.progress, 1.0f);
+    // The widgets show the same.
+    EXPECT_EQ(Widget<engine::Text>("LoadingDesc")->text(), "text20");
+    EXPECT_EQ(Widget<engine::Text>("BitPro")->text(), state.prograssText);
+    EXPECT_EQ(Widget<engine::Slider>("SliderBar")->value(), 1.0f);
+    EXPECT_TRUE(Widget<engine::Slider>("SliderBar")->gameObject()->activeSelf());
     // A publisher build always asks before it downloads.
     EXPECT_EQ(Notices(), std::vector<std::string>{"text15|download " + AssetbundleUpdater::KBSizeToString(state.downloadSize) + "?|text4"});
+}
+
+TEST_F(UpdateFlowTest, TheScreenStartsWithTextOneAndTheBarHidden) {
+    PackPackaged(MakeContent("1.0.0", 1));
+    Launch();
+    EXPECT_EQ(Widget<engine::Text>("LoadingDesc")->text(), "text1");
+    EXPECT_EQ(Widget<engine::Text>("BitPro")->text(), "");
+    EXPECT_FALSE(Widget<engine::Slider>("SliderBar")->gameObject()->activeSelf());
+    EXPECT_EQ(updater->get_resVersionPath(), Persistent("res_version.bytes"));
 }
 
 TEST_F(UpdateFlowTest, TheSameResourceVersionStartsTheGameWithoutTouchingTheManifest) {
