@@ -71,10 +71,6 @@ std::string ErrorOf(const std::shared_ptr<ResourceWebRequester>& request) {
     return request->get_error().value_or("");
 }
 
-std::string NameOf(const std::shared_ptr<ResourceWebRequester>& request, const std::string& fallback) {
-    return request ? request->get_assetbundleName() : fallback;
-}
-
 std::string UrlOf(const std::shared_ptr<ResourceWebRequester>& request) {
     return request ? request->get_url() : URLSetting::get_SERVER_RESOURCE_URL().value_or("");
 }
@@ -337,10 +333,7 @@ engine::Routine AssetbundleUpdater::DownloadLocalServerVersion(const char* fileN
     if (request) co_await request;
     const std::string error = ErrorOf(request);
     if (!error.empty()) {
-        const std::string url = UrlOf(request);
-        co_await Notify(Text(13), Text(14), Text(12));
-        Logger::LogError("Download :  " + std::string(fileName) + "\n from url : " + url + "\n err : " + error);
-        if (request) request->Dispose();
+        co_await DownloadFailed("Download :  ", request, fileName, error);
         co_return;
     }
     const std::string version = TrimVersionText(request->get_text());
@@ -486,11 +479,7 @@ engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, b
         // the manifest and break the next start: it is a failed download.
         if (error.empty() && !bundle) error = "not a manifest bundle";
         if (!error.empty()) {
-            const std::string url = UrlOf(request);
-            co_await Notify(Text(13), Text(14), Text(12));
-            Logger::LogError("Download host manifest :  " + NameOf(request, name) + "\n from url : " + url +
-                             "\n err : " + error);
-            if (request) request->Dispose();
+            co_await DownloadFailed("Download host manifest :  ", request, name, error);
             if (isInternal) co_return;
             continue;
         }
@@ -514,11 +503,7 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
         if (request) co_await request;
         const std::string error = ErrorOf(request);
         if (!error.empty()) {
-            const std::string url = UrlOf(request);
-            co_await Notify(Text(13), Text(14), Text(12));
-            Logger::LogError("Download assetbundls_size :  " + NameOf(request, BuildUtils::AssetBundlesSizeFileName) +
-                             "\n from url : " + url + "\n err : " + error);
-            if (request) request->Dispose();
+            co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName, error);
             continue;
         }
         const std::string text = request->get_text();
@@ -681,6 +666,15 @@ void AssetbundleUpdater::ShowProgress() {
     SetSlider(progress);
     SetProgressText(KBSizeToString(static_cast<int>(bytefinish / 1024)) + "/" + KBSizeToString(downloadSize) + "(" +
                     std::to_string(finishedDownloadCount) + "/" + std::to_string(totalDownloadCount) + ")");
+}
+
+engine::Routine AssetbundleUpdater::DownloadFailed(std::string what, std::shared_ptr<ResourceWebRequester> request,
+                                                   std::string name, std::string error) {
+    const std::string url = UrlOf(request);
+    if (request) name = request->get_assetbundleName();
+    co_await Notify(Text(13), Text(14), Text(12));
+    Logger::LogError(what + name + "\n from url : " + url + "\n err : " + error);
+    if (request) request->Dispose();
 }
 
 std::shared_ptr<ResourceWebRequester> AssetbundleUpdater::Download(const std::string& name, std::uint64_t maxBytes) {

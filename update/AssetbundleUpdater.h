@@ -173,6 +173,9 @@ private:
     // A server download of `name` with the stall limit and `maxBytes`; null without a base URL.
     std::shared_ptr<AssetBundles::ResourceWebRequester> Download(const std::string& name, std::uint64_t maxBytes);
     std::uint64_t BundleCap(const std::string& name) const;
+    // The failure notice (13, 14, 12), then the error line "<what><name>\n from url : ...".
+    engine::Routine DownloadFailed(std::string what, std::shared_ptr<AssetBundles::ResourceWebRequester> request,
+                                   std::string name, std::string error);
     // Drops empty names and names that would leave the persistent folder.
     void FilterPendingNames();
 

@@ -145,5 +145,44 @@ TEST_F(DownloadFaultsTest, AMissingTextLogsItsIdAndTheUpdateGoesOn) {
     EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
 }
 
+TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays) {
+    const std::string fail = "text13|text14|text12";
+    {
+        SCOPED_TRACE("publisher build: the manifest and the size list are fetched again");
+        PrepareUpdate(1, {0});
+        server->FaultOnce("/res/AssetBundles", ContentServer::Fault::Fail);
+        server->FaultOnce("/res/assetbundls_size.bytes", ContentServer::Fault::Fail);
+        ASSERT_TRUE(RunChain());
+        EXPECT_EQ(server->CountOf("/res/AssetBundles"), 2u);
+        EXPECT_EQ(server->CountOf("/res/assetbundls_size.bytes"), 2u);
+        EXPECT_TRUE(log.Contains("Download host manifest :  AssetBundles\n from url : " + server->Base() + "res/AssetBundles"));
+        EXPECT_TRUE(log.Contains("Download assetbundls_size :  assetbundls_size.bytes"));
+        const auto notices = Notices();
+        EXPECT_EQ(std::count(notices.begin(), notices.end(), fail), 2);
+        EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    }
+    {
+        SCOPED_TRACE("internal build: a version file stays unset, a manifest is not retried");
+        ResetForNextRun();
+        PackPackaged(MakeContent("1.0.0", 1));
+        PackServer(MakeContent("1.0.1", 1, {0}), "local/AssetBundles");
+        WriteText(dir.path() / "packaged/AssetBundles/AssetBundleServerUrl.txt", server->Base() + "local/");
+        server->FaultOnce("/local/AssetBundles/app_version.bytes", ContentServer::Fault::Fail);
+        server->FaultOnce("/local/AssetBundles/AssetBundles", ContentServer::Fault::Fail);
+        Launch("");
+        ASSERT_TRUE(RunChain());
+        EXPECT_FALSE(URLSetting::get_SERVER_APP_VERSION().has_value());
+        EXPECT_EQ(URLSetting::get_SERVER_RES_VERSION(), "1.0.1");
+        EXPECT_TRUE(log.Contains("Download :  app_version.bytes"));
+        EXPECT_EQ(server->CountOf("/local/AssetBundles/AssetBundles"), 1u);
+        EXPECT_TRUE(log.Contains("No resources to update..."));
+        EXPECT_EQ(Notices(), (std::vector<std::string>{fail, fail}));
+        // The version is stored, the failed manifest is not: the old set stays in use.
+        EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.1");
+        EXPECT_FALSE(fs::exists(Persistent("AssetBundles")));
+        EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.0"});
+    }
+}
+
 }  // namespace
 }  // namespace updateflow
