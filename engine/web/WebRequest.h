@@ -33,6 +33,10 @@ public:
     // Before SendWebRequest. A time-out of 0 waits as long as the transfer keeps going.
     void SetTimeout(double seconds);
     void SetRequestHeader(std::string name, std::string value);
+    // Before SendWebRequest. A body (announced or received) larger than this fails the request
+    // with an error and no bytes, so an endless or hostile answer cannot grow without limit.
+    // 0, the default, sets no cap.
+    void SetMaxResponseBytes(std::uint64_t bytes);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();
 
