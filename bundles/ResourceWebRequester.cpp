@@ -62,7 +62,7 @@ void ResourceWebRequester::Start() {
     if (request_) request_->Dispose();
     request_ = engine::WebRequest::Get(url_);
     request_->SetLowSpeedLimit(lowSpeedSeconds_);
-    request_->SetMaxBytes(maxBytes_);
+    request_->SetMaxResponseBytes(maxBytes_);
     request_->SendWebRequest();
 }
 

@@ -699,7 +699,7 @@ engine::Routine AssetbundleUpdater::Notify(std::string title, std::string conten
 engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord& record) {
     auto request = engine::WebRequest::Get(url);
     request->SetLowSpeedLimit(Limits.stallSeconds);
-    request->SetMaxBytes(Limits.indexBytes);
+    request->SetMaxResponseBytes(Limits.indexBytes);
     request->SendWebRequest();
     double waited = 0;
     while (!request->isDone() && waited < URL_LIST_TIMEOUT_SECONDS) {

@@ -36,10 +36,11 @@ public:
     // least 1) fails instead of hanging; 0 turns the check off. The speed is averaged over the
     // last few seconds, so a transfer that stops after a burst fails up to five seconds later.
     void SetLowSpeedLimit(int seconds);
-    // Before SendWebRequest. A body longer than `bytes` (announced or received) fails the
-    // transfer, so a bad server cannot fill the memory; 0 turns the cap off.
-    void SetMaxBytes(std::uint64_t bytes);
     void SetRequestHeader(std::string name, std::string value);
+    // Before SendWebRequest. A body (announced or received) larger than this fails the request
+    // with an error and no bytes, so an endless or hostile answer cannot grow without limit.
+    // 0, the default, sets no cap.
+    void SetMaxResponseBytes(std::uint64_t bytes);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();
 

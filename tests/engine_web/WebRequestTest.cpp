@@ -69,6 +69,7 @@ private:
 class WebRequestTest : public ::testing::Test {
 protected:
     static constexpr std::size_t SLOW_SIZE = 4000;
+    static constexpr std::size_t CAPPED_SIZE = 5000;
 
     void SetUp() override {
         // Keep-alive connections would hold the server's stop for seconds.
@@ -106,13 +107,18 @@ protected:
             gate_.WaitOpen();
             res.set_content("late", "text/plain");
         });
+        server_.Get("/sized", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(CAPPED_SIZE, 's'), "application/octet-stream");
+        });
+        // No announced length: only the bytes received can tell the body is too large.
         server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 64) {
+                if (offset >= CAPPED_SIZE) {
                     sink.done();
                     return true;
                 }
-                sink.write("0123456789abcdef", 16);
+                std::string chunk(1000, 'c');
+                sink.write(chunk.data(), chunk.size());
                 return true;
             });
         });
@@ -157,26 +163,6 @@ TEST_F(WebRequestTest, GetAnswersAndStatuses) {
         EXPECT_EQ(r->text(), c.body) << c.path;
         EXPECT_EQ(r->error(), c.error) << c.path;
         EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f) << c.path;
-    }
-}
-
-TEST_F(WebRequestTest, ABodyOverItsCapFailsAnnouncedOrNot) {
-    const struct {
-        const char* path;
-        std::uint64_t cap;
-        const char* error;
-    } cases[] = {
-        {"/hello", 5, "Body larger than 5 bytes"},     // the length is announced
-        {"/chunked", 40, "Body larger than 40 bytes"},  // it is not
-        {"/chunked", 64, ""},
-        {"/hello", 11, ""},
-    };
-    for (const auto& c : cases) {
-        auto r = WebRequest::Get(Url(c.path));
-        r->SetMaxBytes(c.cap);
-        r->SendWebRequest();
-        ASSERT_TRUE(WaitDone(r)) << c.path;
-        EXPECT_EQ(r->error(), c.error) << c.path << " " << c.cap;
     }
 }
 
@@ -263,6 +249,33 @@ TEST_F(WebRequestTest, DroppingRequestsMidFlightIsSafe) {
         ASSERT_TRUE(WaitDone(r));
         EXPECT_EQ(r->text(), "hello world");
     }
+}
+
+TEST_F(WebRequestTest, ABodyOverTheCapFailsWithoutItsBytes) {
+    auto file = std::filesystem::temp_directory_path() / ("gs_web_cap_" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary) << std::string(CAPPED_SIZE, 'f');
+    const struct {
+        std::string url;
+        std::uint64_t cap;
+        std::size_t size;  // 0: fails
+    } cases[] = {
+        {Url("/sized"), 4096, 0},
+        {Url("/chunked"), 4096, 0},
+        {file.string(), 4096, 0},
+        {Url("/sized"), CAPPED_SIZE, CAPPED_SIZE},  // exactly the cap is allowed
+        {Url("/chunked"), 0, CAPPED_SIZE},          // no cap
+        {file.string(), CAPPED_SIZE, CAPPED_SIZE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " cap " + std::to_string(c.cap));
+        auto r = WebRequest::Get(c.url);
+        r->SetMaxResponseBytes(c.cap);
+        r->SendWebRequest();
+        ASSERT_TRUE(WaitDone(r));
+        EXPECT_EQ(r->bytes().size(), c.size);
+        EXPECT_EQ(r->error(), c.size ? "" : "Response body larger than 4096 bytes");
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(WebRequestFiles, PathsAndFileUrlsAreRead) {

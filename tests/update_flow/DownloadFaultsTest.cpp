@@ -123,7 +123,7 @@ TEST_F(DownloadFaultsTest, ABodyLargerThanTheSizeListAllowsFails) {
     auto chain = StartChain();
     ASSERT_TRUE(StepUntil([&] { return !Notices().empty() && Notices().back() == retryNotice; }));
 
-    EXPECT_TRUE(log.Contains("Body larger than 1024 bytes"));
+    EXPECT_TRUE(log.Contains("Response body larger than 1024 bytes"));
     EXPECT_FALSE(fs::exists(Persistent("data1.assetbundle")));
     EXPECT_FALSE(fs::exists(Persistent(".staging/data1.assetbundle")));
 }
