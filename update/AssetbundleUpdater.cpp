@@ -23,15 +23,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
-#include "engine/runtime/Time.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
+#include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
 #include "update/BuildUtils.h"
 #include "update/GameUtility.h"
 #include "update/ServerUrlList.h"
+#include "update/SimpleHttp.h"
 #include "update/SizeList.h"
 #include "update/URLSetting.h"
 #include "update/UpdateJournal.h"
@@ -246,6 +247,7 @@ engine::Routine AssetbundleUpdater::StartGameBody() {
     SetStatusText(20);
     XLuaManager::Instance()->StartGame();
     util::SharedUtilities::Startup();
+    if (UINoticeTip::HasInstance()) UINoticeTip::Instance()->DestroySelf();
     gameStarted_ = true;
     co_return;
 }
@@ -535,7 +537,7 @@ engine::Routine AssetbundleUpdater::StartUpdateBody() {
         downloadingRequest.clear();
         isDownloading = true;
         hasError = false;
-        co_await engine::WaitWhile{[this] { return isDownloading; }};
+        while (isDownloading) co_await engine::NextFrame{};
         // 2. and 3.
         if (needDownloadList.empty()) co_return;
         co_await Notify(Text(13), Text(19), Text(12));
@@ -692,32 +694,33 @@ std::uint64_t AssetbundleUpdater::BundleCap(const std::string& name) const {
 // ---- notices and HTTP -------------------------------------------------------------------------
 
 engine::Routine AssetbundleUpdater::Notify(std::string title, std::string content, std::string button) {
-    Logger::Log("Notice : " + title + " | " + content + " | " + button);
-    co_await engine::NextFrame{};
+    UINoticeTip* tip = UINoticeTip::Instance();
+    tip->ShowOneButtonTip(title, content, button, nullptr);
+    co_await tip->WaitForResponse();
 }
 
 engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord& record) {
-    auto request = engine::WebRequest::Get(url);
-    request->SetLowSpeedLimit(Limits.stallSeconds);
-    request->SetMaxResponseBytes(Limits.indexBytes);
-    request->SendWebRequest();
-    double waited = 0;
-    while (!request->isDone() && waited < URL_LIST_TIMEOUT_SECONDS) {
-        co_await engine::NextFrame{};
-        waited += engine::Time::deltaTime();
-    }
-    std::string reason;
-    if (!request->isDone()) {
-        reason = "www null";
-    } else if (!request->error().empty()) {
-        reason = request->error();
-    } else if (request->bytes().empty()) {
-        reason = "bytes length 0";
-    } else {
-        record.wwwbytes = request->bytes();
-        record.isSuc = true;
-    }
-    if (!record.isSuc) Logger::LogError("Get url list for args {0} with err : {1}", "", reason);
-    record.GetUrlListComplete = true;
-    request->Dispose();
+    // The callback may outlive this routine (the updater can be destroyed mid-request), so it
+    // fills a record of its own that the routine copies once complete.
+    auto shared = std::make_shared<UrlListRecord>();
+    SimpleHttp::HttpGet(
+        url, {}, {},
+        [shared](std::shared_ptr<engine::WebRequest> www) {
+            std::string reason;
+            if (!www) {
+                reason = "www null";
+            } else if (!www->error().empty()) {
+                reason = www->error();
+            } else if (www->bytes().empty()) {
+                reason = "bytes length 0";
+            } else {
+                shared->wwwbytes = www->bytes();
+                shared->isSuc = true;
+            }
+            if (!shared->isSuc) Logger::LogError("Get url list for args {0} with err : {1}", "", reason);
+            shared->GetUrlListComplete = true;
+        },
+        URL_LIST_TIMEOUT_SECONDS);
+    while (!shared->GetUrlListComplete) co_await engine::NextFrame{};
+    record = std::move(*shared);
 }

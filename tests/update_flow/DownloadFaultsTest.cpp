@@ -64,11 +64,15 @@ TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissin
     for (const auto& name : pending) EXPECT_EQ(Count(fetched, name), name == failing ? 2u : 1u) << name;
     // Nothing new started after the failure: between it and the retry notice only the downloads
     // already running (at most four) finish.
+    const auto notices = Notices();
+    const auto retry = std::find(notices.begin(), notices.end(), retryNotice);
+    ASSERT_NE(retry, notices.end());
+    const auto lines = log.Texts();
+    const std::size_t retryAt = noticeLogPositions[static_cast<std::size_t>(retry - notices.begin())];
     int finishedAfterError = -1;
-    for (const std::string& line : log.Texts()) {
-        if (line.find("Notice : text13 | text19") != std::string::npos) break;
-        if (line.find("Error when downloading file : ") != std::string::npos) finishedAfterError = 0;
-        if (finishedAfterError >= 0 && line.find("Finish downloading file : ") != std::string::npos) ++finishedAfterError;
+    for (std::size_t i = 0; i < retryAt && i < lines.size(); ++i) {
+        if (lines[i].find("Error when downloading file : ") != std::string::npos) finishedAfterError = 0;
+        if (finishedAfterError >= 0 && lines[i].find("Finish downloading file : ") != std::string::npos) ++finishedAfterError;
     }
     EXPECT_GE(finishedAfterError, 0);
     EXPECT_LE(finishedAfterError, AssetbundleUpdater::MAX_DOWNLOAD_NUM - 1);

@@ -19,7 +19,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "lua/Messenger.h"
+#include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
+#include "tests/support/NoticeDialog.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
@@ -122,6 +124,8 @@ void UpdateFlowFixture::ResetForNextRun(bool keepPersistent) {
     fs::remove(dir.path() / "trace.txt", ec);
     server->ClearRequests();
     log.Clear();
+    notices_.clear();
+    noticeLogPositions.clear();
     Configure();
 }
 
@@ -183,6 +187,13 @@ void UpdateFlowFixture::Launch(const std::string& channel) {
     lua->OnInit();
     lua->StartHotfix(false);
 
+    // The notice dialog, as the launch chain instantiates it.
+    testsupport::MakeEventSystem();
+    engine::GameObject* dialog = testsupport::BuildNoticeDialog();
+    ASSERT_TRUE(dialog);
+    UINoticeTip::Instance()->set_UIGameObject(dialog);
+    dialog_ = engine::Ref<engine::GameObject>(dialog);
+
     // The loading screen's widgets, as the launch screen's template holds them.
     engine::GameObject* launch = engine::GameObject::Create("UILaunch");
     engine::GameObject* content = engine::GameObject::Create("ContentRoot", launch);
@@ -226,19 +237,18 @@ bool UpdateFlowFixture::RunChain(int maxFrames) {
     return StepUntil([&] { return chain.IsDone(); }, maxFrames) && !chain.Failed();
 }
 
-bool UpdateFlowFixture::AnswerNotice() { return false; }
-
-std::vector<std::string> UpdateFlowFixture::Notices() const {
-    std::vector<std::string> out;
-    for (const std::string& line : log.Texts()) {
-        const std::size_t at = line.find("Notice : ");
-        if (at == std::string::npos) continue;
-        std::string text = line.substr(at + 9);
-        for (std::size_t p = text.find(" | "); p != std::string::npos; p = text.find(" | ")) text.replace(p, 3, "|");
-        out.push_back(text);
-    }
-    return out;
+bool UpdateFlowFixture::AnswerNotice() {
+    engine::GameObject* dialog = dialog_.Get();
+    if (!dialog || !dialog->activeSelf() || UINoticeTip::get_LastClickIndex() != -1) return false;
+    notices_.push_back(testsupport::NoticeText(dialog, UINoticeTip::TITLE_PATH) + "|" +
+                       testsupport::NoticeText(dialog, UINoticeTip::NOTICE_PATH) + "|" +
+                       testsupport::NoticeText(dialog, "ContentRoot/ButtonTwo/Button/Text"));
+    noticeLogPositions.push_back(log.Texts().size());
+    testsupport::ClickNoticeButton(dialog, "ContentRoot/ButtonTwo");
+    return UINoticeTip::get_LastClickIndex() == 0;
 }
+
+std::vector<std::string> UpdateFlowFixture::Notices() const { return notices_; }
 
 std::vector<std::string> UpdateFlowFixture::Trace() const {
     std::vector<std::string> lines;

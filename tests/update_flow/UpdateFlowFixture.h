@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -65,7 +67,8 @@ protected:
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 200000);
     static void Step();
 
-    // Answers the notice on screen with its only button; false when none is waiting.
+    // Answers the notice on screen with a click on its only button, through the event system;
+    // false when none is waiting.
     bool AnswerNotice();
     // Texts of the notices shown so far, "title|content|button".
     std::vector<std::string> Notices() const;
@@ -86,6 +89,9 @@ protected:
     std::vector<std::string> serverBundles;  // the server manifest's names, in order
     bool autoAnswer = true;
     std::vector<std::string> notices_;
+    // For each answered notice, how many log lines had been written when it was answered.
+    std::vector<std::size_t> noticeLogPositions;
+    engine::Ref<engine::GameObject> dialog_;
 };
 
 }  // namespace updateflow
