@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetBundleBuilder.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Hash128.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
 #include "update/AssetbundleUpdater.h"
@@ -186,6 +188,38 @@ TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays
         EXPECT_FALSE(fs::exists(Persistent("AssetBundles")));
         EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.0"});
     }
+}
+
+TEST_F(DownloadFaultsTest, ManifestNamesOutsideThePersistentFolderAreNeverFetchedOrWritten) {
+    PrepareUpdate(1, {0});
+    // The server's manifest also lists names that would climb out of the folder or into the
+    // update's own staging folder.
+    std::vector<engine::AssetBundleManifest::BundleInfo> infos;
+    for (const std::string& name : serverBundles) {
+        const std::string bytes = ReadServer("res/" + name);
+        infos.push_back({name, engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), {}});
+    }
+    for (const char* evil : {"../../escape.assetbundle", ".staging/x.assetbundle"}) {
+        infos.push_back({evil, engine::Hash128::Compute(std::vector<std::uint8_t>{1, 2, 3}), {}});
+    }
+    engine::AssetBundleBuilder builder("AssetBundles");
+    const std::string manifest = engine::AssetBundleManifest::Serialize(infos);
+    builder.Add(engine::AssetBundleManifest::ASSET_NAME, engine::AssetBundleManifest::StaticTypeName(),
+                std::vector<std::uint8_t>(manifest.begin(), manifest.end()), false);
+    const auto bundle = builder.Build();
+    ServerFile("res/AssetBundles", std::string(bundle.begin(), bundle.end()));
+    ASSERT_TRUE(RunChain());
+
+    EXPECT_TRUE(log.Contains("Refused bundle name outside its folder : ../../escape.assetbundle"));
+    EXPECT_TRUE(log.Contains("Refused bundle name outside its folder : .staging/x.assetbundle"));
+    for (const auto& path : server->Requests()) {
+        EXPECT_EQ(path.find("escape"), std::string::npos) << path;
+        EXPECT_EQ(path.find(".staging"), std::string::npos) << path;
+    }
+    // Where "persistent/AssetBundles/../../escape.assetbundle" would have landed.
+    EXPECT_FALSE(fs::exists(dir.path() / "escape.assetbundle"));
+    EXPECT_EQ(server->CountOf("/res/data0.assetbundle"), 1u);
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ TEST_F(UpdateFlowTest, AFixedLoginServerSkipsEveryCheck) {
     PackPackaged(MakeContent("1.0.0", 1));
     AssetbundleUpdater::CONST_LOGIN_SERVER = "login.fixed.test:7000";
     Launch();
-    ASSERT_TRUE(RunChain());
+    updater->StartCheckUpdate();
+    ASSERT_TRUE(StepUntil([&] { return updater->get_gameStarted(); }));
 
+    EXPECT_TRUE(log.Contains("StartCheckUpdate"));
     EXPECT_TRUE(server->Requests().empty());
     EXPECT_EQ(URLSetting::get_LOGIN_URL(), "login.fixed.test:7000");
     EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.0"});
