@@ -222,7 +222,7 @@ bool UpdateFlowFixture::StepUntil(const std::function<bool()>& done, int maxFram
         if (done()) return true;
         // Transfers and file reads finish on the web worker: give it a moment between frames.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (autoAnswer) AnswerNotice();
+        AnswerNotice();
         Step();
     }
     return done();

@@ -62,8 +62,8 @@ protected:
     void Launch(const std::string& channel = "Android_Dranik");
     // Runs the chain to its end (false when it does not end within the frame budget).
     bool RunChain(int maxFrames = 200000);
-    // Starts the chain and steps until `done` holds.
     engine::RoutineHandle StartChain();
+    // Steps frames, answering every notice that waits, until `done` holds.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 200000);
     static void Step();
 
@@ -87,7 +87,6 @@ protected:
     testsupport::LogCapture log;
     std::unique_ptr<ContentServer> server;
     std::vector<std::string> serverBundles;  // the server manifest's names, in order
-    bool autoAnswer = true;
     std::vector<std::string> notices_;
     // For each answered notice, how many log lines had been written when it was answered.
     std::vector<std::size_t> noticeLogPositions;
