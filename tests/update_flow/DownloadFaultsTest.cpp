@@ -190,6 +190,37 @@ TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays
     }
 }
 
+TEST_F(DownloadFaultsTest, ARunEndedMidDownloadRestartsOnTheOldSetAndFinishesTheUpdate) {
+    PrepareUpdate(6, {0, 1, 2, 3, 4, 5});
+    // One bundle never answers, so the run is still downloading when it ends.
+    server->FaultOnce("/res/" + Pending({"data0.assetbundle", "data1.assetbundle", "data2.assetbundle", "data3.assetbundle",
+                                          "data4.assetbundle", "data5.assetbundle", "lua.assetbundle"})
+                                    .back(),
+                      ContentServer::Fault::Stall);
+    auto chain = StartChain();
+    ASSERT_TRUE(StepUntil([&] { return updater->GetDownloadState().finishedDownloadCount >= 3; }));
+    ASSERT_FALSE(chain.IsDone());
+    EXPECT_TRUE(fs::exists(Persistent(".staging")));
+
+    // The process ends here. Nothing the game reads has changed.
+    ResetForNextRun(true);
+    EXPECT_FALSE(fs::exists(Persistent("AssetBundles")));
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(fs::exists(Persistent("data" + std::to_string(i) + ".assetbundle"))) << i;
+    EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.0");
+
+    PackPackaged(MakeContent("1.0.0", 6));
+    Launch();
+    EXPECT_TRUE(log.Contains("Update journal: discarding an unfinished download"));
+    EXPECT_FALSE(fs::exists(Persistent(".staging")));
+    ASSERT_TRUE(RunChain());
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    EXPECT_EQ(PersistentText("AssetBundles"), ReadServer("res/AssetBundles"));
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "data" + std::to_string(i) + ".assetbundle";
+        EXPECT_EQ(PersistentText(name), ReadServer("res/" + name)) << name;
+    }
+}
+
 TEST_F(DownloadFaultsTest, ManifestNamesOutsideThePersistentFolderAreNeverFetchedOrWritten) {
     PrepareUpdate(1, {0});
     // The server's manifest also lists names that would climb out of the folder or into the
