@@ -15,6 +15,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "tools/run/NoticeAutoConfirm.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +131,7 @@ int RunPlayer(const PlayerOptions& options) {
             }
         });
     }
+    if (options.autoConfirm) NoticeAutoConfirm::Attach();
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
