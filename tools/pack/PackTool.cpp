@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleNaming.h"
 #include "engine/assets/Hash128.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectTemplate.h"
 #include "tools/pack/PackRules.h"
@@ -89,6 +91,19 @@ bool ValidVersion(const std::string& v) {
 
 bool IsTemplate(const std::string& packagePath) { return packagePath.ends_with(".prefab"); }
 
+// Sound files are stored as they are and decoded when the game loads them.
+bool IsAudioClip(const std::string& packagePath) {
+    std::string ext = fs::path(packagePath).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg" || ext == ".flac";
+}
+
+std::string AssetTypeOf(const std::string& packagePath) {
+    if (IsTemplate(packagePath)) return engine::ObjectTemplate::StaticTypeName();
+    if (IsAudioClip(packagePath)) return engine::AudioClip::StaticTypeName();
+    return engine::TextAsset::StaticTypeName();
+}
+
 // Every file under the package root, by package path, in byte order; hidden entries, ".meta"
 // side files and a stale map file at the root are left out.
 bool CollectAssets(const fs::path& root, const PackRules& rules, std::vector<Asset>& assets, std::string& error) {
@@ -121,7 +136,7 @@ bool CollectAssets(const fs::path& root, const PackRules& rules, std::vector<Ass
             return false;
         }
         a.bundle = rules.BundleOf(p);
-        a.type = IsTemplate(p) ? engine::ObjectTemplate::StaticTypeName() : engine::TextAsset::StaticTypeName();
+        a.type = AssetTypeOf(p);
         a.packagePath = std::move(p);
         assets.push_back(std::move(a));
     }
