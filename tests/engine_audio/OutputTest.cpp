@@ -1,0 +1,115 @@
+// Where mixed blocks go: a WAV recording that holds exactly what was mixed, the hand-over queue
+// between the frame loop and a device thread, and the SDL device (its dummy driver here).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioBlockQueue.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
+#include "tests/engine_audio/SoundFiles.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(WavRecording, HoldsEveryMixedFrameAndAppearsOnlyWhenClosed) {
+    engine::Engine::Reset();
+    testsupport::TempDir dir;
+    const std::string path = dir / "run.wav";
+    auto recorder = engine::AudioOutput::OpenWavRecorder(path);
+    ASSERT_TRUE(recorder);
+    engine::AudioMixer::AddOutput(recorder);
+    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+    auto clip = testsupport::ToneClip("tone", 440, 0.5f);
+    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+    s->SetClip(clip.get());
+    s->Play();
+    for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    engine::AudioMixer::CloseOutputs();
+    const auto wav = audiotest::ReadWav(path);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 48000);
+    ASSERT_EQ(static_cast<std::int64_t>(wav.samples.size()), engine::AudioMixer::mixedFrames() * 2);
+    const auto data = clip->data();
+    for (std::size_t i = 0; i < wav.samples.size(); ++i) ASSERT_EQ(wav.samples[i], data[i]) << i;
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    engine::Engine::Reset();
+}
+
+TEST(WavRecording, AFolderThatCannotHoldTheFileIsAnErrorAndNoOutput) {
+    testsupport::TempDir dir;
+    testsupport::LogCapture log;
+    EXPECT_FALSE(engine::AudioOutput::OpenWavRecorder(dir / "missing/run.wav"));
+    EXPECT_TRUE(log.Contains("cannot record audio"));
+}
+
+TEST(BlockQueue, DropsTheOldestWhenFullAndPadsWithSilence) {
+    engine::AudioBlockQueue queue(4);
+    const std::vector<float> a{1, 2, 3}, b{4, 5, 6};
+    queue.Push(a);
+    queue.Push(b);
+    EXPECT_EQ(queue.dropped(), 2u);
+    std::vector<float> out(6, -1);
+    EXPECT_EQ(queue.Pop(out), 4u);
+    EXPECT_EQ(out, (std::vector<float>{3, 4, 5, 6, 0, 0}));
+    const std::vector<float> big{7, 8, 9, 10, 11, 12};
+    queue.Push(big);
+    std::vector<float> rest(4);
+    EXPECT_EQ(queue.Pop(rest), 4u);
+    EXPECT_EQ(rest, (std::vector<float>{9, 10, 11, 12}));
+}
+
+TEST(BlockQueue, AConsumerThreadGetsTheSamplesInOrder) {
+    // The producer waits for room instead of overrunning, so nothing is dropped and every
+    // sample must arrive once, in order.
+    constexpr std::size_t TOTAL = 200000, BLOCK = 800;
+    engine::AudioBlockQueue queue(4 * BLOCK);
+    std::vector<float> received;
+    std::thread consumer([&] {
+        std::vector<float> buf(512);
+        while (received.size() < TOTAL) {
+            const std::size_t got = queue.Pop(buf);
+            received.insert(received.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+            if (got == 0) std::this_thread::yield();
+        }
+    });
+    std::vector<float> block(BLOCK);
+    for (std::size_t sent = 0; sent < TOTAL; sent += BLOCK) {
+        for (std::size_t i = 0; i < BLOCK; ++i) block[i] = static_cast<float>(sent + i);
+        while (queue.size() > 3 * BLOCK) std::this_thread::yield();
+        queue.Push(block);
+    }
+    consumer.join();
+    EXPECT_EQ(queue.dropped(), 0u);
+    ASSERT_EQ(received.size(), TOTAL);
+    for (std::size_t i = 0; i < TOTAL; ++i) ASSERT_EQ(received[i], static_cast<float>(i)) << i;
+}
+
+TEST(SdlDevice, OpensTakesBlocksFromTheFrameLoopAndCloses) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Engine::Reset();
+    auto device = engine::AudioOutput::OpenDevice();
+    ASSERT_TRUE(device);
+    engine::AudioMixer::AddOutput(device);
+    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+    auto clip = testsupport::ToneClip("tone", 440, 0.5f);
+    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+    s->SetClip(clip.get());
+    s->Play();
+    for (int i = 0; i < 20; ++i) engine::Engine::Step(1.0 / 60);
+    engine::AudioMixer::CloseOutputs();
+    device->Write(clip->data());  // after Close: ignored
+    engine::Engine::Reset();
+}
+
+}  // namespace
