@@ -12,6 +12,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Engine.h"
 #include "tests/engine_audio/SoundFiles.h"
@@ -98,7 +99,7 @@ TEST(BlockQueue, AConsumerThreadGetsTheSamplesInOrder) {
 TEST(SdlDevice, OpensTakesBlocksFromTheFrameLoopAndCloses) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Engine::Reset();
-    auto device = engine::AudioOutput::OpenDevice();
+    auto device = engine::SdlAudioDevice::Open();
     ASSERT_TRUE(device);
     engine::AudioMixer::AddOutput(device);
     engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
@@ -107,6 +108,9 @@ TEST(SdlDevice, OpensTakesBlocksFromTheFrameLoopAndCloses) {
     s->SetClip(clip.get());
     s->Play();
     for (int i = 0; i < 20; ++i) engine::Engine::Step(1.0 / 60);
+    EXPECT_GT(device->queue().dropped(), 0u);  // a third of a second ahead of a quarter's queue
+    // SDL's thread takes what the frame loop queued (the dummy driver at the device's pace).
+    while (device->queue().size() > 0) std::this_thread::yield();
     engine::AudioMixer::CloseOutputs();
     device->Write(clip->data());  // after Close: ignored
     engine::Engine::Reset();
