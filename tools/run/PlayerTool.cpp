@@ -76,6 +76,10 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
             options.autoConfirm = true;
         } else if (a == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
+        } else if (a == "--audio") {
+            options.audio.device = true;
+        } else if (a == "--record-audio") {
+            if (!value(options.audio.recordPath)) return false;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -130,10 +134,12 @@ int RunPlayer(const PlayerOptions& options) {
             }
         });
     }
+    if (!AttachPlayerAudio(options.audio)) return 1;
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
     const auto frames = engine::Engine::Run(limits);
+    DetachPlayerAudio();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     return 0;
 }
