@@ -16,8 +16,9 @@ void WarnUnmixed(const char* what) {
 }
 
 // Adds `count` frames of a clip from `first` on into stereo `out`.
-void AddFrames(const AudioClip& clip, std::int64_t first, std::int64_t count, float gain, float* out) {
-    const float* in = clip.data().data();
+// The block and the clip never overlap; saying so lets the compiler vectorise the sums.
+void AddFrames(const AudioClip& clip, std::int64_t first, std::int64_t count, float gain, float* __restrict out) {
+    const float* __restrict in = clip.data().data();
     if (clip.channels() == 2) {
         in += first * 2;
         for (std::int64_t i = 0; i < count * 2; ++i) out[i] += in[i] * gain;
