@@ -46,6 +46,9 @@ sf_count_t Read(void* out, sf_count_t count, void* user) {
 sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 sf_count_t Tell(void* user) { return static_cast<MemoryReader*>(user)->pos; }
 
+// A float file can hold NaN, infinities or huge values: one of them would deafen the whole mix.
+float Sanitised(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
+
 struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
@@ -67,7 +70,7 @@ bool ReadFrames(SNDFILE* file, const SF_INFO& info, sf_count_t maxFrames, Decode
             return false;
         }
         for (sf_count_t f = 0; f < got; ++f)
-            for (int c = 0; c < keep; ++c) out.samples.push_back(chunk[f * info.channels + c]);
+            for (int c = 0; c < keep; ++c) out.samples.push_back(Sanitised(chunk[f * info.channels + c]));
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         error = std::string("the sound data does not decode: ") + sf_strerror(file);
