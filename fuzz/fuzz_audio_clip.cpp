@@ -11,6 +11,10 @@
 #include "engine/audio/AudioMixer.h"
 #include "fuzz/FuzzEngine.h"
 
+// libsndfile's Ogg Vorbis reader leaks its codec state when a file's headers are malformed (a
+// few KiB per such file, inside the Debian libraries); that is not ours to find here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietEngineLog();
     engine::AudioDecodeLimits limits;

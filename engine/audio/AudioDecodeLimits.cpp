@@ -15,8 +15,9 @@ template <class T>
 void ReadPositive(const nlohmann::json& section, const char* key, T& value) {
     auto it = section.find(key);
     if (it == section.end()) return;
-    if (!it->is_number() || it->get<double>() <= 0) {
-        Debug::LogError(std::string("app.json: \"audio\".\"") + key + "\" must be a positive number");
+    // The upper bound keeps the conversion defined; no clip comes near it.
+    if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 1e12) {
+        Debug::LogError(std::string("app.json: \"audio\".\"") + key + "\" must be a positive number up to 1e12");
         return;
     }
     value = it->get<T>();

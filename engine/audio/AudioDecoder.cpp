@@ -95,6 +95,8 @@ bool Resample(DecodedAudio& audio, std::string& error) {
         return false;
     }
     out.resize(static_cast<std::size_t>(data.output_frames_gen) * audio.channels);
+    // The filter rings past full scale on a sharp edge.
+    for (float& v : out) v = Sanitised(v);
     audio.samples = std::move(out);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioDecoder.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "tests/engine_audio/SoundFiles.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -107,6 +111,24 @@ TEST(DecodeBadInput, LoadsAsAnEmptyClipWithTheReasonLogged) {
     }
 }
 
+TEST(DecodeSamples, StayFiniteAndWithinFullScaleAlsoAfterResampling) {
+    // A float file may hold anything; a full-scale square wave makes the resampler ring.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> wild = {std::nanf(""), inf, -inf, 5.0f, -3.0f, 1e30f, 0.25f};
+    for (int i = 0; i < 4000; ++i) wild.push_back((i / 20) % 2 ? 1.0f : -1.0f);
+    const SoundFormat FLOAT_WAV{"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT};
+    for (int rate : {48000, 22050}) {
+        SCOPED_TRACE(rate);
+        std::string error;
+        auto audio = engine::AudioDecoder::Decode(audiotest::Encode(FLOAT_WAV, rate, 1, wild), {}, error);
+        ASSERT_TRUE(audio) << error;
+        for (float v : audio->samples) ASSERT_TRUE(std::isfinite(v) && v >= -1.0f && v <= 1.0f) << v;
+        if (rate == 48000) {
+            EXPECT_EQ(audio->samples[6], 0.25f);  // ordinary samples pass as they are
+        }
+    }
+}
+
 TEST(DecodeFromBundle, AClipLoadsByItsAssetNameAndBadBytesLoadAsSilence) {
     engine::Engine::Reset();
     engine::AssetBundleBuilder builder("audio/music.assetbundle");
@@ -124,6 +146,58 @@ TEST(DecodeFromBundle, AClipLoadsByItsAssetNameAndBadBytesLoadAsSilence) {
     EXPECT_EQ(broken->samples(), 0);
     EXPECT_TRUE(log.Contains("broken.wav"));
     bundle->Unload(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecodeLimits, ReadFromTheAudioSectionOfAppJson) {
+    struct Case {
+        const char* section;
+        double seconds;
+        std::size_t bytes;
+        bool error;
+    };
+    const auto S = engine::AudioDecodeLimits::DEFAULT_MAX_CLIP_SECONDS;
+    const auto B = engine::AudioDecodeLimits::DEFAULT_MAX_CLIP_BYTES;
+    const std::vector<Case> cases = {
+        {R"({"maxClipSeconds": 2, "maxClipBytes": 4096})", 2, 4096, false},
+        {R"({"maxClipSeconds": 0.5})", 0.5, B, false},
+        {R"({"maxClipSeconds": -1})", S, B, true},
+        {R"({"maxClipBytes": "big"})", S, B, true},
+        {R"({"maxClipBytes": 1e300})", S, B, true},
+        {R"([1, 2])", S, B, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        testsupport::LogCapture log;
+        const auto limits = engine::AudioDecodeLimits::Parse(c.section);
+        EXPECT_EQ(limits.maxClipSeconds, c.seconds);
+        EXPECT_EQ(limits.maxClipBytes, c.bytes);
+        EXPECT_EQ(!log.Errors().empty(), c.error);
+    }
+}
+
+TEST(DecodeLimits, TheConfiguredLimitReachesClipsLoadedFromBundles) {
+    engine::Engine::Reset();
+    testsupport::TempDir dir;
+    {
+        std::ofstream(dir / "app.json") << R"({"audio": {"maxClipSeconds": 0.25}})";
+    }
+    engine::Application::Configure({dir.path(), dir.path() / "persistent", dir.path() / "cache", {}});
+    engine::AssetBundleBuilder builder("audio.assetbundle");
+    builder.Add("Assets/AssetsPackage/Audio/long.wav", "AudioClip", EncodeTone(WAV16, 48000, 1, 0.5), false);
+    auto bundle = engine::AssetBundle::LoadFromMemory(builder.Build());
+    ASSERT_TRUE(bundle);
+    testsupport::LogCapture log;
+    auto clip = bundle->LoadAsset<engine::AudioClip>("Assets/AssetsPackage/Audio/long.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples(), 0);
+    EXPECT_TRUE(log.Contains("longer than the decode limit"));
+    bundle->Unload(true);
+    testsupport::TempDir plain;  // no app.json: the default limits again
+    engine::Application::Configure({plain.path(), plain.path() / "p", plain.path() / "c", {}});
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ struct SoundFormat {
     int format;  // libsndfile major | subtype
 };
 
+// Interleaved samples as they are.
+std::vector<std::uint8_t> Encode(const SoundFormat& format, int rate, int channels, const std::vector<float>& samples);
 // A sine of 440 Hz at peak 0.5 on every channel.
 std::vector<std::uint8_t> EncodeTone(const SoundFormat& format, int rate, int channels, double seconds);
 // Frames and channels of a WAV file.
