@@ -17,6 +17,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/Median.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -91,12 +92,6 @@ double PlainRun(const std::vector<Voice>& voices, std::vector<float>& out) {
         }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

@@ -22,6 +22,16 @@
 
 namespace {
 
+// A listener and a source playing a tone of 2 s; the clip stays with the caller.
+std::shared_ptr<engine::AudioClip> PlayTone() {
+    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+    auto clip = testsupport::ToneClip("tone", 440, 0.5f);
+    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+    s->SetClip(clip.get());
+    s->Play();
+    return clip;
+}
+
 TEST(WavRecording, HoldsEveryMixedFrameAndAppearsOnlyWhenClosed) {
     engine::Engine::Reset();
     testsupport::TempDir dir;
@@ -29,11 +39,7 @@ TEST(WavRecording, HoldsEveryMixedFrameAndAppearsOnlyWhenClosed) {
     auto recorder = engine::AudioOutput::OpenWavRecorder(path);
     ASSERT_TRUE(recorder);
     engine::AudioMixer::AddOutput(recorder);
-    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
-    auto clip = testsupport::ToneClip("tone", 440, 0.5f);
-    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
-    s->SetClip(clip.get());
-    s->Play();
+    auto clip = PlayTone();
     for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
     EXPECT_FALSE(std::filesystem::exists(path));
     engine::AudioMixer::CloseOutputs();
@@ -102,11 +108,7 @@ TEST(SdlDevice, OpensTakesBlocksFromTheFrameLoopAndCloses) {
     auto device = engine::SdlAudioDevice::Open();
     ASSERT_TRUE(device);
     engine::AudioMixer::AddOutput(device);
-    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
-    auto clip = testsupport::ToneClip("tone", 440, 0.5f);
-    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
-    s->SetClip(clip.get());
-    s->Play();
+    auto clip = PlayTone();
     for (int i = 0; i < 20; ++i) engine::Engine::Step(1.0 / 60);
     EXPECT_GT(device->queue().dropped(), 0u);  // a third of a second ahead of a quarter's queue
     // SDL's thread takes what the frame loop queued (the dummy driver at the device's pace).
