@@ -2,11 +2,16 @@
 // between the frame loop and a device thread, and the SDL device (its dummy driver here).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioBlockQueue.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -102,20 +107,42 @@ TEST(BlockQueue, AConsumerThreadGetsTheSamplesInOrder) {
     for (std::size_t i = 0; i < TOTAL; ++i) ASSERT_EQ(received[i], static_cast<float>(i)) << i;
 }
 
-TEST(SdlDevice, OpensTakesBlocksFromTheFrameLoopAndCloses) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST(SdlDevice, PlaysWhatTheFrameLoopMixedInOrder) {
+    // SDL's disk driver writes what the device plays to a file, at the device's pace.
+    testsupport::TempDir dir;
+    const std::string played = dir / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     engine::Engine::Reset();
     auto device = engine::SdlAudioDevice::Open();
     ASSERT_TRUE(device);
     engine::AudioMixer::AddOutput(device);
-    auto clip = PlayTone();
-    for (int i = 0; i < 20; ++i) engine::Engine::Step(1.0 / 60);
-    EXPECT_GT(device->queue().dropped(), 0u);  // a third of a second ahead of a quarter's queue
-    // SDL's thread takes what the frame loop queued (the dummy driver at the device's pace).
+    // A ramp, so that every sample tells its place.
+    std::vector<float> ramp(2 * 9600);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i + 1) / static_cast<float>(ramp.size());
+    auto clip = std::make_shared<engine::AudioClip>("ramp", ramp, 2, engine::AudioMixer::SAMPLE_RATE);
+    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+    s->SetClip(clip.get());
+    s->Play();
+    for (int i = 0; i < 12; ++i) engine::Engine::Step(1.0 / 60);  // 0.2 s: within the queue
     while (device->queue().size() > 0) std::this_thread::yield();
     engine::AudioMixer::CloseOutputs();
     device->Write(clip->data());  // after Close: ignored
+    EXPECT_EQ(device->queue().dropped(), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
     engine::Engine::Reset();
+
+    std::ifstream in(played, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    // Silence while nothing was queued, then the ramp whole, then silence again.
+    const auto first = std::find_if(out.begin(), out.end(), [](float v) { return v != 0; });
+    ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size()));
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first));
+    EXPECT_TRUE(std::all_of(first + static_cast<std::ptrdiff_t>(ramp.size()), out.end(), [](float v) { return v == 0; }));
 }
 
 }  // namespace
