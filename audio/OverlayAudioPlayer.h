@@ -14,7 +14,6 @@ namespace GameAudio {
 class OverlayAudioPlayer : public AudioPlayer {
     ENGINE_TYPE(OverlayAudioPlayer, AudioPlayer)
 public:
-    using AudioPlayer::Mute;
     void Mute(bool value) override;
     void SetVolume(float value) override;
     void Stop(const std::string& clip) override;

@@ -22,7 +22,7 @@ void SingleAudioPlayerWithFade::Play(engine::AudioClip* clipName, bool mute, boo
     engine::AudioSource* s = GetAvailbleAudioSource();
     if (mute != Mute()) Mute(mute);
     // 2. The pending track and the manager's fade times as they are now.
-    audioClip = clipName ? std::static_pointer_cast<engine::AudioClip>(clipName->shared_from_this()) : nullptr;
+    audioClip = clipName ? std::static_pointer_cast<engine::AudioClip>(clipName->weak_from_this().lock()) : nullptr;
     this->loop = loop;
     AudioManager* manager = AudioManager::Instance();
     fadeInTime = manager->FadeInTime;

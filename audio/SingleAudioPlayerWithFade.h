@@ -16,7 +16,6 @@ namespace GameAudio {
 class SingleAudioPlayerWithFade : public AudioPlayer {
     ENGINE_TYPE(SingleAudioPlayerWithFade, AudioPlayer)
 public:
-    using AudioPlayer::Mute;
     void Mute(bool value) override;
     void SetVolume(float value) override;
     void Stop(const std::string& clip) override;

@@ -8,13 +8,12 @@ AudioBlockQueue::AudioBlockQueue(std::size_t capacitySamples) : ring_(std::max<s
 
 void AudioBlockQueue::Push(std::span<const float> samples) {
     const std::size_t cap = ring_.size();
+    std::lock_guard lock(mutex_);
     // Only the newest `cap` samples can ever be heard.
     if (samples.size() > cap) {
-        std::lock_guard lock(mutex_);
         dropped_ += samples.size() - cap;
         samples = samples.last(cap);
     }
-    std::lock_guard lock(mutex_);
     const std::size_t overflow = count_ + samples.size() > cap ? count_ + samples.size() - cap : 0;
     head_ = (head_ + overflow) % cap;
     count_ -= overflow;

@@ -45,7 +45,8 @@ void AudioSource::SetClip(AudioClip* clip) {
     if (clip == clip_.get()) return;
     // A new clip starts from its beginning and does not continue the old one's playback.
     Stop();
-    clip_ = clip ? std::static_pointer_cast<AudioClip>(clip->shared_from_this()) : nullptr;
+    // Clips are shared assets; one not owned by a shared_ptr cannot be kept and plays as none.
+    clip_ = clip ? std::static_pointer_cast<AudioClip>(clip->weak_from_this().lock()) : nullptr;
 }
 
 void AudioSource::SetVolume(float volume) { volume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f); }
