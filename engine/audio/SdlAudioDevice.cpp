@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioMixer.h"
 #include "engine/runtime/Debug.h"
 
@@ -19,7 +21,7 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
     want.freq = AudioMixer::SAMPLE_RATE;
     want.format = AUDIO_F32SYS;
     want.channels = AudioMixer::CHANNELS;
-    want.samples = 1024;
+    want.samples = DEVICE_FRAMES;
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = device.get();
     SDL_AudioSpec have{};
@@ -51,7 +53,12 @@ void SdlAudioDevice::Close() {
 
 void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);
-    self->queue_.Pop({reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float)});
+    const std::span<float> out{reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float)};
+    if (!self->primedOnAudioThread_ && self->queue_.size() < std::max(CUSHION_SAMPLES, out.size())) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+    }
+    self->primedOnAudioThread_ = self->queue_.Pop(out) == out.size();
 }
 
 }  // namespace engine

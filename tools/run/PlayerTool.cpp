@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Camera.h"
@@ -107,6 +108,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    engine::RegisterAudioTypes();  // before the launch scene names its components
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
