@@ -42,7 +42,8 @@ void AudioMixer::MixFrame(double seconds) {
 
 void AudioMixer::Mix(std::span<float> out, std::int64_t frames) {
     std::fill(out.begin(), out.end(), 0.0f);
-    if (AudioListener::pause()) return;
+    // The listener is found by walking the scene: not worth it for a frame with nothing to hear.
+    if (M().sources.empty() || AudioListener::pause()) return;
     const float listenerVolume = AudioListener::Active() ? AudioListener::volume() : 0.0f;
     // Mixing runs no component code, so the list cannot change under the walk.
     for (AudioSource* s : M().sources) s->MixInto(out.data(), frames, listenerVolume);
