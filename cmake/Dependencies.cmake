@@ -27,6 +27,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(SDL2 REQUIRED)
 # Audio clips decoded from bundle bytes (WAV, FLAC, Ogg Vorbis/Opus).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Clips at other rates converted to the mixer's 48 kHz.
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 # The command line of the tools.
 find_package(CLI11 REQUIRED)
 

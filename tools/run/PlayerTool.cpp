@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Camera.h"
@@ -77,6 +78,10 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
             options.autoConfirm = true;
         } else if (a == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
+        } else if (a == "--audio") {
+            options.audio.device = true;
+        } else if (a == "--record-audio") {
+            if (!value(options.audio.recordPath)) return false;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -104,6 +109,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    engine::RegisterAudioTypes();  // before the launch scene names its components
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
@@ -132,10 +138,12 @@ int RunPlayer(const PlayerOptions& options) {
         });
     }
     if (options.autoConfirm) NoticeAutoConfirm::Attach();
+    if (!AttachPlayerAudio(options.audio)) return 1;
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
     const auto frames = engine::Engine::Run(limits);
+    DetachPlayerAudio();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/run/PlayerAudio.h"
+
 namespace tools {
 
 struct PlayerOptions {
@@ -17,6 +19,8 @@ struct PlayerOptions {
     double maxSeconds = 0;
     bool autoConfirm = false;
     int screenshotEvery = 0;  // frames; 0: none
+    // Sound: --audio, --record-audio FILE.wav.
+    PlayerAudioOptions audio;
 };
 
 // Parses the words after "run"; false with a message in `error` for a bad command line.
