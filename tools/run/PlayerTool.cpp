@@ -15,6 +15,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "ui/UiComponentTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    RegisterUiComponentTypes();  // launch scenes may name the interface components
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
