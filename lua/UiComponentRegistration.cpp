@@ -1,5 +1,5 @@
-// The shell's touch and visual components for Lua, and the world renderers and materials they
-// work on. Vectors travel as {x, y}, colours as {r, g, b, a}.
+// The shell's touch components and localised text for Lua, and the world renderers and
+// materials the visual components work on. Vectors travel as {x, y}, colours as {r, g, b, a}.
 #include <array>
 #include <memory>
 #include <string>
@@ -12,7 +12,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/PointerEventData.h"
 #include "lua/ShellRegistration.h"
+#include "ui/LocalText.h"
+#include "ui/TouchDrag.h"
+#include "ui/TouchPress.h"
 #include "ui/UiComponentTypes.h"
 
 namespace {
@@ -65,6 +69,42 @@ void RegisterRenderers(binding::LuaEnv& env) {
         .Property("meshName", [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
 }
 
+// The event operations may be called from Lua with an event record; without one they get a
+// blank record (the press rules read none of it, a drag then has no pointer to follow).
+template <class C, void (C::*Op)(engine::PointerEventData&)>
+auto EventOp() {
+    return [](C& c, engine::PointerEventData* e) {
+        engine::PointerEventData blank;
+        (c.*Op)(e ? *e : blank);
+    };
+}
+
+void RegisterTouchComponents(binding::LuaEnv& env) {
+    binding::Class<TouchDrag>(env, "TouchDrag")
+        .Base<engine::Component>()
+        .Method("OnBeginDrag", EventOp<TouchDrag, &TouchDrag::OnBeginDrag>())
+        .Method("OnDrag", EventOp<TouchDrag, &TouchDrag::OnDrag>())
+        .Method("OnEndDrag", EventOp<TouchDrag, &TouchDrag::OnEndDrag>())
+        .Field("onBeginDragInLua", &TouchDrag::onBeginDragInLua)
+        .Field("onDragingInLua", &TouchDrag::onDragingInLua)
+        .Field("onDragEndInLua", &TouchDrag::onDragEndInLua);
+    binding::Class<TouchPress>(env, "TouchPress")
+        .Base<engine::Component>()
+        .Method("OnPointerDown", EventOp<TouchPress, &TouchPress::OnPointerDown>())
+        .Method("OnPointerExit", EventOp<TouchPress, &TouchPress::OnPointerExit>())
+        .Method("OnPointerUp", EventOp<TouchPress, &TouchPress::OnPointerUp>())
+        .Method("OnPointerClick", EventOp<TouchPress, &TouchPress::OnPointerClick>())
+        .Method("SetPressCallBack", &TouchPress::SetPressCallBack)
+        .Field("interval", &TouchPress::interval)
+        .Field("invokeOnce", &TouchPress::invokeOnce)
+        .Field("onPress", &TouchPress::onPress)
+        .Field("onClick", &TouchPress::onClick);
+    binding::Class<LocalText>(env, "Engine.UI.LocalText")
+        .Base<engine::Component>()
+        .Property("text", [](LocalText& t) { return t.text(); }, [](LocalText& t, const std::string& s) { t.SetText(s); })
+        .Field("m_LocalKey", &LocalText::m_LocalKey);
+}
+
 }  // namespace
 
 void RegisterUiComponentClasses(binding::LuaEnv& env) {
@@ -72,4 +112,5 @@ void RegisterUiComponentClasses(binding::LuaEnv& env) {
     RegisterUiComponentTypes();
     RegisterMaterials(env);
     RegisterRenderers(env);
+    RegisterTouchComponents(env);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/UiTypes.h"
 #include "ui/UiComponentTypes.h"
 
 class UiFixture : public ::testing::Test {
@@ -16,6 +17,7 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::RegisterRenderTypes();
+        engine::RegisterUiTypes();
         RegisterUiComponentTypes();
     }
     void TearDown() override { engine::Engine::Reset(); }
