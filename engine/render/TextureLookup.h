@@ -1,11 +1,9 @@
 #pragma once
-// engine::TextureLookup: how fields that name a texture ("mainTexture", "sprite") find it. The
-// layer that loads textures (bundles, the player) installs a finder; until then, and for names
-// the finder does not know, textures registered here by name (tests, generated images) answer.
-// A name nobody knows gives null and a logged error, and the field keeps the name. Main thread.
-#include <functional>
+// engine::TextureLookup: how renderer and material fields that name a texture ("mainTexture",
+// "sprite") find it: through the interface's asset names (UIAssets), so a name means the same
+// picture in an image and in a world renderer, and the one source the shell installs for
+// bundle assets serves both. A name nobody knows gives null and a logged error. Main thread.
 #include <memory>
-#include <string>
 #include <string_view>
 
 namespace engine {
@@ -14,11 +12,6 @@ class Texture2D;
 
 class TextureLookup {
 public:
-    using Finder = std::function<std::shared_ptr<Texture2D>(std::string_view name)>;
-
-    static void SetFinder(Finder finder);
-    static void Add(std::string name, std::shared_ptr<Texture2D> texture);
-    static void Clear();
     static std::shared_ptr<Texture2D> Find(std::string_view name);
 };
 

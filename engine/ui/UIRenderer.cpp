@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Painter.h"
+#include "engine/render/WorldRenderPass.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UILayout.h"
@@ -70,6 +71,8 @@ Color32 UIRenderer::ClearColor() {
 void UIRenderer::PaintFrame(Framebuffer& target) {
     UILayout::Update();
     target.Clear(ClearColor());
+    // World renderers lie under every canvas.
+    if (Camera* cam = Camera::main()) WorldRenderPass::Draw(*cam, target);
     PaintCanvases(target);
 }
 

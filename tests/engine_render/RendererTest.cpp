@@ -9,7 +9,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/TextureLookup.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UIAssets.h"
 #include "engine/runtime/Engine.h"
 #include "tests/support/LogCapture.h"
 
@@ -22,11 +23,11 @@ protected:
     void SetUp() override {
         Engine::Reset();
         RegisterRenderTypes();
-        TextureLookup::Clear();
-        TextureLookup::Add("Assets/Textures/sheet.png", sheet);
+        UIAssets::Clear();
+        UIAssets::RegisterSprite("Assets/Textures/sheet.png", Sprite::FromTexture(sheet));
     }
     void TearDown() override {
-        TextureLookup::Clear();
+        UIAssets::Clear();
         Engine::Reset();
     }
 
