@@ -5,7 +5,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "lua/ShellRegistration.h"
 #include "tests/support/LuaEval.h"
-#include "tests/ui/UiFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/ui/TouchFixture.h"
+#include "ui/TouchDrag.h"
+#include "ui/TouchPress.h"
 
 namespace {
 
@@ -59,6 +62,73 @@ TEST_F(UiScriptTest, ComponentsAreAddedByName) {
         sheet = go:AddComponent("AnimationUVTexture")
     )");
     EXPECT_EQ(Eval("sheet ~= nil"), "true");
+}
+
+}  // namespace
+
+namespace {
+
+// The touch components with delegates written in Lua, driven by injected pointer events.
+class TouchScriptTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        env = std::make_unique<binding::LuaEnv>();
+        RegisterShellClasses(*env);
+        Element("Button", {150, 100, 100, 100})->AddComponent<TouchPress>();
+        Element("Item", {10, 10, 40, 40})->AddComponent<TouchDrag>();
+        Run("log = {} function note(s) log[#log + 1] = s end");
+    }
+    void TearDown() override {
+        env->Dispose();
+        env.reset();
+        TouchFixture::TearDown();
+    }
+    void Run(const std::string& chunk) {
+        std::string error;
+        ASSERT_TRUE(env->DoString(chunk, "test", &error)) << error;
+    }
+    std::string Log() { return testsupport::EvalLua(env.get(), "table.concat(log, ' ')"); }
+
+    std::unique_ptr<binding::LuaEnv> env;
+};
+
+TEST_F(TouchScriptTest, PressCallbacksSetFromLua) {
+    Run(R"(
+        local press = native.Engine.GameObject.Find("Button"):GetComponent("TouchPress")
+        press:SetPressCallBack(function(go, state) note(go.name .. (state and '+' or '-')) end,
+                               function(go) note('click ' .. go.name) end, true, 0.05)
+        interval, once = press.interval, press.invokeOnce
+    )");
+    EXPECT_EQ(testsupport::EvalLua(env.get(), "string.format('%.2f %s', interval, once)"), "0.05 true");
+    Down({200, 150});
+    Frames(30);
+    Up({200, 150});
+    Frames(1);
+    Down({200, 150});
+    Up({200, 150});
+    EXPECT_EQ(Log(), "Button+ Button- Button- click Button");
+}
+
+TEST_F(TouchScriptTest, DragDelegatesSetFromLuaAndAFailingOneIsLogged) {
+    testsupport::LogCapture log;
+    Run(R"(
+        local drag = native.Engine.GameObject.Find("Item"):GetComponent("TouchDrag")
+        drag.onBeginDragInLua = function(go) note('begin ' .. go.name) error('script fault') end
+        drag.onDragEndInLua = function(go, target) note('end ' .. go.name .. ' ' .. tostring(target)) end
+        hasDraging = drag.onDragingInLua ~= nil
+    )");
+    EXPECT_EQ(testsupport::EvalLua(env.get(), "hasDraging"), "false");
+    Down({30, 30});
+    Move({100, 30});
+    // What the game's begin step would do: the item lets pointers through to what lies below.
+    engine::GameObject::Find("Item")->GetComponent<engine::Image>()->SetRaycastTarget(false);
+    Move({350, 280});
+    Up({350, 280});
+    EXPECT_EQ(Log(), "begin Item end Item nil");
+    EXPECT_TRUE(log.Contains("TouchDrag.onBeginDragInLua"));
+    EXPECT_TRUE(log.Contains("script fault"));
+    EXPECT_EQ(ScreenPivot(engine::GameObject::Find("Item")), engine::Vector2(350, 280));
 }
 
 }  // namespace
