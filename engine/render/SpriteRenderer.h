@@ -1,9 +1,9 @@
 #pragma once
-// engine::SpriteRenderer: draws a texture (its "sprite") as a quad centred on its object,
-// texture pixels / pixelsPerUnit world units in size, tinted by `color` over its material's
-// colour. Without materials it gets one of its own ("Sprites-Default"), so texture scale and
-// offset can animate it. Fields: "sprite" (texture asset name), "color", "pixelsPerUnit",
-// "materials".
+// engine::SpriteRenderer: draws a sprite (a rectangle of a texture) as a quad placed by the
+// sprite's pivot on its object, its pixels / the sprite's pixelsPerUnit world units in size,
+// tinted by `color` over its material's colour. Without materials it gets one of its own
+// ("Sprites-Default"), so texture scale and offset can animate it. Fields: "sprite" (an asset
+// name, looked up like an image's), "color", "materials".
 #include <memory>
 #include <string>
 
@@ -12,15 +12,16 @@
 
 namespace engine {
 
+class Sprite;
+
 class SpriteRenderer : public Renderer {
     ENGINE_TYPE(SpriteRenderer, Renderer)
 public:
     SpriteRenderer();
 
-    const std::shared_ptr<Texture2D>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Texture2D> texture, std::string assetName = {});
+    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<Sprite> sprite, std::string assetName = {});
     Color color = Color::white();
-    float pixelsPerUnit = 100;
 
     const Mesh* RenderMesh() const override;
     std::shared_ptr<Texture2D> RenderTexture() const override;
@@ -32,7 +33,7 @@ public:
 private:
     void RebuildQuad();
 
-    std::shared_ptr<Texture2D> sprite_;
+    std::shared_ptr<Sprite> sprite_;
     std::string spriteName_;
     std::shared_ptr<Mesh> quad_;
 };

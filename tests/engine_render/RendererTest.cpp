@@ -25,6 +25,7 @@ protected:
         RegisterRenderTypes();
         UIAssets::Clear();
         UIAssets::RegisterSprite("Assets/Textures/sheet.png", Sprite::FromTexture(sheet));
+        UIAssets::RegisterSprite("Assets/Textures/half.png", Sprite::Create(sheet, Rect(100, 0, 100, 100), {0, 0}, 50));
     }
     void TearDown() override {
         UIAssets::Clear();
@@ -66,7 +67,7 @@ TEST_F(RendererTest, TemplateFieldsBuildRenderersAndSurviveACopy) {
             "mainTextureScale": [0.25, 0.5], "mainTextureOffset": [0.75, 0.5], "color": [1, 0, 0, 0.5],
             "renderQueue": 3100}]}],
       "children": [{"name": "Sprite", "components": [
-        {"type": "SpriteRenderer", "sprite": "Assets/Textures/sheet.png", "color": [0, 1, 0, 1], "pixelsPerUnit": 50}]}]})");
+        {"type": "SpriteRenderer", "sprite": "Assets/Textures/half.png", "color": [0, 1, 0, 1]}]}]})");
     ASSERT_NE(prefab, nullptr);
     GameObject* live = Object::Instantiate(*prefab);
     GameObject* copy = Object::Instantiate(*live);
@@ -90,8 +91,12 @@ TEST_F(RendererTest, TemplateFieldsBuildRenderersAndSurviveACopy) {
         EXPECT_EQ(sprite->RenderTexture(), sheet);
         EXPECT_EQ(sprite->RenderTint(), Color(0, 1, 0, 1));
         ASSERT_NE(sprite->RenderMesh(), nullptr);
-        EXPECT_FLOAT_EQ(sprite->RenderMesh()->vertices[2].x, 2);  // 200 px / 50 per unit, centred
-        EXPECT_FLOAT_EQ(sprite->RenderMesh()->vertices[2].y, 1);
+        // The right half of the sheet, 50 pixels a unit, pivot at its lower-left corner.
+        const Mesh* quad = sprite->RenderMesh();
+        EXPECT_EQ(quad->vertices[0], Vector3(0, 0, 0));
+        EXPECT_EQ(quad->vertices[2], Vector3(2, 2, 0));
+        EXPECT_EQ(quad->uv[0], Vector2(0.5f, 0));
+        EXPECT_EQ(quad->uv[2], Vector2(1, 1));
         EXPECT_EQ(sprite->sharedMaterial()->GetName(), "Sprites-Default");
     }
     EXPECT_NE(copy->GetComponent<MeshRenderer>()->sharedMaterial(), live->GetComponent<MeshRenderer>()->sharedMaterial());
@@ -102,11 +107,12 @@ TEST_F(RendererTest, UnknownNamesAreLoggedAndLeaveNothingToDraw) {
     auto prefab = ObjectTemplate::FromJson("bad.prefab", R"({"name": "Bad", "components": [
         {"type": "MeshFilter", "mesh": "Teapot"},
         {"type": "MeshRenderer", "materials": [{"mainTexture": "Assets/missing.png", "renderQueue": "high"}, 7]},
-        {"type": "SpriteRenderer", "sprite": "Assets/missing.png", "pixelsPerUnit": 0}]})");
+        {"type": "SpriteRenderer", "sprite": "Assets/missing.png"}]})");
     ASSERT_NE(prefab, nullptr);
     GameObject* go = Object::Instantiate(*prefab);
     EXPECT_TRUE(log.Contains("unknown mesh \"Teapot\""));
     EXPECT_TRUE(log.Contains("texture not found: Assets/missing.png"));
+    EXPECT_TRUE(log.Contains("sprite not found: Assets/missing.png"));
     auto* mesh = go->GetComponent<MeshRenderer>();
     EXPECT_EQ(mesh->RenderMesh(), nullptr);
     ASSERT_EQ(mesh->sharedMaterials().size(), 2u);

@@ -14,6 +14,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Screen.h"
+#include "engine/ui/Sprite.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(WorldRenderPassTest, PerspectiveCameraAndClipping) {
     auto* go = GameObject::Create("Sprite");
     go->transform()->SetLocalPosition({0, 0, 10});
     auto* sprite = go->AddComponent<SpriteRenderer>();
-    sprite->pixelsPerUnit = 0.25f;  // the 2 x 2 texture is 8 x 8 world units
-    sprite->SetSprite(sheet);
+    // The 2 x 2 texture at a quarter pixel a unit: 8 x 8 world units.
+    sprite->SetSprite(Sprite::Create(sheet, Rect(0, 0, 2, 2), {0.5f, 0.5f}, 0.25f));
     WorldRenderPass::Draw(*camera, target);
     EXPECT_EQ(Row(7, 15, 24), "KRRRRGGGGK");
 
