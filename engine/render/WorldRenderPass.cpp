@@ -135,13 +135,14 @@ void DrawRenderer(const Camera& camera, const Renderer& renderer, Framebuffer& t
 
 }  // namespace
 
-std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera) {
+std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera, int minQueue, int maxQueue) {
     const Transform* eye = camera.transform();
     const Vector3 from = eye ? eye->position() : Vector3{};
     std::vector<Item> items;
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
-        if (!r->enabled() || !r->RenderMesh()) continue;
-        items.push_back({r, r->RenderQueue(), Length(r->transform()->position() - from)});
+        const int queue = r->RenderQueue();
+        if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -150,8 +151,8 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     return items;
 }
 
-void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target) {
-    for (const Item& item : Collect(camera)) DrawRenderer(camera, *item.renderer, target);
+void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target, int minQueue, int maxQueue) {
+    for (const Item& item : Collect(camera, minQueue, maxQueue)) DrawRenderer(camera, *item.renderer, target);
 }
 
 }  // namespace engine

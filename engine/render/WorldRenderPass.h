@@ -6,6 +6,7 @@
 // coordinates are scaled and offset by the material and repeat; texels are sampled nearest,
 // tinted by the material colour and the renderer's tint, and blended over what is there.
 // Triangles with a vertex outside the camera's near..far range are left out. Main thread only.
+#include <climits>
 #include <vector>
 
 namespace engine {
@@ -22,9 +23,16 @@ public:
         float distance;  // from the camera's position to the renderer's object
     };
 
-    // The enabled renderers with a mesh on active objects of the loaded scenes, in drawing order.
-    static std::vector<Item> Collect(const Camera& camera);
-    static void Draw(const Camera& camera, Framebuffer& target);
+    // Where canvases seen through a camera paint among the world renderers.
+    static constexpr int TRANSPARENT_QUEUE = 3000;
+    static constexpr int ALL_QUEUES_FROM = INT_MIN;
+    static constexpr int ALL_QUEUES_TO = INT_MAX - 1;
+
+    // The enabled renderers with a mesh on active objects of the loaded scenes whose queue lies
+    // in minQueue..maxQueue, in drawing order.
+    static std::vector<Item> Collect(const Camera& camera, int minQueue = ALL_QUEUES_FROM, int maxQueue = ALL_QUEUES_TO);
+    static void Draw(const Camera& camera, Framebuffer& target, int minQueue = ALL_QUEUES_FROM,
+                     int maxQueue = ALL_QUEUES_TO);
 };
 
 }  // namespace engine

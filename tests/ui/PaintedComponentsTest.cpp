@@ -4,6 +4,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
+#include "engine/core/RectTransform.h"
 #include "engine/ui/UIRenderer.h"
 #include "tests/ui/TouchFixture.h"
 #include "ui/TextGradient.h"
@@ -75,6 +76,42 @@ TEST_F(PaintedComponentsTest, WorldRenderersLieUnderTheCanvas) {
     const Framebuffer& screen = Paint();
     EXPECT_EQ(screen.GetPixel(100, 150), Color32(255, 0, 0, 255)) << "the canvas paints over the world";
     EXPECT_EQ(screen.GetPixel(300, 150), Color32(0, 255, 0, 255)) << "the world shows where the canvas is empty";
+}
+
+TEST_F(PaintedComponentsTest, LaterQueuesPaintOverCameraCanvasesButUnderOverlays) {
+    auto* camera = engine::GameObject::Create("UICamera")->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 150;
+    camera->transform()->SetLocalPosition({0, 0, -10});
+    auto* seen = engine::GameObject::Create("CameraCanvas");
+    seen->AddComponent<engine::RectTransform>();
+    auto* seenCanvas = seen->AddComponent<engine::Canvas>();
+    seenCanvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+    seenCanvas->SetWorldCamera(camera);
+    auto* back = engine::GameObject::Create("Back", seen);
+    back->AddComponent<engine::RectTransform>()->StretchToFill();
+    back->AddComponent<engine::Image>()->SetColor(engine::Color(0, 0, 1, 1));
+    Element("Panel", {0, 0, 200, 300})->GetComponent<engine::Image>()->SetColor(engine::Color(1, 0, 0, 1));
+    auto* quad = engine::GameObject::Create("Quad");
+    quad->transform()->SetLocalPosition({0, 0, 50});
+    quad->transform()->SetLocalScale({400, 300, 1});
+    quad->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
+    auto material = std::make_shared<engine::Material>("Green");
+    material->color = engine::Color(0, 1, 0, 1);
+    quad->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    struct Case {
+        int queue;
+        Color32 right;
+    };
+    for (const Case& c : {Case{2000, Color32(0, 0, 255, 255)}, Case{3000, Color32(0, 0, 255, 255)},
+                          Case{3100, Color32(0, 255, 0, 255)}}) {
+        SCOPED_TRACE(c.queue);
+        material->renderQueue = c.queue;
+        Frames(1);
+        const Framebuffer& screen = Paint();
+        EXPECT_EQ(screen.GetPixel(100, 150), Color32(255, 0, 0, 255)) << "the overlay goes over everything";
+        EXPECT_EQ(screen.GetPixel(300, 150), c.right);
+    }
 }
 
 }  // namespace
