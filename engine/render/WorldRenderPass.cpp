@@ -58,8 +58,15 @@ void Blend(Framebuffer& target, int x, int y, Color32 src) {
                                   static_cast<std::uint8_t>(src.a + dst.a * (255 - src.a) / 255)));
 }
 
-float Edge(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
+float EdgeFrom(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// Worked out from the same end of the edge whichever way it runs, so the two triangles sharing
+// an edge get exactly opposite values and no pixel centre falls between them.
+float Edge(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
+    const bool forward = a.x < b.x || (a.x == b.x && a.y <= b.y);
+    return forward ? EdgeFrom(a, b, px, py) : -EdgeFrom(b, a, px, py);
 }
 
 // An edge owns the pixel centres lying exactly on it when it runs upwards, or leftwards along

@@ -148,3 +148,35 @@ TEST_F(WorldRenderPassTest, PerspectiveCameraAndClipping) {
 }
 
 }  // namespace
+
+namespace {
+
+// World units that are not whole pixels put the quad's diagonal between pixel centres at
+// awkward places: every pixel inside is painted exactly once, none left out along it.
+TEST_F(WorldRenderPassTest, TheDiagonalOfAQuadLeavesNoGap) {
+    Screen::SetResolution(1280, 720, true);
+    camera->orthographicSize = 1;
+    Framebuffer wide(1280, 720);
+    for (Vector3 where : {Vector3(0.95f, -0.45f, 5), Vector3(-0.3f, 0.2f, 5), Vector3(0.123f, 0.456f, 5)}) {
+        SCOPED_TRACE(where.x);
+        wide.Clear(BLACK);
+        MeshRenderer* quad = Quad("Veil", where, {0.5f, 0.5f, 1});
+        quad->sharedMaterial()->SetMainTexture(nullptr);
+        quad->sharedMaterial()->color = Color(1, 1, 1, 0.5f);
+        WorldRenderPass::Draw(*camera, wide);
+        const Vector3 lo = camera->WorldToScreenPoint(where - Vector3(0.25f, 0.25f, 0));
+        const Vector3 hi = camera->WorldToScreenPoint(where + Vector3(0.25f, 0.25f, 0));
+        int gaps = 0, twice = 0;
+        for (int y = static_cast<int>(lo.y) + 1; y < static_cast<int>(hi.y) - 1; ++y)
+            for (int x = static_cast<int>(lo.x) + 1; x < static_cast<int>(hi.x) - 1; ++x) {
+                const int r = wide.GetPixel(x, y).r;
+                gaps += r == 0;
+                twice += r > 128;
+            }
+        EXPECT_EQ(gaps, 0);
+        EXPECT_EQ(twice, 0);
+        GameObject::DestroyImmediate(quad->gameObject());
+    }
+}
+
+}  // namespace
