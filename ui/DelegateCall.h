@@ -12,7 +12,7 @@
 template <class F, class... A>
 void CallDelegate(engine::Component& owner, const char* name, const F& delegate, A&&... args) {
     if (!delegate) return;
-    auto keepAlive = owner.shared_from_this();
+    auto keepAlive = owner.weak_from_this().lock();
     try {
         delegate(std::forward<A>(args)...);
     } catch (const std::exception& e) {
