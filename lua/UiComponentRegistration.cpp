@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/Text.h"
 #include "lua/ShellRegistration.h"
 #include "ui/LocalText.h"
 #include "ui/TouchDrag.h"
@@ -99,7 +100,10 @@ void RegisterTouchComponents(binding::LuaEnv& env) {
         .Field("invokeOnce", &TouchPress::invokeOnce)
         .Field("onPress", &TouchPress::onPress)
         .Field("onClick", &TouchPress::onClick);
+    // Its text members beside these come from Engine.UI.Text, registered before it.
     binding::Class<LocalText>(env, "Engine.UI.LocalText")
+        .Base<engine::Text>()
+        .Base<engine::Graphic>()
         .Base<engine::Component>()
         .Property("text", [](LocalText& t) { return t.text(); }, [](LocalText& t, const std::string& s) { t.SetText(s); })
         .Field("m_LocalKey", &LocalText::m_LocalKey);
