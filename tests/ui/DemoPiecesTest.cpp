@@ -21,6 +21,7 @@
 #include "lua/ShellRegistration.h"
 #include "tests/support/LuaEval.h"
 #include "tests/ui/UiFixture.h"
+#include "tests/ui/WithLua.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DemoPiecesTest : public UiFixture {
+class DemoPiecesTest : public WithLua<UiFixture> {
 protected:
     void SetUp() override {
-        UiFixture::SetUp();
+        WithLua<UiFixture>::SetUp();
         engine::Screen::SetResolution(1280, 720, true);
         auto* root = engine::GameObject::Create("UIRoot");
         auto* camera = engine::GameObject::Create("UICamera", root)->AddComponent<engine::Camera>();
@@ -43,14 +44,10 @@ protected:
         camera->backgroundColor = engine::Color(0.11f, 0.16f, 0.27f, 1);
         events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         RegisterSheet();
-        env = std::make_unique<binding::LuaEnv>();
-        RegisterShellClasses(*env);
     }
     void TearDown() override {
-        env->Dispose();
-        env.reset();
         engine::UIAssets::Clear();
-        UiFixture::TearDown();
+        WithLua<UiFixture>::TearDown();
     }
 
     static void RegisterSheet() {
@@ -64,13 +61,7 @@ protected:
     static engine::GameObject* Place(const std::string& prefab) {
         return FromTemplate(ReadFile(PACKAGE + "UI/Prefabs/Game/" + prefab));
     }
-    void Run(const std::string& chunk) {
-        std::string error;
-        ASSERT_TRUE(env->DoString(chunk, "test", &error)) << error;
-    }
-    std::string Status() {
-        return testsupport::EvalLua(env.get(), "native.Engine.GameObject.Find('Status'):GetComponent('LocalText').text");
-    }
+    std::string Status() { return Eval("native.Engine.GameObject.Find('Status'):GetComponent('LocalText').text"); }
     void Shot(const std::string& name) {
         engine::UIRenderer::PaintFrame(engine::Framebuffer::ScreenBuffer());
         if (const char* dir = std::getenv("GAMESHELL_DEMO_SHOTS"))
@@ -80,7 +71,6 @@ protected:
     void Pointer(engine::PointerPhase phase, engine::Vector2 p) { events->InjectPointer(0, phase, p); }
 
     engine::EventSystem* events = nullptr;
-    std::unique_ptr<binding::LuaEnv> env;
 };
 
 TEST_F(DemoPiecesTest, TheTouchPanelAndTheSpriteSheetWork) {

@@ -21,6 +21,17 @@ protected:
         engine::UIRenderer::PaintFrame(screen);
         return screen;
     }
+    // A green quad covering the 400 x 300 view of a camera of orthographic size 150; its material.
+    static engine::Material* GreenWorldQuad(float z) {
+        auto* quad = engine::GameObject::Create("Quad");
+        quad->transform()->SetLocalPosition({0, 0, z});
+        quad->transform()->SetLocalScale({400, 300, 1});
+        quad->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
+        auto material = std::make_shared<engine::Material>("Green");
+        material->color = engine::Color(0, 1, 0, 1);
+        quad->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+        return material.get();
+    }
 };
 
 TEST_F(PaintedComponentsTest, AGradientTitleRunsFromItsBottomColourToItsTop) {
@@ -63,13 +74,7 @@ TEST_F(PaintedComponentsTest, WorldRenderersLieUnderTheCanvas) {
     camera->orthographic = true;
     camera->orthographicSize = 150;  // one unit per pixel on the 400 x 300 screen
     camera->backgroundColor = engine::Color(0, 0, 0, 1);
-    auto* quad = engine::GameObject::Create("Quad");
-    quad->transform()->SetLocalPosition({0, 0, 10});
-    quad->transform()->SetLocalScale({400, 300, 1});
-    quad->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
-    auto material = std::make_shared<engine::Material>("Green");
-    material->color = engine::Color(0, 1, 0, 1);
-    quad->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    GreenWorldQuad(10);
     auto* panel = Element("Panel", {0, 0, 200, 300});
     panel->GetComponent<engine::Image>()->SetColor(engine::Color(1, 0, 0, 1));
     Frames(1);
@@ -92,13 +97,7 @@ TEST_F(PaintedComponentsTest, LaterQueuesPaintOverCameraCanvasesButUnderOverlays
     back->AddComponent<engine::RectTransform>()->StretchToFill();
     back->AddComponent<engine::Image>()->SetColor(engine::Color(0, 0, 1, 1));
     Element("Panel", {0, 0, 200, 300})->GetComponent<engine::Image>()->SetColor(engine::Color(1, 0, 0, 1));
-    auto* quad = engine::GameObject::Create("Quad");
-    quad->transform()->SetLocalPosition({0, 0, 50});
-    quad->transform()->SetLocalScale({400, 300, 1});
-    quad->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
-    auto material = std::make_shared<engine::Material>("Green");
-    material->color = engine::Color(0, 1, 0, 1);
-    quad->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    engine::Material* material = GreenWorldQuad(50);
     struct Case {
         int queue;
         Color32 right;

@@ -7,31 +7,13 @@
 #include "tests/support/LuaEval.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/TouchFixture.h"
+#include "tests/ui/WithLua.h"
 #include "ui/TouchDrag.h"
 #include "ui/TouchPress.h"
 
 namespace {
 
-class UiScriptTest : public UiFixture {
-protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        env = std::make_unique<binding::LuaEnv>();
-        RegisterShellClasses(*env);
-    }
-    void TearDown() override {
-        env->Dispose();
-        env.reset();
-        UiFixture::TearDown();
-    }
-    void Run(const std::string& chunk) {
-        std::string error;
-        ASSERT_TRUE(env->DoString(chunk, "test", &error)) << error;
-    }
-    std::string Eval(const std::string& expression) { return testsupport::EvalLua(env.get(), expression); }
-
-    std::unique_ptr<binding::LuaEnv> env;
-};
+class UiScriptTest : public WithLua<UiFixture> {};
 
 TEST_F(UiScriptTest, ScriptsAnimateTheRenderersOwnMaterial) {
     auto shared = std::make_shared<engine::Material>("Shared");
@@ -64,33 +46,17 @@ TEST_F(UiScriptTest, ComponentsAreAddedByName) {
     EXPECT_EQ(Eval("sheet ~= nil"), "true");
 }
 
-}  // namespace
-
-namespace {
 
 // The touch components with delegates written in Lua, driven by injected pointer events.
-class TouchScriptTest : public TouchFixture {
+class TouchScriptTest : public WithLua<TouchFixture> {
 protected:
     void SetUp() override {
-        TouchFixture::SetUp();
-        env = std::make_unique<binding::LuaEnv>();
-        RegisterShellClasses(*env);
+        WithLua<TouchFixture>::SetUp();
         Element("Button", {150, 100, 100, 100})->AddComponent<TouchPress>();
         Element("Item", {10, 10, 40, 40})->AddComponent<TouchDrag>();
         Run("log = {} function note(s) log[#log + 1] = s end");
     }
-    void TearDown() override {
-        env->Dispose();
-        env.reset();
-        TouchFixture::TearDown();
-    }
-    void Run(const std::string& chunk) {
-        std::string error;
-        ASSERT_TRUE(env->DoString(chunk, "test", &error)) << error;
-    }
-    std::string Log() { return testsupport::EvalLua(env.get(), "table.concat(log, ' ')"); }
-
-    std::unique_ptr<binding::LuaEnv> env;
+    std::string Log() { return Eval("table.concat(log, ' ')"); }
 };
 
 TEST_F(TouchScriptTest, PressCallbacksSetFromLua) {
@@ -100,7 +66,7 @@ TEST_F(TouchScriptTest, PressCallbacksSetFromLua) {
                                function(go) note('click ' .. go.name) end, true, 0.05)
         interval, once = press.interval, press.invokeOnce
     )");
-    EXPECT_EQ(testsupport::EvalLua(env.get(), "string.format('%.2f %s', interval, once)"), "0.05 true");
+    EXPECT_EQ(Eval("string.format('%.2f %s', interval, once)"), "0.05 true");
     Down({200, 150});
     Frames(30);
     Up({200, 150});
@@ -118,7 +84,7 @@ TEST_F(TouchScriptTest, DragDelegatesSetFromLuaAndAFailingOneIsLogged) {
         drag.onDragEndInLua = function(go, target) note('end ' .. go.name .. ' ' .. tostring(target)) end
         hasDraging = drag.onDragingInLua ~= nil
     )");
-    EXPECT_EQ(testsupport::EvalLua(env.get(), "hasDraging"), "false");
+    EXPECT_EQ(Eval("hasDraging"), "false");
     Down({30, 30});
     Move({100, 30});
     // What the game's begin step would do: the item lets pointers through to what lies below.
