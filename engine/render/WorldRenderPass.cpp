@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -22,7 +23,7 @@ struct ScreenVertex {
 };
 
 struct Paint {
-    const Texture2D* texture;  // null: the tint alone
+    std::shared_ptr<Texture2D> texture;  // null: the tint alone
     Vector2 scale, offset;
     Color tint;
 };
@@ -104,8 +105,7 @@ void FillTriangle(Framebuffer& target, std::array<ScreenVertex, 3> v, const Pain
 
 Paint PaintOf(const Renderer& renderer) {
     Paint paint{nullptr, {1, 1}, {0, 0}, renderer.RenderTint()};
-    auto texture = renderer.RenderTexture();
-    paint.texture = texture.get();  // owned by the renderer or its material for the whole draw
+    paint.texture = renderer.RenderTexture();
     if (const Material* m = renderer.sharedMaterial()) {
         paint.scale = m->mainTextureScale;
         paint.offset = m->mainTextureOffset;
