@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Painter.h"
+#include "engine/render/WorldRenderPass.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UILayout.h"
@@ -70,14 +71,24 @@ Color32 UIRenderer::ClearColor() {
 void UIRenderer::PaintFrame(Framebuffer& target) {
     UILayout::Update();
     target.Clear(ClearColor());
-    PaintCanvases(target);
+    // Canvases seen through a camera paint in the transparent queue among the world renderers:
+    // renderers of a later queue go over them. Overlays go over everything.
+    Camera* cam = Camera::main();
+    if (cam) WorldRenderPass::Draw(*cam, target, WorldRenderPass::ALL_QUEUES_FROM, WorldRenderPass::TRANSPARENT_QUEUE);
+    PaintSortingRoots(target, CanvasLayer::SeenThroughCamera);
+    if (cam) WorldRenderPass::Draw(*cam, target, WorldRenderPass::TRANSPARENT_QUEUE + 1, WorldRenderPass::ALL_QUEUES_TO);
+    PaintSortingRoots(target, CanvasLayer::Overlay);
 }
 
-void UIRenderer::PaintCanvases(Framebuffer& target) {
+void UIRenderer::PaintCanvases(Framebuffer& target) { PaintSortingRoots(target, CanvasLayer::All); }
+
+void UIRenderer::PaintSortingRoots(Framebuffer& target, CanvasLayer layer) {
     Painter painter(target);
     std::vector<CanvasItem> items;
     std::vector<PaintVertex> scratch;
     for (Canvas* canvas : UILayout::SortingRoots()) {
+        const bool overlay = canvas->eventCamera() == nullptr;
+        if ((layer == CanvasLayer::Overlay && !overlay) || (layer == CanvasLayer::SeenThroughCamera && overlay)) continue;
         items.clear();
         UILayout::CollectItems(*canvas, items);
         for (const CanvasItem& item : items) PaintItem(painter, item, scratch);
