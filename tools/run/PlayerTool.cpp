@@ -15,6 +15,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "launch/chain/GameLaunch.h"
 
 namespace fs = std::filesystem;
 
@@ -52,42 +53,12 @@ std::string LaunchSceneName() {
 
 }  // namespace
 
-bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& options, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--persistent") {
-            if (!value(options.persistentDir)) return false;
-        } else if (a == "--cache") {
-            if (!value(options.cacheDir)) return false;
-        } else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, options.maxFrames)) return error = "--frames needs a count", false;
-        } else if (a == "--seconds") {
-            if (!value(v) || !ParseNumber(v, options.maxSeconds)) return error = "--seconds needs a number", false;
-        } else if (a == "--auto-confirm") {
-            options.autoConfirm = true;
-        } else if (a == "--screenshot-every") {
-            if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else if (options.appDir.empty()) {
-            options.appDir = a;
-        } else {
-            error = "unexpected argument " + a;
-            return false;
-        }
-    }
-    if (options.appDir.empty()) error = "run needs APP_DIR";
-    return error.empty();
+bool ParsePlayerClick(const std::string& text, PlayerClick& click) {
+    const auto comma = text.find(',');
+    const auto at = text.find('@');
+    if (comma == std::string::npos || at == std::string::npos || at < comma) return false;
+    return ParseNumber(text.substr(0, comma), click.x) && ParseNumber(text.substr(comma + 1, at - comma - 1), click.y) &&
+           ParseNumber(text.substr(at + 1), click.frame);
 }
 
 int RunPlayer(const PlayerOptions& options) {
@@ -103,6 +74,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
@@ -136,16 +108,6 @@ int RunPlayer(const PlayerOptions& options) {
     const auto frames = engine::Engine::Run(limits);
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     return 0;
-}
-
-int RunPlayerCommand(const std::vector<std::string>& args) {
-    PlayerOptions options;
-    std::string error;
-    if (!ParsePlayerOptions(args, options, error)) {
-        std::fprintf(stderr, "gameshell run: %s\n", error.c_str());
-        return 2;
-    }
-    return RunPlayer(options);
 }
 
 }  // namespace tools

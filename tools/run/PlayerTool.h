@@ -1,13 +1,33 @@
 #pragma once
 // The player: `gameshell run APP_DIR [options]`. Configures the application folders from
 // APP_DIR/app.json, opens the log file in the persistent folder, loads the launch scene
-// (APP_DIR/scenes/<name>.json, "Launch" unless app.json names another under "launchScene") and
-// runs the frame loop in real time until the game quits or a limit is reached.
+// (APP_DIR/scenes/<name>.json, "Launch" unless app.json names another under "launchScene"), whose
+// GameLaunch component runs the launch chain, and runs the frame loop in real time until the game
+// quits or a limit is reached. While bundles download, a progress line goes to the terminal.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tools {
+
+// A click injected through the event system at screen point (x, y) in frame `frame`.
+struct PlayerClick {
+    float x = 0;
+    float y = 0;
+    std::int64_t frame = 0;
+};
+
+// Interface options: a window showing the framebuffer, scripted clicks.
+struct PlayerWindowOptions {
+    bool window = false;
+    std::vector<PlayerClick> clicks;
+};
+
+// Audio options: play through the sound device, record the mix to a WAV file.
+struct PlayerAudioOptions {
+    bool audio = false;
+    std::string recordAudio;  // empty: no recording
+};
 
 struct PlayerOptions {
     std::string appDir;
@@ -15,16 +35,16 @@ struct PlayerOptions {
     std::string cacheDir;
     std::int64_t maxFrames = 0;
     double maxSeconds = 0;
-    bool autoConfirm = false;
-    int screenshotEvery = 0;  // frames; 0: none
+    bool autoConfirm = false;  // notices are answered by clicking their first button
+    int screenshotEvery = 0;   // frames; 0: none
+    PlayerWindowOptions ui;
+    PlayerAudioOptions sound;
 };
 
-// Parses the words after "run"; false with a message in `error` for a bad command line.
-bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& options, std::string& error);
+// "X,Y@FRAME" -> a click; false for any other text.
+bool ParsePlayerClick(const std::string& text, PlayerClick& click);
 
 // Runs the player; returns the process exit code.
 int RunPlayer(const PlayerOptions& options);
-
-int RunPlayerCommand(const std::vector<std::string>& args);
 
 }  // namespace tools
