@@ -113,6 +113,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     AddServe(app, serve);
     AddExec(app, execWords);
 
+    // CLI11 reports a word that names no verb as a missing verb; say which word it was.
+    if (!args.empty() && !args[0].starts_with("-") && app.get_subcommands([&](CLI::App* sub) {
+                                                           return sub->get_name() == args[0];
+                                                       }).empty()) {
+        err << "gameshell: unknown command " << args[0] << "\nRun with --help for more information.\n";
+        return 2;
+    }
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
