@@ -1,6 +1,7 @@
 // Lua registration of the update subsystem's classes.
 #include "binding/Class.h"
 #include "lua/ShellRegistration.h"
+#include "update/AssetbundleUpdater.h"
 #include "update/GameUtility.h"
 #include "update/URLSetting.h"
 
@@ -52,9 +53,18 @@ void RegisterURLSetting(binding::LuaEnv& env) {
         .StaticField("LanTypeConfig", &U::LanTypeConfig);
 }
 
+void RegisterAssetbundleUpdater(binding::LuaEnv& env) {
+    using A = AssetbundleUpdater;
+    binding::Class<A>(env, "AssetbundleUpdater")
+        .Base<engine::Component>()
+        .Method("StartCheckUpdate", &A::StartCheckUpdate)
+        .Method("DestroySelf", &A::DestroySelf);
+}
+
 }  // namespace
 
 void RegisterUpdateClasses(binding::LuaEnv& env) {
     RegisterGameUtility(env);
     RegisterURLSetting(env);
+    RegisterAssetbundleUpdater(env);
 }

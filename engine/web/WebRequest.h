@@ -32,6 +32,12 @@ public:
 
     // Before SendWebRequest. A time-out of 0 waits as long as the transfer keeps going.
     void SetTimeout(double seconds);
+    // Before SendWebRequest. A transfer that receives no byte for `seconds` (whole seconds, at
+    // least 1) fails instead of hanging; 0 turns the check off.
+    void SetLowSpeedLimit(int seconds);
+    // Before SendWebRequest. A body longer than `bytes` (announced or received) fails the
+    // transfer, so a bad server cannot fill the memory; 0 turns the cap off.
+    void SetMaxBytes(std::uint64_t bytes);
     void SetRequestHeader(std::string name, std::string value);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();

@@ -19,6 +19,8 @@ struct WebTransfer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     long timeoutMs = 0;
+    long lowSpeedSeconds = 0;     // 0: a silent transfer may wait forever
+    std::uint64_t maxBytes = 0;   // 0: no cap on the body
 
     // Progress (worker writes, anyone reads).
     std::atomic<std::uint64_t> received{0};

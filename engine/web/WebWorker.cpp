@@ -30,6 +30,7 @@ struct NetJob {
     curl_slist* headers = nullptr;
     std::vector<std::uint8_t> body;
     std::string statusLine;
+    bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -62,6 +63,12 @@ std::string FilePathOf(const std::string& url) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<NetJob*>(user);
     const size_t n = size * count;
+    const std::uint64_t cap = job->transfer->maxBytes;
+    // Chunked answers announce no length, so the cap is also kept while the body grows.
+    if (cap > 0 && job->body.size() + n > cap) {
+        job->tooLarge = true;
+        return 0;
+    }
     job->body.insert(job->body.end(), data, data + n);
     job->transfer->received.store(job->body.size(), std::memory_order_relaxed);
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 0 : n;
@@ -130,6 +137,11 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
     if (tr.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, tr.timeoutMs);
+    if (tr.lowSpeedSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, tr.lowSpeedSeconds);
+    }
+    if (tr.maxBytes > 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(tr.maxBytes));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
@@ -169,7 +181,9 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     std::string error;
-    if (result != CURLE_OK) {
+    if (job.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        error = "Body larger than " + std::to_string(job.transfer->maxBytes) + " bytes";
+    } else if (result != CURLE_OK) {
         error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
     } else if (code >= 400) {
         error = job.statusLine.empty() ? "HTTP error " + std::to_string(code) : job.statusLine;
