@@ -22,8 +22,10 @@
 #include "launch/Logger.h"
 #include "launch/LoggerHelper.h"
 #include "lua/XLuaManager.h"
+#include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
 #include "update/URLSetting.h"
+#include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
 
 namespace {
@@ -149,6 +151,9 @@ engine::Routine GameLaunch::StartChain() {
 engine::Routine GameLaunch::StartChainBody() {
     KeepAcrossScenes();                                     // 1
     StartupServices();                                      // 2
+    // An update killed half-way is rolled forward or discarded before anything reads the
+    // persistent folder (the version rules in 4, the bundle manager in 6).
+    UpdateJournal::Recover(engine::Application::persistentDataPath());
     engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);  // 3
 
     StepTiming appVersion;                                  // 4
@@ -245,14 +250,14 @@ engine::Routine GameLaunch::InitLaunchPrefab() {
 }
 
 engine::Routine GameLaunch::InitLaunchPrefabBody() {
-    engine::Component* added = nullptr;
+    AssetbundleUpdater* added = nullptr;
     if (engine::GameObject* launchScreen = engine::GameObject::Find("UILaunch")) {
-        added = launchScreen->AddComponent("AssetbundleUpdater");
+        added = launchScreen->AddComponent<AssetbundleUpdater>();
     } else {
         Logger::LogError("InitLaunchPrefab: no UILaunch in the launch scene");
     }
-    updater = engine::Ref<engine::Component>(added);
-    XLuaManager::Instance()->set_GetAssetbundleUpdater(updater);
+    updater = engine::Ref<AssetbundleUpdater>(added);
+    XLuaManager::Instance()->set_GetAssetbundleUpdater(engine::Ref<engine::Component>(added));
     co_return;
 }
 
@@ -295,12 +300,12 @@ engine::GameObject* GameLaunch::InstantiateGameObject(const std::shared_ptr<engi
 
 void GameLaunch::StartCheckUpdate() {
     HOTFIX(GameLaunchHooks, StartCheckUpdate_0, void, this);
-    engine::Component* driver = updater.Get();
+    AssetbundleUpdater* driver = updater.Get();
     if (!driver) {
         engine::Debug::LogWarning("log updater == null");
         return;
     }
-    driver->gameObject()->SendMessage("StartCheckUpdate");
+    driver->StartCheckUpdate();
 }
 
 void GameLaunch::OnSdkLoginSuc(const std::string& msg) {

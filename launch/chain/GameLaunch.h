@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
 
+class AssetbundleUpdater;
 namespace engine {
 class GameObject;
 class ObjectTemplate;
@@ -68,7 +69,7 @@ public:
     bool OnMessage(std::string_view method, const engine::Value& argument) override;
 
     std::shared_ptr<engine::ObjectTemplate> noticeTipPrefab;
-    engine::Ref<engine::Component> updater;
+    engine::Ref<AssetbundleUpdater> updater;
 
 private:
     engine::Routine StartChainBody();

@@ -27,8 +27,10 @@
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LuaEval.h"
 #include "tests/support/TempDir.h"
 #include "tools/pack/PackTool.h"
+#include "update/AssetbundleUpdater.h"
 #include "update/URLSetting.h"
 
 namespace fs = std::filesystem;
@@ -195,7 +197,7 @@ TEST_F(GameLaunchTest, MissingLanguageModulesLeaveTheTablesEmptyAndTheChainGoesO
     EXPECT_TRUE(URLSetting::LanTypeConfig.empty());
     EXPECT_TRUE(URLSetting::UpdateTextConfig.empty());
     EXPECT_TRUE(log.Contains("xLua exception"));
-    EXPECT_TRUE(log.Contains("log updater == null"));
+    EXPECT_TRUE(log.Contains("StartCheckUpdate"));
 }
 
 TEST_F(GameLaunchTest, LogsEveryTimedStepInOrderWithTheWholeElapsedMilliseconds) {
@@ -258,6 +260,45 @@ TEST_F(GameLaunchTest, NoticeDialogFillsTheLaunchLayerWhateverTheTemplateSays) {
     EXPECT_EQ(rect->localPosition().x, 0);
 }
 
+TEST_F(GameLaunchTest, UpdaterIsAttachedAFrameBeforeTheNoticeStepAndThenStarted) {
+    // The notice step records the frame it starts in (its body is replaced, so only the start
+    // counts, not the template's load).
+    Script("XLua/HotfixMain",
+           "HotfixMain = {Start = function() native.hotfix('GameLaunch', 'InitNoticeTipPrefab', "
+           "function(self) NoticeStepFrame = native.Engine.Time.frameCount end) end, Stop = function() end}");
+    Prepare();
+    engine::RegisterType<GameLaunch>();
+    engine::Value scene;
+    ASSERT_TRUE(engine::Value::ParseJson(LAUNCH_SCENE, scene));
+    ASSERT_TRUE(engine::SceneManager::LoadScene(scene));
+    GameLaunch* launch = engine::GameObject::Find("GameLaunch")->GetComponent<GameLaunch>();
+    engine::GameObject* screen = engine::GameObject::Find("UILaunch");
+    std::int64_t attached = -1;
+    ASSERT_TRUE(StepUntil([&] {
+        if (attached < 0 && screen->GetComponent<AssetbundleUpdater>()) attached = engine::Time::frameCount();
+        return launch->RunningCoroutineCount() == 0 && engine::Time::frameCount() > 1;
+    }));
+    ASSERT_GE(attached, 0);
+    EXPECT_EQ(testsupport::EvalLua(XLuaManager::Instance()->GetLuaEnv(), "NoticeStepFrame"), std::to_string(attached + 1));
+    EXPECT_EQ(launch->updater.Get(), screen->GetComponent<AssetbundleUpdater>());
+    EXPECT_EQ(XLuaManager::Instance()->get_GetAssetbundleUpdater().Get(), launch->updater.Get());
+    EXPECT_TRUE(log.Contains("StartCheckUpdate"));
+}
+
+TEST_F(GameLaunchTest, WithoutALaunchScreenTheChainEndsWithTheWarning) {
+    Prepare();
+    engine::RegisterType<GameLaunch>();
+    engine::Value scene;
+    ASSERT_TRUE(engine::Value::ParseJson(
+        R"({"name": "Launch", "objects": [ {"name": "GameLaunch", "components": [ {"type": "GameLaunch"} ]} ]})", scene));
+    ASSERT_TRUE(engine::SceneManager::LoadScene(scene));
+    GameLaunch* launch = engine::GameObject::Find("GameLaunch")->GetComponent<GameLaunch>();
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return launch->RunningCoroutineCount() == 0; }));
+    EXPECT_TRUE(log.Contains("log updater == null"));
+    EXPECT_FALSE(log.Contains("StartCheckUpdate"));
+}
+
 TEST_F(GameLaunchTest, MissingNoticeTemplateIsLoggedAndTheChainGoesOn) {
     RemoveAsset("UI/Prefabs/Common/UINoticeTip.prefab");
     Prepare();
@@ -266,7 +307,7 @@ TEST_F(GameLaunchTest, MissingNoticeTemplateIsLoggedAndTheChainGoesOn) {
     EXPECT_FALSE(launch->noticeTipPrefab);
     EXPECT_TRUE(log.Contains("LoadAssetAsync noticeTipPrefab err : UI/Prefabs/Common/UINoticeTip.prefab"));
     EXPECT_EQ(engine::GameObject::Find("UIRoot/LaunchLayer")->childCount(), 0u);
-    EXPECT_TRUE(log.Contains("log updater == null"));
+    EXPECT_TRUE(log.Contains("StartCheckUpdate"));
 }
 
 TEST_F(GameLaunchTest, SdkLoginReachesLuaOnlyOnceItsReceiverIsBound) {
