@@ -25,6 +25,11 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
     run->add_flag("--auto-confirm", o.autoConfirm, "answer every notice with its first button");
     run->add_option("--screenshot-every", o.screenshotEvery, "save a PNG of the screen every N frames")
         ->check(CLI::NonNegativeNumber);
+    run->add_option("--screenshots", o.screenshots, "save the size prompt, the download and the game as PNGs here")
+        ->type_name("DIR");
+    run->add_option("--game-seconds", o.gameSeconds, "stop S seconds after the game has started")
+        ->check(CLI::NonNegativeNumber);
+    run->add_flag("--verbose", o.verbose, "every log line on the terminal too (the log file always has them)");
     run->add_flag("--window", o.ui.window, "show the screen in a window");
     run->add_option("--click", clicks, "click at screen point X,Y in frame FRAME (repeatable)")
         ->type_name("X,Y@FRAME")

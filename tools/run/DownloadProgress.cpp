@@ -11,6 +11,7 @@ namespace {
 constexpr double REDRAW_SECONDS = 0.1;
 
 double Fraction(const DownloadProgress::Sample& s) {
+    if (s.fraction >= 0) return std::min(s.fraction, 1.0);
     if (s.totalBytes > 0) return std::clamp(static_cast<double>(s.bytes) / static_cast<double>(s.totalBytes), 0.0, 1.0);
     if (s.totalFiles > 0) return std::clamp(static_cast<double>(s.files) / s.totalFiles, 0.0, 1.0);
     return 0;

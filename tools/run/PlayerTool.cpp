@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "engine/core/SceneManager.h"
 #include "engine/platform/PlatformServices.h"
@@ -16,6 +19,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
 #include "launch/chain/GameLaunch.h"
+#include "tools/run/PlayerConsole.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +77,8 @@ int RunPlayer(const PlayerOptions& options) {
     app.cacheDir = options.cacheDir;
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
+    PlayerConsole console(std::cout, isatty(STDOUT_FILENO) == 1, options.verbose,
+                          {options.screenshots, options.gameSeconds});
     engine::RegisterRenderTypes();
     engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
@@ -107,6 +113,7 @@ int RunPlayer(const PlayerOptions& options) {
     limits.maxSeconds = options.maxSeconds;
     const auto frames = engine::Engine::Run(limits);
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
+    console.Finish(frames);
     return 0;
 }
 
