@@ -14,15 +14,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Hash128.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "tools/serve/ServeTool.h"
 #include "update/UpdateJournal.h"
@@ -34,17 +33,8 @@ namespace {
 constexpr int LEVELS = 30;
 constexpr const char* DEMO = GAMESHELL_SOURCE_DIR "/examples/demo";
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 int EnvNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);

@@ -5,15 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
-#include "binding/HookSlot.h"
-#include "bundles/AssetAsyncLoader.h"
-#include "bundles/AssetBundleAsyncLoader.h"
-#include "bundles/ResourceWebRequester.h"
-#include "channel/ChannelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/RectTransform.h"
@@ -24,11 +18,12 @@
 #include "engine/runtime/PlayerPrefs.h"
 #include "engine/runtime/Time.h"
 #include "launch/chain/GameLaunch.h"
-#include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LuaEval.h"
+#include "tests/support/ShellState.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/URLSetting.h"
@@ -57,20 +52,10 @@ constexpr const char* NOTICE_TEMPLATE = R"({
   "children": [ { "name": "Title" } ]
 })";
 
-void WriteText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::WriteText;
 
 void ResetProcessState() {
-    engine::Engine::Reset();
-    Messenger::Reset();
-    binding::HookRegistry::ClearAll();
-    URLSetting::Reset();
-    GameChannel::ChannelManager::Release();
-    AssetBundles::ResourceWebRequester::ResetPool();
-    AssetBundles::AssetBundleAsyncLoader::ResetPool();
-    AssetBundles::AssetAsyncLoader::ResetPool();
+    testsupport::ResetShellState();
     GameLaunch::SetStepClock({});
 }
 
@@ -78,7 +63,6 @@ class GameLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProcessState();
-        XLuaManager::SetScriptSource({});
         Script("Util/Main", "");
         Script("XLua/HotfixMain", "HotfixMain = {Start = function() end, Stop = function() end}");
         Script("Global/AllLanTypes", "return { English = 'EN', ChineseSimplified = 'CN', Japanese = 'JA', Default = 'EN' }");
