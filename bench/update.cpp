@@ -265,7 +265,7 @@ double RunCurl(const Nginx& nginx, const fs::path& root, const Scenario& s) {
         config += "url = \"" + nginx.Base() + s.name + "/res/" + name + "\"\noutput = \"" + (out / std::to_string(i)).string() + "\"\n";
     }
     WriteFile(root / "curl.conf", config);
-    const std::string command = "curl --silent --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
+    const std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = Seconds(start);
@@ -279,7 +279,7 @@ void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) 
               R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
 }
 
-void BenchUpdates(const fs::path& root) {
+void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (std::system("curl --version > /dev/null 2>&1") != 0) {
         std::printf("update: skipped, curl is not installed\n");
         return;
@@ -299,6 +299,7 @@ void BenchUpdates(const fs::path& root) {
 
     const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
     for (const Scenario& s : scenarios) {
+        if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
         WriteProject(root / ("project-" + s.name), &s);
         if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
         PublishUrlList(www, nginx, s);
@@ -367,7 +368,7 @@ void BenchScale(const fs::path& root) {
     const auto localManifest = LoadManifest(std::string(localBytes.begin(), localBytes.end()));
 
     engine::Debug::SetStderrEnabled(false);
-    std::vector<double> compare, withLoad, read;
+    std::vector<double> compare, withLoad, read, compareOnly, parseOnly;
     std::size_t sink = 0;
     for (int i = 0; i < RUNS * 2; ++i) {
         auto start = Clock::now();
@@ -380,10 +381,13 @@ void BenchScale(const fs::path& root) {
         const double load = Seconds(start);
         start = Clock::now();
         const auto pending = localManifest->CompareTo(hostManifest);
+        compareOnly.push_back(Seconds(start));
+        const auto parseStart = Clock::now();
         const auto table = SizeList::Parse(sizeText);
         long long total = 0;
         for (const auto& name : pending)
             if (auto it = table.find(name); it != table.end()) total += it->second;
+        parseOnly.push_back(Seconds(parseStart));
         const double work = Seconds(start);
         compare.push_back(work);
         withLoad.push_back(work + load);
@@ -392,6 +396,8 @@ void BenchScale(const fs::path& root) {
     engine::Debug::SetStderrEnabled(true);
     PrintRatio("(c) 50 000 bundles: comparison + size-list parse / one read of both files", compare, read, 3);
     PrintRatio("(c) 50 000 bundles: manifest load + comparison + size-list parse / one read", withLoad, read, 0);
+    PrintRatio("(c)   of which the manifest comparison / one read", compareOnly, read, 0);
+    PrintRatio("(c)   of which the size-list parse and sum / one read", parseOnly, read, 0);
     if (sink == 42) std::printf(" ");
 }
 
@@ -406,7 +412,7 @@ double ManagerFrameCost(int cached) {
         manager->AddAssetBundleCache(name, engine::AssetBundle::LoadFromMemory(builder.Build()));
         manager->SetAssetBundleResident(name, true);
     }
-    constexpr int FRAMES = 20000;
+    constexpr int FRAMES = 1000000;
     const auto start = Clock::now();
     for (int f = 0; f < FRAMES; ++f) manager->Update();
     const double perFrame = Seconds(start) / FRAMES;
@@ -416,7 +422,7 @@ double ManagerFrameCost(int cached) {
 
 void BenchManagerFrames() {
     std::vector<double> many, few;
-    for (int i = 0; i < RUNS; ++i) {
+    for (int i = 0; i < RUNS * 2; ++i) {
         many.push_back(ManagerFrameCost(10000));
         few.push_back(ManagerFrameCost(10));
     }
@@ -425,12 +431,16 @@ void BenchManagerFrames() {
 
 }  // namespace
 
-int main() {
+// `update [PARTS]`: PARTS picks among a, b, c (default all).
+int main(int argc, char** argv) {
+    const std::string parts = argc > 1 ? argv[1] : "abc";
     const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
     fs::create_directories(root);
-    BenchUpdates(root);
-    BenchScale(root);
-    BenchManagerFrames();
+    if (parts.find_first_of("ab") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find('c') != std::string::npos) {
+        BenchScale(root);
+        BenchManagerFrames();
+    }
     fs::remove_all(root);
     return 0;
 }
