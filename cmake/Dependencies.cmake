@@ -21,6 +21,8 @@ find_package(PNG REQUIRED)
 find_package(OpenSSL REQUIRED)
 # Glyphs of the interface system's texts.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Finds the default font when it is not at its Debian path.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The player's window and audio device (headless runs use neither).
 find_package(SDL2 REQUIRED)
 # Audio clips decoded from bundle bytes (WAV, FLAC, Ogg Vorbis/Opus).

@@ -75,7 +75,9 @@ void WebRequest::SetLowSpeedLimit(int seconds) {
     transfer_->lowSpeedSeconds = seconds > 0 ? seconds : 0;
 }
 
-void WebRequest::SetMaxBytes(std::uint64_t bytes) {
+void WebRequest::SetMaxBytes(std::uint64_t bytes) { SetMaxResponseBytes(bytes); }
+
+void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
     if (sent_) return;
     transfer_->maxBytes = bytes;
 }

@@ -35,10 +35,13 @@ public:
     // Before SendWebRequest. A transfer that receives no byte for `seconds` (whole seconds, at
     // least 1) fails instead of hanging; 0 turns the check off.
     void SetLowSpeedLimit(int seconds);
-    // Before SendWebRequest. A body longer than `bytes` (announced or received) fails the
-    // transfer, so a bad server cannot fill the memory; 0 turns the cap off.
+    // The same as SetMaxResponseBytes.
     void SetMaxBytes(std::uint64_t bytes);
     void SetRequestHeader(std::string name, std::string value);
+    // Before SendWebRequest. A body (announced or received) larger than this fails the request
+    // with an error and no bytes, so an endless or hostile answer cannot grow without limit.
+    // 0, the default, sets no cap.
+    void SetMaxResponseBytes(std::uint64_t bytes);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();
 

@@ -44,6 +44,9 @@ struct WebTransfer {
         done.store(true, std::memory_order_release);
         return true;
     }
+
+    // The error of a body that outgrew maxBytes.
+    std::string TooLargeError() const { return "Response body larger than " + std::to_string(maxBytes) + " bytes"; }
 };
 
 }  // namespace engine

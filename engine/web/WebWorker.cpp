@@ -60,12 +60,13 @@ std::string FilePathOf(const std::string& url) {
     return path;
 }
 
+bool OverCap(const WebTransfer& t, std::uint64_t size) { return t.maxBytes > 0 && size > t.maxBytes; }
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<NetJob*>(user);
     const size_t n = size * count;
-    const std::uint64_t cap = job->transfer->maxBytes;
     // Chunked answers announce no length, so the cap is also kept while the body grows.
-    if (cap > 0 && job->body.size() + n > cap) {
+    if (OverCap(*job->transfer, job->body.size() + n)) {
         job->tooLarge = true;
         return 0;
     }
@@ -90,6 +91,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t, curl_off_t, curl_off_t) {
     auto* job = static_cast<NetJob*>(user);
     if (dlTotal > 0) job->transfer->total.store(static_cast<std::uint64_t>(dlTotal), std::memory_order_relaxed);
+    // An announced size over the cap ends the transfer before its body arrives.
+    if (dlTotal > 0 && OverCap(*job->transfer, static_cast<std::uint64_t>(dlTotal))) {
+        job->tooLarge = true;
+        return 1;
+    }
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
@@ -182,7 +188,8 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     std::string error;
     if (job.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        error = "Body larger than " + std::to_string(job.transfer->maxBytes) + " bytes";
+        error = job.transfer->TooLargeError();
+        job.body.clear();
     } else if (result != CURLE_OK) {
         error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
     } else if (code >= 400) {
@@ -209,6 +216,11 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
         return;
     }
     auto size = std::filesystem::file_size(job->path, ec);
+    if (!ec && OverCap(*job->transfer, size)) {
+        std::fclose(job->file);
+        job->transfer->Finish({}, job->transfer->TooLargeError(), 0);
+        return;
+    }
     if (!ec) {
         job->transfer->total.store(size, std::memory_order_relaxed);
         job->body.reserve(size);
@@ -238,6 +250,13 @@ void WebWorker::Impl::StepFiles() {
             more = n == chunk;
         }
         job.transfer->received.store(job.body.size(), std::memory_order_relaxed);
+        if (OverCap(*job.transfer, job.body.size())) {
+            // The file grew past the cap after it was opened.
+            std::fclose(job.file);
+            job.transfer->Finish({}, job.transfer->TooLargeError(), 0);
+            fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         if (more) {
             ++i;
             continue;

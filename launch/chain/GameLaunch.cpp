@@ -21,6 +21,7 @@
 #include "engine/runtime/Screen.h"
 #include "launch/Logger.h"
 #include "launch/LoggerHelper.h"
+#include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
@@ -277,8 +278,7 @@ engine::Routine GameLaunch::InitNoticeTipPrefabBody() {
         Logger::LogError("LoadAssetAsync noticeTipPrefab err : {0}", noticeTipPrefabPath);
         co_return;
     }
-    engine::GameObject* dialog = InstantiateGameObject(noticeTipPrefab);
-    (void)dialog;
+    UINoticeTip::Instance()->set_UIGameObject(InstantiateGameObject(noticeTipPrefab));
 }
 
 engine::GameObject* GameLaunch::InstantiateGameObject(const std::shared_ptr<engine::ObjectTemplate>& prefab) {

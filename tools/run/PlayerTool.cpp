@@ -19,6 +19,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
 #include "launch/chain/GameLaunch.h"
+#include "tools/run/NoticeAutoConfirm.h"
 #include "tools/run/PlayerConsole.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +109,7 @@ int RunPlayer(const PlayerOptions& options) {
             }
         });
     }
+    if (options.autoConfirm) NoticeAutoConfirm::Attach();
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
