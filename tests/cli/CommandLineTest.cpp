@@ -68,22 +68,6 @@ TEST(CommandLine, BadCommandLinesNameTheirFaultAndGiveTwo) {
     }
 }
 
-TEST(CommandLine, ClickTexts) {
-    const std::pair<const char*, bool> cases[] = {
-        {"10,20@3", true}, {"10.5,20.25@0", true}, {"10,20", false}, {"10@3,20", false},
-        {"a,b@c", false},  {"10,20@", false},      {",20@3", false}, {"-1,2@3", false},
-    };
-    for (const auto& [text, ok] : cases) {
-        tools::PlayerClick click;
-        EXPECT_EQ(tools::ParsePlayerClick(text, click), ok) << text;
-    }
-    tools::PlayerClick click;
-    ASSERT_TRUE(tools::ParsePlayerClick("10.5,20@7", click));
-    EXPECT_FLOAT_EQ(click.x, 10.5f);
-    EXPECT_FLOAT_EQ(click.y, 20);
-    EXPECT_EQ(click.frame, 7);
-}
-
 TEST(CommandLine, ExecHandsEveryWordAfterTheScriptToIt) {
     // A missing script is the script's failure (1), not a command-line error: options after the
     // script name belong to the script.

@@ -36,7 +36,8 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
         ->check(
             [](const std::string& text) {
                 PlayerClick click;
-                return ParsePlayerClick(text, click) ? std::string() : "expected X,Y@FRAME, got " + text;
+                std::string error;
+                return ParsePlayerClick(text, click, error) ? std::string() : error;
             },
             "");
     run->add_flag("--audio", o.sound.audio, "play the mix through the sound device");
@@ -140,7 +141,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     if (app.got_subcommand("run")) {
-        for (const auto& text : clicks) ParsePlayerClick(text, player.ui.clicks.emplace_back());
+        std::string unused;
+        for (const auto& text : clicks) ParsePlayerClick(text, player.ui.clicks.emplace_back(), unused);
         return RunPlayer(player);
     }
     // pack and serve keep their own checks of the values (paths, what is to be written).

@@ -10,6 +10,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
+#include "launch/UINoticeTip.h"
 #include "update/AssetbundleUpdater.h"
 
 namespace tools {
@@ -45,12 +46,19 @@ PlayerConsole::~PlayerConsole() {
 }
 
 void PlayerConsole::Poll() {
-    auto* updater = engine::Object::FindObjectOfType<AssetbundleUpdater>(true);
-    if (!updater) return;
-    const AssetbundleUpdater::DownloadState state = updater->GetDownloadState();
-    if (summary_.resVersionBefore.empty()) summary_.resVersionBefore = updater->get_clientResVersion();
-    summary_.resVersionAfter = updater->get_clientResVersion();
-    summary_.gameStarted = updater->get_gameStarted();
+    // The game may remove the loading screen, and the updater with it, once it runs.
+    if (updater_.IsNull() && !summary_.gameStarted) {
+        updater_ = engine::Ref<AssetbundleUpdater>(engine::Object::FindObjectOfType<AssetbundleUpdater>(true));
+    }
+    if (AssetbundleUpdater* updater = updater_.Get()) ReadUpdater(*updater);
+    CaptureMoments(nullptr);
+}
+
+void PlayerConsole::ReadUpdater(AssetbundleUpdater& updater) {
+    const AssetbundleUpdater::DownloadState state = updater.GetDownloadState();
+    if (summary_.resVersionBefore.empty()) summary_.resVersionBefore = updater.get_clientResVersion();
+    summary_.resVersionAfter = updater.get_clientResVersion();
+    summary_.gameStarted = updater.get_gameStarted();
     if (state.statusText != lastStatus_ && !state.statusText.empty()) {
         lastStatus_ = state.statusText;
         if (!progress_.started()) out_ << "status: " << state.statusText << '\n' << std::flush;
@@ -68,7 +76,6 @@ void PlayerConsole::Poll() {
         if (!state.isDownloading && state.finishedDownloadCount >= state.totalDownloadCount) progress_.Finish(SecondsSince(start_));
         if (state.isDownloading && sample.fraction >= 0.5) CaptureMoments(&sample);
     }
-    CaptureMoments(nullptr);
 }
 
 void PlayerConsole::CaptureMoments(const DownloadProgress::Sample* sample) {
@@ -77,14 +84,9 @@ void PlayerConsole::CaptureMoments(const DownloadProgress::Sample* sample) {
         downloadShot_ = true;
         Capture("download.png");
     }
-    if (!promptShot_) {
-        engine::GameObject* layer = engine::GameObject::Find("UIRoot/LaunchLayer");
-        for (std::size_t i = 0; layer && i < layer->childCount(); ++i) {
-            if (!layer->GetChild(i)->activeInHierarchy()) continue;
-            promptShot_ = true;
-            Capture("prompt.png");
-            break;
-        }
+    if (!promptShot_ && UINoticeTip::HasInstance() && UINoticeTip::Instance()->get_IsShowing()) {
+        promptShot_ = true;
+        Capture("prompt.png");
     }
     if (summary_.gameStarted && gameStartedAt_ < 0) gameStartedAt_ = now;
     if (gameStartedAt_ >= 0 && !gameShot_ && now - gameStartedAt_ >= 1.0) {

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "tools/run/DownloadProgress.h"
+
+class AssetbundleUpdater;
 
 namespace tools {
 
 class PlayerConsole {
 public:
-    // Moments of the run saved as PNG files into `folder` (none when empty): "prompt.png" when a
-    // notice is first shown, "download.png" once half of the download is done, "game.png" a
+    // Moments of the run saved as PNG files into `folder` (none when empty): "prompt.png" when the
+    // notice dialog first shows a notice, "download.png" once half of the download is done, "game.png" a
     // second after the game started. `gameSeconds` > 0 ends the run that long after the start.
     struct Moments {
         std::string folder;
@@ -47,6 +50,7 @@ public:
     const Summary& summary() const { return summary_; }
 
 private:
+    void ReadUpdater(AssetbundleUpdater& updater);
     void Capture(const char* name);
     void CaptureMoments(const DownloadProgress::Sample* sample);
 
@@ -54,6 +58,7 @@ private:
     bool terminal_;
     DownloadProgress progress_;
     std::chrono::steady_clock::time_point start_;
+    engine::Ref<AssetbundleUpdater> updater_;
     std::string lastStatus_;
     Moments moments_;
     bool promptShot_ = false;

@@ -1,6 +1,5 @@
 #include "tools/run/PlayerTool.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,22 +17,17 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "engine/ui/UiTypes.h"
 #include "launch/chain/GameLaunch.h"
 #include "tools/run/NoticeAutoConfirm.h"
 #include "tools/run/PlayerConsole.h"
+#include "tools/run/PlayerScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace tools {
 
 namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && out >= 0;
-}
 
 // Scenes come from APP_DIR/scenes/<name>.json; a name that would leave the folder is refused.
 bool ReadScene(const fs::path& appDir, std::string_view name, std::string& json) {
@@ -58,13 +52,6 @@ std::string LaunchSceneName() {
 
 }  // namespace
 
-bool ParsePlayerClick(const std::string& text, PlayerClick& click) {
-    const auto comma = text.find(',');
-    const auto at = text.find('@');
-    if (comma == std::string::npos || at == std::string::npos || at < comma) return false;
-    return ParseNumber(text.substr(0, comma), click.x) && ParseNumber(text.substr(comma + 1, at - comma - 1), click.y) &&
-           ParseNumber(text.substr(at + 1), click.frame);
-}
 
 int RunPlayer(const PlayerOptions& options) {
     const fs::path appDir = fs::absolute(options.appDir);
@@ -81,6 +68,7 @@ int RunPlayer(const PlayerOptions& options) {
     PlayerConsole console(std::cout, isatty(STDOUT_FILENO) == 1, options.verbose,
                           {options.screenshots, options.gameSeconds});
     engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
     engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
 
@@ -99,6 +87,7 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch);
         return 1;
     }
+    const auto screen = PlayerScreen::Start(options.ui.window, options.ui.clicks, engine::Application::config().identifier);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {

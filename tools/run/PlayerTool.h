@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/run/PlayerScreen.h"
+
 namespace tools {
 
-// A click injected through the event system at screen point (x, y) in frame `frame`.
-struct PlayerClick {
-    float x = 0;
-    float y = 0;
-    std::int64_t frame = 0;
-};
-
-// Interface options: a window showing the framebuffer, scripted clicks.
+// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen).
 struct PlayerWindowOptions {
     bool window = false;
     std::vector<PlayerClick> clicks;
@@ -43,9 +38,6 @@ struct PlayerOptions {
     PlayerWindowOptions ui;
     PlayerAudioOptions sound;
 };
-
-// "X,Y@FRAME" -> a click; false for any other text.
-bool ParsePlayerClick(const std::string& text, PlayerClick& click);
 
 // Runs the player; returns the process exit code.
 int RunPlayer(const PlayerOptions& options);
