@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -220,6 +221,7 @@ bool Pack(const fs::path& project, const fs::path& packaged, const fs::path& ser
 
 struct UpdateRun {
     double seconds = 0;
+    double downloadSeconds = 0;  // from the frame the first bundle starts to the last one written
     int downloadFrames = 0;
     bool ok = false;
 };
@@ -237,10 +239,15 @@ UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced
     engine::SceneManager::LoadScene(scene);
     AssetbundleUpdater* updater = nullptr;
     auto next = Clock::now();
+    std::optional<Clock::time_point> downloadStart;
     while (Seconds(start) < 300) {
         engine::Engine::Step(paced ? 1.0 / 60 : 0.001);
         if (!updater) updater = engine::Object::FindObjectOfType<AssetbundleUpdater>(true);
-        if (updater && updater->GetDownloadState().isDownloading) ++run.downloadFrames;
+        if (updater && updater->GetDownloadState().isDownloading) {
+            ++run.downloadFrames;
+            if (!downloadStart) downloadStart = Clock::now();
+            run.downloadSeconds = Seconds(*downloadStart);
+        }
         if (updater && updater->get_gameStarted()) {
             run.ok = true;
             break;
@@ -304,7 +311,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
         PublishUrlList(www, nginx, s);
         const bool paced = s.name == "small";
-        std::vector<double> update, curl, frames;
+        std::vector<double> update, curl, frames, downloads;
         for (int i = 0; i < RUNS; ++i) {
             const UpdateRun run = RunUpdate(root, root / "persistent", paced);
             if (!run.ok) {
@@ -312,12 +319,14 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
                 return;
             }
             update.push_back(run.seconds);
+            downloads.push_back(run.downloadSeconds);
             frames.push_back(run.downloadFrames);
             curl.push_back(RunCurl(nginx, root, s));
         }
         engine::Debug::SetStderrEnabled(true);
         if (!paced) {
             PrintRatio("(a) 200 x 1 MiB update wall time / curl --parallel-max 5", update, curl, 1.25);
+            PrintRatio("(a)   of which the download passes / curl --parallel-max 5", downloads, curl, 0);
         } else {
             const double ideal = std::ceil(s.bundles / 5.0);
             PrintRatio("(b) 1000 x 4 KiB frames with downloads / ceil(1000/5)", frames,

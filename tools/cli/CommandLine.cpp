@@ -40,8 +40,8 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
                 return ParsePlayerClick(text, click, error) ? std::string() : error;
             },
             "");
-    run->add_flag("--audio", o.sound.audio, "play the mix through the sound device");
-    run->add_option("--record-audio", o.sound.recordAudio, "write the mix to a WAV file")->type_name("FILE.wav");
+    run->add_flag("--audio", o.audio.device, "play the mix through the sound device");
+    run->add_option("--record-audio", o.audio.recordPath, "write the mix to a WAV file")->type_name("FILE.wav");
 }
 
 void AddPack(CLI::App& app, PackOptions& o) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/run/PlayerAudio.h"
 #include "tools/run/PlayerScreen.h"
 
 namespace tools {
@@ -16,12 +17,6 @@ namespace tools {
 struct PlayerWindowOptions {
     bool window = false;
     std::vector<PlayerClick> clicks;
-};
-
-// Audio options: play through the sound device, record the mix to a WAV file.
-struct PlayerAudioOptions {
-    bool audio = false;
-    std::string recordAudio;  // empty: no recording
 };
 
 struct PlayerOptions {
@@ -36,7 +31,8 @@ struct PlayerOptions {
     double gameSeconds = 0;   // stop this long after the game started; 0: no such limit
     bool verbose = false;      // every log line on the terminal too, not only warnings and errors
     PlayerWindowOptions ui;
-    PlayerAudioOptions sound;
+    // Sound: --audio, --record-audio FILE.wav.
+    PlayerAudioOptions audio;
 };
 
 // Runs the player; returns the process exit code.
