@@ -57,6 +57,8 @@
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/SizeList.h"
+#include "tests/support/ShellState.h"
+#include "tests/support/TextFiles.h"
 #include "update/URLSetting.h"
 
 namespace fs = std::filesystem;
@@ -86,17 +88,8 @@ void PrintRatio(const char* what, const std::vector<double>& measured, const std
     if (goal > 0) std::printf("   goal <= %.2f\n", goal);
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -127,7 +120,7 @@ public:
     Nginx(const fs::path& dir, const fs::path& www) : port_(FreePort()) {
         fs::create_directories(dir / "temp");
         const std::string d = dir.string();
-        WriteFile(dir / "nginx.conf",
+        WriteText(dir / "nginx.conf",
                   "daemon off;\nworker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
                   "events { worker_connections 512; }\n"
                   "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
@@ -162,17 +155,7 @@ private:
     bool running_ = false;
 };
 
-void ResetProcessState() {
-    engine::Engine::Reset();
-    Messenger::Reset();
-    binding::HookRegistry::ClearAll();
-    URLSetting::Reset();
-    AssetBundles::ResourceWebRequester::ResetPool();
-    AssetBundles::AssetBundleAsyncLoader::ResetPool();
-    AssetBundles::AssetAsyncLoader::ResetPool();
-    GameChannel::ChannelManager::Release();
-    XLuaManager::SetScriptSource({});
-}
+void ResetProcessState() { testsupport::ResetShellState(); }
 
 // ---- (a) and (b): the update against curl --------------------------------------------------------
 
@@ -189,19 +172,19 @@ constexpr const char* LAUNCH_SCENE = R"({"name": "Launch", "objects": [
 
 void WriteProject(const fs::path& project, const Scenario* data) {
     const fs::path lua = project / "Assets/AssetsPackage/Lua";
-    WriteFile(lua / "Util/Main.lua.bytes", "");
-    WriteFile(lua / "XLua/HotfixMain.lua.bytes", "HotfixMain = {Start = function() end, Stop = function() end}");
-    WriteFile(lua / "GameMain.lua.bytes", "GameMain = {Start = function() end}");
-    WriteFile(lua / "Global/AllLanTypes.lua.bytes", "return {Default = 'EN'}");
-    WriteFile(lua / "Global/LanBeforeLuaConfig_EN.lua.bytes", "return {[1] = 'checking'}");
-    WriteFile(project / "PackRules.json",
+    WriteText(lua / "Util/Main.lua.bytes", "");
+    WriteText(lua / "XLua/HotfixMain.lua.bytes", "HotfixMain = {Start = function() end, Stop = function() end}");
+    WriteText(lua / "GameMain.lua.bytes", "GameMain = {Start = function() end}");
+    WriteText(lua / "Global/AllLanTypes.lua.bytes", "return {Default = 'EN'}");
+    WriteText(lua / "Global/LanBeforeLuaConfig_EN.lua.bytes", "return {[1] = 'checking'}");
+    WriteText(project / "PackRules.json",
               R"({"compress": false, "bundles": [{"path": "Lua"}, {"path": "Data", "mode": "files"}]})");
     if (!data) return;
     std::mt19937 random(11);
     for (int i = 0; i < data->bundles; ++i) {
         std::string bytes(data->bytes, ' ');
         for (char& c : bytes) c = static_cast<char>(random());
-        WriteFile(project / "Assets/AssetsPackage/Data" / ("File" + std::to_string(i) + ".bytes"), bytes);
+        WriteText(project / "Assets/AssetsPackage/Data" / ("File" + std::to_string(i) + ".bytes"), bytes);
     }
 }
 
@@ -271,7 +254,7 @@ double RunCurl(const Nginx& nginx, const fs::path& root, const Scenario& s) {
         const std::string name = "data/file" + std::to_string(i) + "_bytes.assetbundle";
         config += "url = \"" + nginx.Base() + s.name + "/res/" + name + "\"\noutput = \"" + (out / std::to_string(i)).string() + "\"\n";
     }
-    WriteFile(root / "curl.conf", config);
+    WriteText(root / "curl.conf", config);
     const std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
@@ -281,8 +264,8 @@ double RunCurl(const Nginx& nginx, const fs::path& root, const Scenario& s) {
 }
 
 void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) {
-    WriteFile(www / "apk/velmora_android_verify", "{}");
-    WriteFile(www / "apk/velmora_android",
+    WriteText(www / "apk/velmora_android_verify", "{}");
+    WriteText(www / "apk/velmora_android",
               R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
 }
 
@@ -299,7 +282,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         return;
     }
     WriteProject(root / "project-v1", nullptr);
-    WriteFile(root / "app/app.json", R"({"identifier": "com.example.bench", "servers": {"velmoraConfig": ")" +
+    WriteText(root / "app/app.json", R"({"identifier": "com.example.bench", "servers": {"velmoraConfig": ")" +
                                          nginx.Host() + R"("}})");
     if (!Pack(root / "project-v1", root / "app/packaged", {}, "1.0.0")) return;
     engine::Debug::SetStderrEnabled(false);
@@ -372,8 +355,8 @@ void BenchScale(const fs::path& root) {
     }
     const Bytes localBytes = ManifestBundle(local), hostBytes = ManifestBundle(host);
     const fs::path hostFile = root / "AssetBundles", sizeFile = root / "assetbundls_size.bytes";
-    WriteFile(hostFile, std::string(hostBytes.begin(), hostBytes.end()));
-    WriteFile(sizeFile, sizes);
+    WriteText(hostFile, std::string(hostBytes.begin(), hostBytes.end()));
+    WriteText(sizeFile, sizes);
     const auto localManifest = LoadManifest(std::string(localBytes.begin(), localBytes.end()));
 
     engine::Debug::SetStderrEnabled(false);
@@ -381,7 +364,7 @@ void BenchScale(const fs::path& root) {
     std::size_t sink = 0;
     for (int i = 0; i < RUNS * 2; ++i) {
         auto start = Clock::now();
-        const std::string hostText = ReadFile(hostFile), sizeText = ReadFile(sizeFile);
+        const std::string hostText = ReadText(hostFile), sizeText = ReadText(sizeFile);
         read.push_back(Seconds(start));
         sink += hostText.size() + sizeText.size();
 
