@@ -150,39 +150,45 @@ engine::Routine GameLaunch::StartChain() {
 }
 
 engine::Routine GameLaunch::StartChainBody() {
-    KeepAcrossScenes();                                     // 1
-    StartupServices();                                      // 2
+    // 1-3: the device awake, the interface root kept, logging (and audio), the frame-rate cap.
+    KeepAcrossScenes();
+    StartupServices();
     // An update killed half-way is rolled forward or discarded before anything reads the
     // persistent folder (the version rules in 4, the bundle manager in 6).
     UpdateJournal::Recover(engine::Application::persistentDataPath());
-    engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);  // 3
+    engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);
 
-    StepTiming appVersion;                                  // 4
+    // 4-5: the application version, the channel and its SDK.
+    StepTiming appVersion;
     co_await InitAppVersion();
     appVersion.Done("InitAppVersion use {0}ms");
-
-    StepTiming channel;                                     // 5
+    StepTiming channel;
     co_await InitChannel();
     channel.Done("InitChannel use {0}ms");
     ChannelManager::instance()->InitSDK();
 
-    StepTiming bundles;                                     // 6
+    // 6: the bundle manager.
+    StepTiming bundles;
     co_await AssetBundleManager::Instance()->Initialize();
     bundles.Done("AssetBundleManager Initialize use {0}ms");
 
-    StepTiming lua;                                         // 7, 8
+    // 7-8: Lua out of the resident Lua bundle; the timing covers the bundle's load.
+    StepTiming lua;
     co_await LoadLuaBundle();
     XLuaManager::Instance()->OnInit();
     XLuaManager::Instance()->StartHotfix(false);
     lua.Done("XLuaManager StartHotfix use {0}ms");
 
-    XLuaManager::Instance()->SafeDoString(LAN_TYPES_SCRIPT);  // 9
+    // 9-10: the loading screen's language tables.
+    XLuaManager::Instance()->SafeDoString(LAN_TYPES_SCRIPT);
     FillLanTypeConfig();
-    SetUpdateTextConfig();                                  // 10
-    co_await InitLaunchPrefab();                            // 11
-    co_await engine::NextFrame{};                           // 12
-    co_await InitNoticeTipPrefab();                         // 13
-    StartCheckUpdate();                                     // 14
+    SetUpdateTextConfig();
+
+    // 11-14: the updater on the launch screen, one frame, the notice dialog, the hand-over.
+    co_await InitLaunchPrefab();
+    co_await engine::NextFrame{};
+    co_await InitNoticeTipPrefab();
+    StartCheckUpdate();
 }
 
 void GameLaunch::KeepAcrossScenes() {
@@ -195,6 +201,7 @@ void GameLaunch::KeepAcrossScenes() {
 
 void GameLaunch::StartupServices() {
     LoggerHelper::Instance()->Startup();
+    // Audio (AudioManager::Instance()->InitAudio()) starts here once the audio system is built in.
 }
 
 engine::Routine GameLaunch::LoadLuaBundle() {
