@@ -72,6 +72,23 @@ std::vector<std::string> Manifest::CompareTo(const std::shared_ptr<Manifest>& ot
     HOTFIX(ManifestHooks, CompareTo_0, std::vector<std::string>, this, otherManifest);
     std::vector<std::string> changed;
     if (!otherManifest || !otherManifest->manifest_) return changed;
+    // Without hooks on the name list or the hash, the entries are compared directly: a server
+    // manifest may list tens of thousands of bundles, and two builds of one project list them in
+    // the same order, so the entry at the same place is tried before a lookup.
+    if (!ManifestHooks::slots[ManifestHooks::GetAllAssetBundleNames_0].IsFilled() &&
+        !ManifestHooks::slots[ManifestHooks::GetAssetBundleHash_0].IsFilled()) {
+        const auto& theirs = otherManifest->manifest_->bundles();
+        for (std::size_t i = 0; i < theirs.size(); ++i) {
+            const auto& entry = theirs[i];
+            const engine::AssetBundleManifest::BundleInfo* mine = nullptr;
+            if (manifest_) {
+                const auto& ours = manifest_->bundles();
+                mine = i < ours.size() && ours[i].name == entry.name ? &ours[i] : manifest_->Find(entry.name);
+            }
+            if (!mine || mine->hash != entry.hash) changed.push_back(entry.name);
+        }
+        return changed;
+    }
     for (const std::string& name : otherManifest->GetAllAssetBundleNames()) {
         if (!manifest_ || !manifest_->Contains(name) ||
             GetAssetBundleHash(name) != otherManifest->GetAssetBundleHash(name)) {

@@ -3,9 +3,21 @@
 #include "binding/Class.h"
 #include "launch/LoggerHelper.h"
 #include "launch/UINoticeTip.h"
+#include "launch/chain/GameLaunch.h"
 #include "lua/ShellRegistration.h"
 
+namespace {
+
+void RegisterGameLaunch(binding::LuaEnv& env) {
+    binding::Class<GameLaunch>(env, "GameLaunch")
+        .Base<engine::Component>()
+        .Method("StartCheckUpdate", &GameLaunch::StartCheckUpdate);
+}
+
+}  // namespace
+
 void RegisterLaunchClasses(binding::LuaEnv& env) {
+    RegisterGameLaunch(env);
     binding::Class<LoggerHelper>(env, "LoggerHelper")
         .Method("Dispose", &LoggerHelper::Dispose)
         .StaticMethod("LogToMainThread", [](int type, std::string msg) {

@@ -104,7 +104,7 @@ AssetBundleManifest::AssetBundleManifest(std::vector<BundleInfo> bundles, std::s
 }
 
 const AssetBundleManifest::BundleInfo* AssetBundleManifest::Find(std::string_view bundleName) const {
-    auto it = index_.find(std::string(bundleName));
+    auto it = index_.find(bundleName);
     return it == index_.end() ? nullptr : &bundles_[it->second];
 }
 

@@ -45,14 +45,21 @@ public:
     // itself: the direct dependencies first, then theirs, breadth first.
     std::vector<std::string> GetAllDependencies(std::string_view bundleName) const;
     bool Contains(std::string_view bundleName) const;
+    // The entry of a bundle, or null when the manifest does not list it.
+    const BundleInfo* Find(std::string_view bundleName) const;
     std::size_t size() const { return bundles_.size(); }
     const std::vector<BundleInfo>& bundles() const { return bundles_; }
 
 private:
-    const BundleInfo* Find(std::string_view bundleName) const;
+    // Looked up by string_view without building a string: the update compares manifests of tens of
+    // thousands of bundles, several lookups per name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
 
     std::vector<BundleInfo> bundles_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
 };
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "binding/HookSlot.h"
+#include "binding/LuaEnv.h"
+
 #include "bundles/AssetBundleUtility.h"
 #include "bundles/AssetsPathMapping.h"
 #include "bundles/Manifest.h"
@@ -202,6 +205,14 @@ TEST_F(PathRulesTest, ManifestQueriesAndComparison) {
     EXPECT_EQ(mine->CompareTo(ManifestOf(server)), (std::vector<std::string>{"new.assetbundle", "c.assetbundle"}));
     // An installed manifest without an object reports every server bundle.
     EXPECT_EQ(std::make_shared<Manifest>()->CompareTo(ManifestOf(server)).size(), 3u);
+
+    // A Lua hook on the name list still decides which names the comparison looks at.
+    binding::LuaEnv env;
+    std::string err;
+    ASSERT_TRUE(env.DoString(R"(native.hotfix("AssetBundles.Manifest", "GetAllAssetBundleNames",
+        function(self) return { "c.assetbundle" } end))", "hotfix", &err)) << err;
+    EXPECT_EQ(mine->CompareTo(ManifestOf(server)), std::vector<std::string>{"c.assetbundle"});
+    binding::HookRegistry::ClearAll();
 }
 
 TEST_F(PathRulesTest, ManifestStoresKeptBytesWholeInThePersistentFolder) {

@@ -19,6 +19,8 @@
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/LuaEval.h"
+#include "tests/support/ShellState.h"
+#include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/URLSetting.h"
 
@@ -28,20 +30,9 @@ namespace luabundletest {
 
 namespace {
 
-void WriteText(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::WriteText;
 
-void ResetProcessState() {
-    engine::Engine::Reset();
-    Messenger::Reset();
-    binding::HookRegistry::ClearAll();
-    URLSetting::Reset();
-    AssetBundles::ResourceWebRequester::ResetPool();
-    AssetBundles::AssetBundleAsyncLoader::ResetPool();
-    AssetBundles::AssetAsyncLoader::ResetPool();
-}
+void ResetProcessState() { testsupport::ResetShellState(); }
 
 }  // namespace
 

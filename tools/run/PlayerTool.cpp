@@ -1,10 +1,12 @@
 #include "tools/run/PlayerTool.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/SceneManager.h"
@@ -16,8 +18,10 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
-#include "tools/run/NoticeAutoConfirm.h"
 #include "engine/ui/UiTypes.h"
+#include "launch/chain/GameLaunch.h"
+#include "tools/run/NoticeAutoConfirm.h"
+#include "tools/run/PlayerConsole.h"
 #include "tools/run/PlayerScreen.h"
 #include "ui/UiComponentTypes.h"
 
@@ -26,13 +30,6 @@ namespace fs = std::filesystem;
 namespace tools {
 
 namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && out >= 0;
-}
 
 // Scenes come from APP_DIR/scenes/<name>.json; a name that would leave the folder is refused.
 bool ReadScene(const fs::path& appDir, std::string_view name, std::string& json) {
@@ -57,52 +54,6 @@ std::string LaunchSceneName() {
 
 }  // namespace
 
-bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& options, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--persistent") {
-            if (!value(options.persistentDir)) return false;
-        } else if (a == "--cache") {
-            if (!value(options.cacheDir)) return false;
-        } else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, options.maxFrames)) return error = "--frames needs a count", false;
-        } else if (a == "--seconds") {
-            if (!value(v) || !ParseNumber(v, options.maxSeconds)) return error = "--seconds needs a number", false;
-        } else if (a == "--auto-confirm") {
-            options.autoConfirm = true;
-        } else if (a == "--screenshot-every") {
-            if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
-        } else if (a == "--audio") {
-            options.audio.device = true;
-        } else if (a == "--record-audio") {
-            if (!value(options.audio.recordPath)) return false;
-        } else if (a == "--window") {
-            options.window = true;
-        } else if (a == "--click") {
-            if (!value(v)) return false;
-            options.clicks.push_back(v);
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else if (options.appDir.empty()) {
-            options.appDir = a;
-        } else {
-            error = "unexpected argument " + a;
-            return false;
-        }
-    }
-    if (options.appDir.empty()) error = "run needs APP_DIR";
-    return error.empty();
-}
 
 int RunPlayer(const PlayerOptions& options) {
     const fs::path appDir = fs::absolute(options.appDir);
@@ -116,10 +67,13 @@ int RunPlayer(const PlayerOptions& options) {
     app.cacheDir = options.cacheDir;
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
+    PlayerConsole console(std::cout, isatty(STDOUT_FILENO) == 1, options.verbose,
+                          {options.screenshots, options.gameSeconds});
     engine::RegisterRenderTypes();
     engine::RegisterAudioTypes();  // before the launch scene names its components
     engine::RegisterUiTypes();
     RegisterUiComponentTypes();  // launch scenes may name the interface components
+    engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
@@ -137,15 +91,7 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch);
         return 1;
     }
-    std::vector<PlayerClick> clicks(options.clicks.size());
-    for (std::size_t i = 0; i < clicks.size(); ++i) {
-        std::string error;
-        if (!ParsePlayerClick(options.clicks[i], clicks[i], error)) {
-            std::fprintf(stderr, "gameshell run: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    const auto screen = PlayerScreen::Start(options.window, clicks, engine::Application::config().identifier);
+    const auto screen = PlayerScreen::Start(options.ui.window, options.ui.clicks, engine::Application::config().identifier);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {
@@ -164,17 +110,8 @@ int RunPlayer(const PlayerOptions& options) {
     const auto frames = engine::Engine::Run(limits);
     DetachPlayerAudio();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
+    console.Finish(frames);
     return 0;
-}
-
-int RunPlayerCommand(const std::vector<std::string>& args) {
-    PlayerOptions options;
-    std::string error;
-    if (!ParsePlayerOptions(args, options, error)) {
-        std::fprintf(stderr, "gameshell run: %s\n", error.c_str());
-        return 2;
-    }
-    return RunPlayer(options);
 }
 
 }  // namespace tools

@@ -1,15 +1,23 @@
 #pragma once
 // The player: `gameshell run APP_DIR [options]`. Configures the application folders from
 // APP_DIR/app.json, opens the log file in the persistent folder, loads the launch scene
-// (APP_DIR/scenes/<name>.json, "Launch" unless app.json names another under "launchScene") and
-// runs the frame loop in real time until the game quits or a limit is reached.
+// (APP_DIR/scenes/<name>.json, "Launch" unless app.json names another under "launchScene"), whose
+// GameLaunch component runs the launch chain, and runs the frame loop in real time until the game
+// quits or a limit is reached. While bundles download, a progress line goes to the terminal.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/run/PlayerAudio.h"
+#include "tools/run/PlayerScreen.h"
 
 namespace tools {
+
+// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen).
+struct PlayerWindowOptions {
+    bool window = false;
+    std::vector<PlayerClick> clicks;
+};
 
 struct PlayerOptions {
     std::string appDir;
@@ -17,20 +25,17 @@ struct PlayerOptions {
     std::string cacheDir;
     std::int64_t maxFrames = 0;
     double maxSeconds = 0;
-    bool autoConfirm = false;
-    int screenshotEvery = 0;  // frames; 0: none
+    bool autoConfirm = false;  // notices are answered by clicking their first button
+    int screenshotEvery = 0;   // frames; 0: none
+    std::string screenshots;  // folder for the run's moments (PlayerConsole::Moments); empty: none
+    double gameSeconds = 0;   // stop this long after the game started; 0: no such limit
+    bool verbose = false;      // every log line on the terminal too, not only warnings and errors
+    PlayerWindowOptions ui;
     // Sound: --audio, --record-audio FILE.wav.
     PlayerAudioOptions audio;
-    bool window = false;                   // --window: show the screen in an SDL2 window
-    std::vector<std::string> clicks;       // --click X,Y@FRAME, as given (PlayerScreen parses)
 };
-
-// Parses the words after "run"; false with a message in `error` for a bad command line.
-bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& options, std::string& error);
 
 // Runs the player; returns the process exit code.
 int RunPlayer(const PlayerOptions& options);
-
-int RunPlayerCommand(const std::vector<std::string>& args);
 
 }  // namespace tools

@@ -1,0 +1,438 @@
+// The hot update against nginx, and the update's work at scale.
+//
+//   (a) 200 bundles of 1 MiB: the whole update in process (URL list, manifest, size list, the
+//       download pump, the hash checks, the staged commit, the restart of Lua, the game's start),
+//       frames stepped without a cap, against `curl --parallel --parallel-max 5` fetching the same
+//       200 files from the same nginx. Goal: ratio <= 1.25.
+//   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
+//       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
+//       the frame a slot frees); wall time against curl, reported.
+//   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
+//       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
+//       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
+// Runs alternate between a measurement and its reference; medians are compared and the spread
+// (lowest and highest ratio of a pair) is printed. nginx runs unprivileged in the foreground from
+// a temporary configuration; without nginx or curl, (a) and (b) are skipped with a message.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "binding/HookSlot.h"
+#include "bundles/AssetAsyncLoader.h"
+#include "bundles/AssetBundleAsyncLoader.h"
+#include "bundles/AssetBundleManager.h"
+#include "bundles/Manifest.h"
+#include "bundles/ResourceWebRequester.h"
+#include "channel/ChannelManager.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleBuilder.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/Hash128.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Debug.h"
+#include "engine/runtime/Engine.h"
+#include "launch/chain/GameLaunch.h"
+#include "lua/Messenger.h"
+#include "lua/XLuaManager.h"
+#include "tools/pack/PackTool.h"
+#include "update/AssetbundleUpdater.h"
+#include "update/SizeList.h"
+#include "tests/support/ShellState.h"
+#include "tests/support/TextFiles.h"
+#include "update/URLSetting.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr int RUNS = 5;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ratio of the medians, with the lowest and highest ratio of one run to its paired reference.
+void PrintRatio(const char* what, const std::vector<double>& measured, const std::vector<double>& reference, double goal) {
+    std::vector<double> pairs;
+    for (std::size_t i = 0; i < measured.size() && i < reference.size(); ++i) pairs.push_back(measured[i] / reference[i]);
+    const double ratio = Median(measured) / Median(reference);
+    std::printf("%s ratio %.3f (pairs %.3f..%.3f; median %.4g vs %.4g)%s\n", what, ratio,
+                *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()),
+                Median(measured), Median(reference),
+                goal > 0 ? (ratio <= goal ? "  goal met" : "  GOAL MISSED") : "");
+    if (goal > 0) std::printf("   goal <= %.2f\n", goal);
+}
+
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool CanConnect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+// nginx in the foreground from a configuration in `dir`, serving `www`.
+class Nginx {
+public:
+    Nginx(const fs::path& dir, const fs::path& www) : port_(FreePort()) {
+        fs::create_directories(dir / "temp");
+        const std::string d = dir.string();
+        WriteText(dir / "nginx.conf",
+                  "daemon off;\nworker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
+                  "events { worker_connections 512; }\n"
+                  "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
+                  "  client_body_temp_path " + d + "/temp/body;\n  proxy_temp_path " + d + "/temp/proxy;\n"
+                  "  fastcgi_temp_path " + d + "/temp/fastcgi;\n  uwsgi_temp_path " + d + "/temp/uwsgi;\n"
+                  "  scgi_temp_path " + d + "/temp/scgi;\n  default_type application/octet-stream;\n"
+                  "  server { listen 127.0.0.1:" + std::to_string(port_) + "; root " + www.string() + "; }\n}\n");
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            execlp("nginx", "nginx", "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(), "-e", (d + "/error.log").c_str(),
+                   nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !CanConnect(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running_ = CanConnect(port_);
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return running_; }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+void ResetProcessState() { testsupport::ResetShellState(); }
+
+// ---- (a) and (b): the update against curl --------------------------------------------------------
+
+struct Scenario {
+    std::string name;
+    int bundles;
+    std::size_t bytes;
+};
+
+constexpr const char* LAUNCH_SCENE = R"({"name": "Launch", "objects": [
+  {"name": "UIRoot", "children": [ {"name": "LaunchLayer"}, {"name": "UICamera"} ]},
+  {"name": "EventSystem"}, {"name": "UILaunch"},
+  {"name": "GameLaunch", "components": [ {"type": "GameLaunch"} ]} ]})";
+
+void WriteProject(const fs::path& project, const Scenario* data) {
+    const fs::path lua = project / "Assets/AssetsPackage/Lua";
+    WriteText(lua / "Util/Main.lua.bytes", "");
+    WriteText(lua / "XLua/HotfixMain.lua.bytes", "HotfixMain = {Start = function() end, Stop = function() end}");
+    WriteText(lua / "GameMain.lua.bytes", "GameMain = {Start = function() end}");
+    WriteText(lua / "Global/AllLanTypes.lua.bytes", "return {Default = 'EN'}");
+    WriteText(lua / "Global/LanBeforeLuaConfig_EN.lua.bytes", "return {[1] = 'checking'}");
+    WriteText(project / "PackRules.json",
+              R"({"compress": false, "bundles": [{"path": "Lua"}, {"path": "Data", "mode": "files"}]})");
+    if (!data) return;
+    std::mt19937 random(11);
+    for (int i = 0; i < data->bundles; ++i) {
+        std::string bytes(data->bytes, ' ');
+        for (char& c : bytes) c = static_cast<char>(random());
+        WriteText(project / "Assets/AssetsPackage/Data" / ("File" + std::to_string(i) + ".bytes"), bytes);
+    }
+}
+
+bool Pack(const fs::path& project, const fs::path& packaged, const fs::path& server, const std::string& version) {
+    tools::PackOptions o;
+    o.projectDir = project.string();
+    o.packagedDir = packaged.empty() ? "" : packaged.string();
+    o.serverDir = server.empty() ? "" : server.string();
+    o.version = version;
+    o.appVersion = "1.0.0";
+    o.channel = packaged.empty() ? "" : "Android_Velmora";
+    tools::PackSummary summary;
+    std::string error;
+    if (!tools::PackTool::Pack(o, summary, error)) std::fprintf(stderr, "pack: %s\n", error.c_str());
+    return error.empty();
+}
+
+struct UpdateRun {
+    double seconds = 0;
+    double downloadSeconds = 0;  // from the frame the first bundle starts to the last one written
+    int downloadFrames = 0;
+    bool ok = false;
+};
+
+// The launch chain and the update in process; `paced`: frames at 60 per second.
+UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced) {
+    ResetProcessState();
+    fs::remove_all(persistent);
+    engine::Application::Configure({root / "app", persistent, root / "cache", root / "app/packaged"});
+    engine::RegisterType<GameLaunch>();
+    engine::Value scene;
+    engine::Value::ParseJson(LAUNCH_SCENE, scene);
+    UpdateRun run;
+    const auto start = Clock::now();
+    engine::SceneManager::LoadScene(scene);
+    AssetbundleUpdater* updater = nullptr;
+    auto next = Clock::now();
+    std::optional<Clock::time_point> downloadStart;
+    while (Seconds(start) < 300) {
+        engine::Engine::Step(paced ? 1.0 / 60 : 0.001);
+        if (!updater) updater = engine::Object::FindObjectOfType<AssetbundleUpdater>(true);
+        if (updater && updater->GetDownloadState().isDownloading) {
+            ++run.downloadFrames;
+            if (!downloadStart) downloadStart = Clock::now();
+            run.downloadSeconds = Seconds(*downloadStart);
+        }
+        if (updater && updater->get_gameStarted()) {
+            run.ok = true;
+            break;
+        }
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    run.seconds = Seconds(start);
+    ResetProcessState();
+    return run;
+}
+
+double RunCurl(const Nginx& nginx, const fs::path& root, const Scenario& s) {
+    const fs::path out = root / "curl-out";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string config;
+    for (int i = 0; i < s.bundles; ++i) {
+        const std::string name = "data/file" + std::to_string(i) + "_bytes.assetbundle";
+        config += "url = \"" + nginx.Base() + s.name + "/res/" + name + "\"\noutput = \"" + (out / std::to_string(i)).string() + "\"\n";
+    }
+    WriteText(root / "curl.conf", config);
+    const std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
+    const auto start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = Seconds(start);
+    if (status != 0) std::fprintf(stderr, "curl failed (%d)\n", status);
+    return seconds;
+}
+
+void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) {
+    WriteText(www / "apk/velmora_android_verify", "{}");
+    WriteText(www / "apk/velmora_android",
+              R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
+}
+
+void BenchUpdates(const fs::path& root, const std::string& parts) {
+    if (std::system("curl --version > /dev/null 2>&1") != 0) {
+        std::printf("update: skipped, curl is not installed\n");
+        return;
+    }
+    const fs::path www = root / "www";
+    fs::create_directories(www);
+    Nginx nginx(root / "nginx", www);
+    if (!nginx.running()) {
+        std::printf("update: skipped, nginx could not start (see %s)\n", (root / "nginx/error.log").c_str());
+        return;
+    }
+    WriteProject(root / "project-v1", nullptr);
+    WriteText(root / "app/app.json", R"({"identifier": "com.example.bench", "servers": {"velmoraConfig": ")" +
+                                         nginx.Host() + R"("}})");
+    if (!Pack(root / "project-v1", root / "app/packaged", {}, "1.0.0")) return;
+    engine::Debug::SetStderrEnabled(false);
+
+    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
+    for (const Scenario& s : scenarios) {
+        if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+        PublishUrlList(www, nginx, s);
+        const bool paced = s.name == "small";
+        std::vector<double> update, curl, frames, downloads;
+        for (int i = 0; i < RUNS; ++i) {
+            const UpdateRun run = RunUpdate(root, root / "persistent", paced);
+            if (!run.ok) {
+                std::printf("update %s: the update did not finish\n", s.name.c_str());
+                return;
+            }
+            update.push_back(run.seconds);
+            downloads.push_back(run.downloadSeconds);
+            frames.push_back(run.downloadFrames);
+            curl.push_back(RunCurl(nginx, root, s));
+        }
+        engine::Debug::SetStderrEnabled(true);
+        if (!paced) {
+            PrintRatio("(a) 200 x 1 MiB update wall time / curl --parallel-max 5", update, curl, 1.25);
+            PrintRatio("(a)   of which the download passes / curl --parallel-max 5", downloads, curl, 0);
+        } else {
+            const double ideal = std::ceil(s.bundles / 5.0);
+            PrintRatio("(b) 1000 x 4 KiB frames with downloads / ceil(1000/5)", frames,
+                       std::vector<double>(frames.size(), ideal), 1.05);
+            PrintRatio("(b) 1000 x 4 KiB update wall time (60 frames/s) / curl --parallel-max 5", update, curl, 0);
+        }
+        engine::Debug::SetStderrEnabled(false);
+    }
+    engine::Debug::SetStderrEnabled(true);
+}
+
+// ---- (c) scale -------------------------------------------------------------------------------
+
+constexpr int SCALE_BUNDLES = 50000;
+
+Bytes ManifestBundle(const std::vector<engine::AssetBundleManifest::BundleInfo>& infos) {
+    const std::string text = engine::AssetBundleManifest::Serialize(infos);
+    engine::AssetBundleBuilder builder("AssetBundles");
+    builder.Add(engine::AssetBundleManifest::ASSET_NAME, engine::AssetBundleManifest::StaticTypeName(),
+                Bytes(text.begin(), text.end()), false);
+    return builder.Build();
+}
+
+std::shared_ptr<AssetBundles::Manifest> LoadManifest(const std::string& bytes) {
+    auto manifest = std::make_shared<AssetBundles::Manifest>();
+    auto bundle = engine::AssetBundle::LoadFromMemory(Bytes(bytes.begin(), bytes.end()));
+    manifest->LoadFromAssetbundle(bundle);
+    if (bundle) bundle->Unload(false);
+    return manifest;
+}
+
+void BenchScale(const fs::path& root) {
+    std::vector<engine::AssetBundleManifest::BundleInfo> local, host;
+    std::string sizes;
+    std::mt19937_64 random(5);
+    for (int i = 0; i < SCALE_BUNDLES; ++i) {
+        const std::string name = "content/part" + std::to_string(i / 100) + "/bundle" + std::to_string(i) + ".assetbundle";
+        const engine::Hash128 hash(random(), random());
+        local.push_back({name, hash, {}});
+        // One bundle in ten changed on the server.
+        host.push_back({name, i % 10 == 0 ? engine::Hash128(random(), random()) : hash, {}});
+        sizes += name + "," + std::to_string(1 + random() % 4096) + "\n";
+    }
+    const Bytes localBytes = ManifestBundle(local), hostBytes = ManifestBundle(host);
+    const fs::path hostFile = root / "AssetBundles", sizeFile = root / "assetbundls_size.bytes";
+    WriteText(hostFile, std::string(hostBytes.begin(), hostBytes.end()));
+    WriteText(sizeFile, sizes);
+    const auto localManifest = LoadManifest(std::string(localBytes.begin(), localBytes.end()));
+
+    engine::Debug::SetStderrEnabled(false);
+    std::vector<double> compare, withLoad, read, compareOnly, parseOnly;
+    std::size_t sink = 0;
+    for (int i = 0; i < RUNS * 2; ++i) {
+        auto start = Clock::now();
+        const std::string hostText = ReadText(hostFile), sizeText = ReadText(sizeFile);
+        read.push_back(Seconds(start));
+        sink += hostText.size() + sizeText.size();
+
+        start = Clock::now();
+        const auto hostManifest = LoadManifest(hostText);
+        const double load = Seconds(start);
+        start = Clock::now();
+        const auto pending = localManifest->CompareTo(hostManifest);
+        compareOnly.push_back(Seconds(start));
+        const auto parseStart = Clock::now();
+        const auto table = SizeList::Parse(sizeText);
+        long long total = 0;
+        for (const auto& name : pending)
+            if (auto it = table.find(name); it != table.end()) total += it->second;
+        parseOnly.push_back(Seconds(parseStart));
+        const double work = Seconds(start);
+        compare.push_back(work);
+        withLoad.push_back(work + load);
+        sink += pending.size() + static_cast<std::size_t>(total);
+    }
+    engine::Debug::SetStderrEnabled(true);
+    PrintRatio("(c) 50 000 bundles: comparison + size-list parse / one read of both files", compare, read, 3);
+    PrintRatio("(c) 50 000 bundles: manifest load + comparison + size-list parse / one read", withLoad, read, 0);
+    PrintRatio("(c)   of which the manifest comparison / one read", compareOnly, read, 0);
+    PrintRatio("(c)   of which the size-list parse and sum / one read", parseOnly, read, 0);
+    if (sink == 42) std::printf(" ");
+}
+
+double ManagerFrameCost(int cached) {
+    ResetProcessState();
+    auto* manager = AssetBundles::AssetBundleManager::Instance();
+    for (int i = 0; i < cached; ++i) {
+        engine::AssetBundleBuilder builder("b" + std::to_string(i));
+        builder.Add("Assets/AssetsPackage/B" + std::to_string(i) + ".bytes", engine::TextAsset::StaticTypeName(),
+                    Bytes{1, 2, 3}, false);
+        const std::string name = "cached/b" + std::to_string(i) + ".assetbundle";
+        manager->AddAssetBundleCache(name, engine::AssetBundle::LoadFromMemory(builder.Build()));
+        manager->SetAssetBundleResident(name, true);
+    }
+    constexpr int FRAMES = 1000000;
+    const auto start = Clock::now();
+    for (int f = 0; f < FRAMES; ++f) manager->Update();
+    const double perFrame = Seconds(start) / FRAMES;
+    ResetProcessState();
+    return perFrame;
+}
+
+void BenchManagerFrames() {
+    std::vector<double> many, few;
+    for (int i = 0; i < RUNS * 2; ++i) {
+        many.push_back(ManagerFrameCost(10000));
+        few.push_back(ManagerFrameCost(10));
+    }
+    PrintRatio("(c) bundle manager per-frame cost, 10 000 cached / 10 cached", many, few, 1.1);
+}
+
+}  // namespace
+
+// `update [PARTS]`: PARTS picks among a, b, c (default all).
+int main(int argc, char** argv) {
+    const std::string parts = argc > 1 ? argv[1] : "abc";
+    const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    if (parts.find_first_of("ab") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find('c') != std::string::npos) {
+        BenchScale(root);
+        BenchManagerFrames();
+    }
+    fs::remove_all(root);
+    return 0;
+}

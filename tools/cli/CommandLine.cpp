@@ -1,0 +1,160 @@
+#include "tools/cli/CommandLine.h"
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/exec/ExecTool.h"
+#include "tools/pack/PackTool.h"
+#include "tools/run/PlayerTool.h"
+#include "tools/serve/ServeTool.h"
+
+namespace tools {
+
+namespace {
+
+// The options of `run` beside the application folder; the interface, notice and audio options
+// fill their own structs in PlayerOptions.
+void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
+    CLI::App* run = app.add_subcommand("run", "run the player on an application folder (headless by default)");
+    run->add_option("APP_DIR", o.appDir, "the application folder (app.json, scenes/, packaged data)")->required();
+    run->add_option("--persistent", o.persistentDir, "the persistent data folder (downloads, log, preferences)");
+    run->add_option("--cache", o.cacheDir, "the temporary cache folder (screenshots)");
+    run->add_option("--frames", o.maxFrames, "stop after N frames")->check(CLI::NonNegativeNumber);
+    run->add_option("--seconds", o.maxSeconds, "stop after S real seconds")->check(CLI::NonNegativeNumber);
+    run->add_flag("--auto-confirm", o.autoConfirm, "answer every notice with its first button");
+    run->add_option("--screenshot-every", o.screenshotEvery, "save a PNG of the screen every N frames")
+        ->check(CLI::NonNegativeNumber);
+    run->add_option("--screenshots", o.screenshots, "save the size prompt, the download and the game as PNGs here")
+        ->type_name("DIR");
+    run->add_option("--game-seconds", o.gameSeconds, "stop S seconds after the game has started")
+        ->check(CLI::NonNegativeNumber);
+    run->add_flag("--verbose", o.verbose, "every log line on the terminal too (the log file always has them)");
+    run->add_flag("--window", o.ui.window, "show the screen in a window");
+    run->add_option("--click", clicks, "click at screen point X,Y in frame FRAME (repeatable)")
+        ->type_name("X,Y@FRAME")
+        ->check(
+            [](const std::string& text) {
+                PlayerClick click;
+                std::string error;
+                return ParsePlayerClick(text, click, error) ? std::string() : error;
+            },
+            "");
+    run->add_flag("--audio", o.audio.device, "play the mix through the sound device");
+    run->add_option("--record-audio", o.audio.recordPath, "write the mix to a WAV file")->type_name("FILE.wav");
+}
+
+void AddPack(CLI::App& app, PackOptions& o) {
+    CLI::App* pack = app.add_subcommand("pack", "build bundles, manifest, size list and version files of a project");
+    pack->add_option("PROJECT_DIR", o.projectDir, "the project folder (Assets/AssetsPackage)")->required();
+    pack->add_option("--packaged", o.packagedDir, "write the packaged data here");
+    pack->add_option("--server", o.serverDir, "write the resource-server folder here");
+    pack->add_option("--version", o.version, "the resource version")->capture_default_str()->type_name("X.Y.Z");
+    pack->add_option("--app-version", o.appVersion, "the application version (default: --version)")->type_name("X.Y.Z");
+    pack->add_option("--channel", o.channel, "write this channel name into the packaged data");
+    pack->add_option("--rules", o.rulesFile, "the pack rules (default: PROJECT_DIR/PackRules.json)");
+}
+
+void AddServe(CLI::App& app, ServeOptions& o) {
+    CLI::App* serve = app.add_subcommand("serve", "serve a folder over HTTP for development, with injected faults");
+    serve->add_option("DIR", o.root, "the folder to serve")->required();
+    serve->add_option("--host", o.host, "the address to listen on")->capture_default_str();
+    serve->add_option("--port", o.port, "the port (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
+    serve->add_option("--delay", o.delayMs, "wait MS milliseconds before every answer")->check(CLI::NonNegativeNumber);
+    serve->add_option("--fail-every", o.failEvery, "fail every N-th request")->check(CLI::NonNegativeNumber);
+    serve->add_option("--fail-status", o.failStatus, "the HTTP status of a failed request")
+        ->capture_default_str()
+        ->check(CLI::Range(400, 599));
+    serve->add_option("--fail-path", o.failPaths, "requests whose path holds PATH fail (repeatable)")->type_name("PATH");
+    serve->add_option("--truncate-every", o.truncateEvery, "cut every N-th answer short")->check(CLI::NonNegativeNumber);
+}
+
+void AddExec(CLI::App& app, std::vector<std::string>& words) {
+    CLI::App* exec = app.add_subcommand("exec", "run a Lua file in a shell environment");
+    exec->add_option("SCRIPT", words.emplace_back(), "the Lua file; the words after it are its arguments")
+        ->required()
+        ->type_name("SCRIPT.lua [ARGS...]");
+    // Everything after the script belongs to it, options included.
+    exec->prefix_command();
+}
+
+std::vector<std::string> PackWords(const PackOptions& o) {
+    std::vector<std::string> w{o.projectDir};
+    auto add = [&](const char* name, const std::string& value) {
+        if (!value.empty()) w.insert(w.end(), {name, value});
+    };
+    add("--packaged", o.packagedDir);
+    add("--server", o.serverDir);
+    add("--version", o.version);
+    add("--app-version", o.appVersion);
+    add("--channel", o.channel);
+    add("--rules", o.rulesFile);
+    return w;
+}
+
+std::vector<std::string> ServeWords(const ServeOptions& o) {
+    std::vector<std::string> w{o.root, "--host", o.host, "--port", std::to_string(o.port), "--delay",
+                               std::to_string(o.delayMs), "--fail-every", std::to_string(o.failEvery),
+                               "--fail-status", std::to_string(o.failStatus), "--truncate-every",
+                               std::to_string(o.truncateEvery)};
+    for (const auto& path : o.failPaths) w.insert(w.end(), {"--fail-path", path});
+    return w;
+}
+
+}  // namespace
+
+const char* ToolVersion() { return GAMESHELL_VERSION; }
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App app{"gameshell: the native shell of a Lua game (player, pack tool, resource server)", "gameshell"};
+    app.set_version_flag("--version", std::string("gameshell ") + ToolVersion());
+    app.require_subcommand(1);
+    PlayerOptions player;
+    std::vector<std::string> clicks;
+    PackOptions pack;
+    ServeOptions serve;
+    std::vector<std::string> execWords;
+    AddRun(app, player, clicks);
+    AddPack(app, pack);
+    AddServe(app, serve);
+    AddExec(app, execWords);
+
+    // CLI11 reports a word that names no verb as a missing verb; say which word it was.
+    if (!args.empty() && !args[0].starts_with("-") && app.get_subcommands([&](CLI::App* sub) {
+                                                           return sub->get_name() == args[0];
+                                                       }).empty()) {
+        err << "gameshell: unknown command " << args[0] << "\nRun with --help for more information.\n";
+        return 2;
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        err << "gameshell: " << e.what() << "\n" << "Run with --help for more information.\n";
+        return 2;
+    }
+
+    if (app.got_subcommand("run")) {
+        std::string unused;
+        for (const auto& text : clicks) ParsePlayerClick(text, player.ui.clicks.emplace_back(), unused);
+        return RunPlayer(player);
+    }
+    // pack and serve keep their own checks of the values (paths, what is to be written).
+    if (app.got_subcommand("pack")) return RunPack(PackWords(pack));
+    if (app.got_subcommand("serve")) return RunServe(ServeWords(serve));
+    if (app.got_subcommand("exec")) {
+        auto* exec = app.get_subcommand("exec");
+        const auto rest = exec->remaining();
+        execWords.insert(execWords.end(), rest.begin(), rest.end());
+        return RunExec(execWords);
+    }
+    return 2;
+}
+
+}  // namespace tools
