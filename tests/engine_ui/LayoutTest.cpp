@@ -7,6 +7,7 @@
 
 #include "engine/core/RectTransform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Screen.h"
 #include "engine/ui/BaseMeshEffect.h"
@@ -172,6 +173,34 @@ TEST_F(LayoutTest, BadTexturesAndMissingSpritesLeaveNoGraphic) {
     engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("Box", 0, 0, 20, 20, R"({"type": "Image", "sprite": "nowhere"})")));
     EXPECT_TRUE(log.Contains("Image: sprite nowhere not found"));
     EXPECT_EQ(At(root, "Box")->GetComponent<engine::Image>()->mesh().currentVertCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two canvases over the same spot: the higher sorting order paints over and takes the press,
+// wherever it stands in the scene; a nested canvas that overrides sorting leaves its parent's.
+TEST_F(LayoutTest, CanvasesPaintAndHitInSortingOrder) {
+    auto canvas = [](const std::string& name, int order, const std::string& color, const std::string& children = "") {
+        return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": )" +
+               std::to_string(order) + R"(}, {"type": "GraphicRaycaster"}], "children": [)" +
+               ElementJson(name + "Box", 0, 0, 100, 100, R"({"type": "Image", "color": )" + color + "}") +
+               (children.empty() ? "" : "," + children) + "]}";
+    };
+    engine::GameObject* es = Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})");
+    Build(canvas("High", 5, "[1, 0, 0, 1]"));
+    Build(canvas("Low", 1, "[0, 0, 1, 1]",
+                 R"({"name": "Top", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                     "pivot": [0, 0], "sizeDelta": [20, 20]}, {"type": "Canvas", "overrideSorting": true, "sortingOrder": 9},
+                     {"type": "GraphicRaycaster"}, {"type": "Image", "color": [0, 1, 0, 1]}]})"));
+    Frames(1);
+    const auto& fb = engine::Framebuffer::ScreenBuffer();
+    EXPECT_EQ(fb.GetPixel(50, 50), engine::Color32(255, 0, 0, 255));
+    EXPECT_EQ(fb.GetPixel(10, 10), engine::Color32(0, 255, 0, 255));
+    auto* system = es->GetComponent<engine::EventSystem>();
+    EXPECT_EQ(system->ObjectUnder({50, 50})->GetName(), "HighBox");
+    EXPECT_EQ(system->ObjectUnder({10, 10})->GetName(), "Top");
 }
 
 }  // namespace
