@@ -28,10 +28,20 @@ inline std::uint32_t Div255(std::uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-inline std::int64_t Fixed(double v) { return static_cast<std::int64_t>(std::floor(v * 65536.0)); }
+// 16.16 fixed point, held within 2^40 whatever a far-off triangle's planes give, so that
+// stepping it across a row of pixels stays inside int64.
+inline std::int64_t Fixed(double v) {
+    const double f = std::floor(v * 65536.0);
+    return f == f ? static_cast<std::int64_t>(std::clamp(f, -1e12, 1e12)) : 0;
+}
 inline int Clamp(std::int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi)); }
-// The first pixel whose centre is at or right of the edge at x.
-inline int FirstPixel(double x) { return static_cast<int>(std::ceil(x - 0.5)); }
+// The first pixel whose centre is at or right of the edge at x. Far-off coordinates are held
+// well inside int (callers clip to the framebuffer afterwards); NaN never reaches here.
+inline int FirstPixel(double x) { return static_cast<int>(std::ceil(std::clamp(x, -1e9, 1e9) - 0.5)); }
+
+inline bool Finite(const PaintVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
 
 // ---- texture cache ---------------------------------------------------------------------------
 
@@ -367,7 +377,8 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
     const PaintTexture* tex = Converted(texture);
     const Target t{target_.data(), target_.width()};
-    auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount; };
+    // Indices out of range and vertices that are not finite numbers drop their triangle.
+    auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.

@@ -1,4 +1,5 @@
 // The painter's pixels for small scenes, against expected images (tests/data/ui).
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -132,6 +133,15 @@ TEST(PainterTest, BadIndicesAndClipsPaintNothingOutside) {
         for (int x = 0; x < 8; ++x) painted += fb.GetPixel(x, y) == Color32(255, 0, 0, 255);
     EXPECT_EQ(painted, 2 * 6);
     EXPECT_EQ(fb.GetPixel(3, 7), Color32(255, 0, 0, 255));
+    // Coordinates that are not numbers, or far beyond any int, paint nothing or clip cleanly.
+    engine::Framebuffer other(8, 8);
+    engine::Painter second(other);
+    const float nan = std::nanf(""), huge = 1e30f;
+    const engine::PaintVertex odd[4] = {{nan, 0, Color32(0, 255, 0)}, {-huge, -huge, Color32(0, 255, 0)},
+                                        {huge, -huge, Color32(0, 255, 0)}, {0, huge, Color32(0, 255, 0)}};
+    const int tris[6] = {0, 1, 2, 1, 2, 3};
+    second.DrawTriangles(odd, 4, tris, 6, nullptr, second.FullClip());
+    EXPECT_EQ(other.GetPixel(4, 4), Color32(0, 255, 0, 255));
 }
 
 }  // namespace
