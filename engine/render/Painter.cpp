@@ -206,7 +206,10 @@ void FillSolid(const Target& t, const RectJob& j) {
     }
 }
 
-int TexelRow(const RectJob& j, int y, int h) { return Clamp(static_cast<std::int64_t>(std::floor(j.vAt0 + (y - j.y0) * j.dv)), 0, h - 1); }
+int TexelRow(const RectJob& j, int y, int h) {
+    const double v = std::floor(j.vAt0 + (y - j.y0) * j.dv);
+    return v == v ? static_cast<int>(std::clamp(v, 0.0, static_cast<double>(h - 1))) : 0;
+}
 
 // Every row samples the same texel columns: work them out once.
 void TexelColumns(const RectJob& j, int w, std::vector<int>& cols) {
