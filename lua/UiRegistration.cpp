@@ -1,7 +1,7 @@
 // The engine's interface system as Lua sees it: canvases, canvas groups and scalers with their
 // modes, graphic raycasters, graphics, texts, images, buttons with their click events, sliders,
-// toggles and toggle groups, render modes, the event system with pointer injection, and the
-// screen's pixels to read back what was painted.
+// toggles and toggle groups, render modes, rectangle layouts, screens built from template JSON,
+// the event system with pointer injection, and the screen's pixels to read back what was painted.
 //
 // Colours and vectors travel as separate numbers (SetColor(r, g, b, a), GetColor() -> {r, g, b,
 // a}) until the binding has value types of its own.
@@ -11,6 +11,7 @@
 
 #include "binding/Class.h"
 #include "binding/Enum.h"
+#include "engine/core/ObjectTemplate.h"
 #include "engine/core/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
@@ -42,6 +43,17 @@ using SliderHandle = lua_host::UiEventHandle<Slider, SliderEvent, float>;
 using ToggleHandle = lua_host::UiEventHandle<Toggle, ToggleEvent, bool>;
 
 struct ScreenPixels {};
+struct UIBuilder {};
+
+using Pair = std::array<float, 2>;
+Pair ToPair(Vector2 v) { return {v.x, v.y}; }
+Vector2 ToVector(const Pair& p) { return {p[0], p[1]}; }
+
+// A template's JSON text built under `parent` (or at the root of the active scene).
+GameObject* BuildFromJson(const std::string& json, GameObject* parent) {
+    auto tmpl = ObjectTemplate::FromJson("script", json);
+    return tmpl ? Object::Instantiate(*tmpl, parent) : nullptr;
+}
 
 std::array<float, 4> Channels(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -188,6 +200,33 @@ void RegisterControlClasses(binding::LuaEnv& env) {
         .Method("GetFirstActiveToggle", &ToggleGroup::GetFirstActiveToggle);
 }
 
+void RegisterLayoutClasses(binding::LuaEnv& env) {
+    binding::Class<RectTransform>(env, "Engine.RectTransform")
+        .Base<Component>()
+        .Property("anchorMin", [](RectTransform& r) { return ToPair(r.anchorMin()); },
+                  [](RectTransform& r, const Pair& p) { r.SetAnchorMin(ToVector(p)); })
+        .Property("anchorMax", [](RectTransform& r) { return ToPair(r.anchorMax()); },
+                  [](RectTransform& r, const Pair& p) { r.SetAnchorMax(ToVector(p)); })
+        .Property("pivot", [](RectTransform& r) { return ToPair(r.pivot()); },
+                  [](RectTransform& r, const Pair& p) { r.SetPivot(ToVector(p)); })
+        .Property("anchoredPosition", [](RectTransform& r) { return ToPair(r.anchoredPosition()); },
+                  [](RectTransform& r, const Pair& p) { r.SetAnchoredPosition(ToVector(p)); })
+        .Property("sizeDelta", [](RectTransform& r) { return ToPair(r.sizeDelta()); },
+                  [](RectTransform& r, const Pair& p) { r.SetSizeDelta(ToVector(p)); })
+        .Method("StretchToFill", &RectTransform::StretchToFill)
+        .Method("GetScreenRect", [](RectTransform& r) {
+            UILayout::Update();
+            Vector2 a, b;
+            const ScreenMapping m = UILayout::MapToScreen(r);
+            const Rect local = UILayout::LocalRect(r);
+            a = m.ToScreen(local.min()), b = m.ToScreen(local.max());
+            return std::array<float, 4>{a.x, a.y, b.x - a.x, b.y - a.y};
+        });
+    binding::Class<UIBuilder>(env, "Engine.UI.UIBuilder")
+        .StaticMethod("FromJson", [](const std::string& json) { return BuildFromJson(json, nullptr); },
+                      [](const std::string& json, GameObject* parent) { return BuildFromJson(json, parent); });
+}
+
 void RegisterEventClasses(binding::LuaEnv& env) {
     binding::Class<PointerEventData>(env, "Engine.EventSystems.PointerEventData")
         .Constructor<>()
@@ -228,5 +267,6 @@ void RegisterUiClasses(binding::LuaEnv& env) {
     RegisterCanvasClasses(env);
     RegisterGraphicClasses(env);
     RegisterControlClasses(env);
+    RegisterLayoutClasses(env);
     RegisterEventClasses(env);
 }

@@ -87,6 +87,33 @@ TEST_F(UiScriptTest, ScriptReadsPaintedPixels) {
     EXPECT_EQ(Eval("ok"), "255,0,0");
 }
 
+TEST_F(UiScriptTest, ScriptBuildsAScreenAndLaysItOut) {
+    Run(R"(
+        local ui = native.Engine.UI
+        local root = ui.UIBuilder.FromJson([[{"name": "Mine", "components": [{"type": "RectTransform"},
+            {"type": "Canvas", "sortingOrder": 3}, {"type": "GraphicRaycaster"}],
+            "children": [{"name": "Go", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [0, 1, 0, 1]},
+                {"type": "Button"}]}]}]])
+        local go = native.Engine.GameObject.Find("Mine(Clone)/Go")
+        local rt = go:GetComponent("RectTransform")
+        rt.anchorMin = {0, 0}
+        rt.anchorMax = {0, 0}
+        rt.pivot = {0, 0}
+        rt.anchoredPosition = {150, 50}
+        rt.sizeDelta = {20, 30}
+        local r = rt:GetScreenRect()
+        rect = table.concat(r, ",")
+        go:GetComponent("Button").onClick:AddListener(function() pressed = true end)
+        native.Engine.EventSystems.EventSystem.current:Click(155, 55)
+        ui.ScreenPixels.Paint()
+        local p = ui.ScreenPixels.GetPixel(160, 60)
+        green = p[2]
+    )");
+    EXPECT_EQ(Eval("rect"), "150.0,50.0,20.0,30.0");
+    EXPECT_EQ(Eval("pressed"), "true");
+    EXPECT_EQ(Eval("green"), "245");  // the mouse still hovers: the button's highlighted tint
+}
+
 TEST_F(UiScriptTest, EventOfADestroyedButtonIsInert) {
     testsupport::LogCapture log;
     Run(R"(
