@@ -80,6 +80,8 @@ void RegisterEnums(binding::LuaEnv& env) {
     binding::Enum<HorizontalWrapMode>(env, "Engine.HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
     binding::Enum<VerticalWrapMode>(env, "Engine.VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
     binding::Enum<Image::Type>(env, "Engine.UI.Image.Type", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
+    binding::Enum<Image::FillMethod>(env, "Engine.UI.Image.FillMethod",
+                                     {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
     binding::Enum<Slider::Direction>(env, "Engine.UI.Slider.Direction",
                                      {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
     binding::Enum<Selectable::Transition>(env, "Engine.UI.Selectable.Transition", {{"None", 0}, {"ColorTint", 1}});
@@ -148,6 +150,9 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("type", &Image::type, [](Image& i, Image::Type t) { i.SetType(t); })
         .Property("preserveAspect", &Image::preserveAspect, [](Image& i, bool v) { i.SetPreserveAspect(v); })
         .Property("fillCenter", &Image::fillCenter, [](Image& i, bool v) { i.SetFillCenter(v); })
+        .Property("fillMethod", &Image::fillMethod, [](Image& i, Image::FillMethod m) { i.SetFillMethod(m); })
+        .Property("fillAmount", &Image::fillAmount, [](Image& i, float a) { i.SetFillAmount(a); })
+        .Property("fillOrigin", &Image::fillOrigin, [](Image& i, int o) { i.SetFillOrigin(o); })
         .Method("SetSprite", [](Image& i, const std::string& name) {
             auto s = name.empty() ? nullptr : UIAssets::FindSprite(name);
             i.SetSprite(s);

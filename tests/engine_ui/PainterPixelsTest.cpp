@@ -94,6 +94,17 @@ TEST_F(PainterPixelsTest, SlicedSpriteKeepsItsBorder) {
     EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_sliced"));
 }
 
+TEST_F(PainterPixelsTest, FilledSpritesShowTheirAmount) {
+    Paint(ElementJson("Left", 2, 2, 20, 12, R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.5})") +
+          "," +
+          ElementJson("FromRight", 26, 2, 20, 12,
+                      R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.25, "fillOrigin": 1})") +
+          "," +
+          ElementJson("Up", 2, 16, 8, 14,
+                      R"({"type": "Image", "color": [1, 0.5, 0, 1], "imageType": "Filled", "fillMethod": "Vertical", "fillAmount": 0.5})"));
+    EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_filled"));
+}
+
 TEST_F(PainterPixelsTest, TextGlyphsComeFromTheAtlas) {
     Paint(ElementJson("Back", 0, 0, 48, 32, R"({"type": "Image", "color": [0.2, 0.2, 0.3, 1]})") + "," +
           ElementJson("Label", 1, 1, 46, 30,
