@@ -81,11 +81,13 @@ TEST_F(ControlsTest, ButtonTintFollowsHoverAndPress) {
     EXPECT_EQ(image->tintColor(), engine::Color(1, 0, 0, 0.5f));
 }
 
-// A horizontal slider over [0, 100) x [0, 20): fill and handle inside a "Area" child.
+// A horizontal slider over [0, 100) x [0, 20): fill and a 10-pixel handle (centred on the value,
+// full height) inside an "Area" child.
 std::string SliderJson(const std::string& fields) {
     const std::string area = ElementJson("Area", 0, 0, 100, 20, "",
                                          ElementJson("Fill", 0, 0, 0, 0, R"({"type": "Image"})") + "," +
-                                             ElementJson("Handle", 0, 0, 10, 0, R"({"type": "Image"})"));
+                                             R"({"name": "Handle", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+                                                 "anchorMax": [0, 1], "sizeDelta": [10, 0]}, {"type": "Image"}]})");
     return uitest::CanvasJson(ElementJson("S", 0, 0, 100, 20,
                                           R"({"type": "Image"}, {"type": "Slider", "fillRect": "Area/Fill", "handleRect": "Area/Handle")" +
                                               fields + "}",
@@ -123,6 +125,18 @@ TEST_F(ControlsTest, SliderFollowsThePointerWithoutADragThreshold) {
     system_->InjectPointer(1, PointerPhase::Move, {180, 10});  // past the end: clamped
     system_->InjectPointer(1, PointerPhase::Up, {180, 10});
     EXPECT_FLOAT_EQ(slider->value(), 0);
+}
+
+TEST_F(ControlsTest, GrabbingTheHandleKeepsItWhereItIs) {
+    engine::GameObject* root = Build(SliderJson(R"(, "maxValue": 100, "value": 50)"));
+    auto* slider = At(root, "S")->GetComponent<engine::Slider>();
+    Frames(1);
+    // The handle is 10 wide around 50; press 3 pixels right of its centre.
+    system_->InjectPointer(1, PointerPhase::Down, {53, 10});
+    EXPECT_FLOAT_EQ(slider->value(), 50);
+    system_->InjectPointer(1, PointerPhase::Move, {63, 10});
+    EXPECT_FLOAT_EQ(slider->value(), 60);
+    system_->InjectPointer(1, PointerPhase::Up, {63, 10});
 }
 
 TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
