@@ -17,6 +17,14 @@ int CallNew(lua_State* L) {
     return lua_gettop(L);
 }
 
+// Members are looked up in the target's own table only: member tables reach their bases' members
+// through __index, and a derived class that registers a name its base has must get a member of
+// its own instead of adding to (or replacing) the base's.
+void RawGetField(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+}
+
 }  // namespace
 
 ClassBuilder::ClassBuilder(LuaEnv& env, std::type_index type, std::string fullName, std::string engineName,
@@ -44,7 +52,7 @@ void ClassBuilder::AddFunction(Scope scope, const char* name, Candidate c) {
     if (!L_) return;
     StackGuard guard(L_);
     PushTarget(scope, false);
-    lua_getfield(L_, -1, name);
+    RawGetField(L_, name);
     if (NativeFunction* existing = ToNativeFunction(L_, -1)) {
         existing->candidates.push_back(std::move(c));
         return;
@@ -63,7 +71,7 @@ void ClassBuilder::AddProperty(Scope scope, const char* name, std::optional<Cand
     if (!L_) return;
     StackGuard guard(L_);
     PushTarget(scope, true);
-    lua_getfield(L_, -1, name);
+    RawGetField(L_, name);
     if (!IsPropertyRecord(L_, -1)) {
         lua_pop(L_, 1);
         NewPropertyRecord(L_);

@@ -15,6 +15,7 @@
 #include "engine/assets/Hash128.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/render/Texture2D.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,16 @@ int main(int argc, char** argv) {
         Write(root / "bundle/manifest", builder.Build());
     }
     Write(root / "bundle/empty", engine::AssetBundleBuilder("none").Build());
+
+    // PNG images as the encoder writes them: colour, colour with alpha, coverage.
+    for (auto format : {engine::TextureFormat::RGB24, engine::TextureFormat::RGBA32, engine::TextureFormat::Alpha8}) {
+        engine::Texture2D image(5, 3, format);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                image.SetPixel(x, y, engine::Color32(static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 80), 90,
+                                                     static_cast<std::uint8_t>(x * 60)));
+        Write(root / "png_texture" / ("format" + std::to_string(static_cast<int>(format))), image.EncodeToPNG());
+    }
 
     Write(root / "manifest/three", ManifestText());
     Write(root / "manifest/header", std::string("GSMANIFEST 1\n"));

@@ -1,6 +1,7 @@
 #include "engine/render/Framebuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/runtime/Screen.h"
 
@@ -16,11 +17,13 @@ void Framebuffer::Resize(int width, int height) {
 }
 
 void Framebuffer::Clear(Color32 color) {
-    for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4) {
-        pixels_[i] = color.r;
-        pixels_[i + 1] = color.g;
-        pixels_[i + 2] = color.b;
-        pixels_[i + 3] = color.a;
+    if (pixels_.empty()) return;
+    // One pixel, then doubling copies: the painter clears every frame.
+    pixels_[0] = color.r, pixels_[1] = color.g, pixels_[2] = color.b, pixels_[3] = color.a;
+    for (std::size_t done = 4; done < pixels_.size();) {
+        const std::size_t n = std::min(done, pixels_.size() - done);
+        std::memcpy(pixels_.data() + done, pixels_.data(), n);
+        done += n;
     }
 }
 

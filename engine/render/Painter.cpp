@@ -1,12 +1,20 @@
 #include "engine/render/Painter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Texture2D.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -20,23 +28,20 @@ inline std::uint32_t Div255(std::uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-inline void Blend(std::uint8_t* d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-    if (a == 0) return;
-    if (a == 255) {
-        d[0] = static_cast<std::uint8_t>(r), d[1] = static_cast<std::uint8_t>(g), d[2] = static_cast<std::uint8_t>(b), d[3] = 255;
-        return;
-    }
-    const std::uint32_t ia = 255 - a;
-    d[0] = static_cast<std::uint8_t>(Div255(r * a + d[0] * ia));
-    d[1] = static_cast<std::uint8_t>(Div255(g * a + d[1] * ia));
-    d[2] = static_cast<std::uint8_t>(Div255(b * a + d[2] * ia));
-    d[3] = static_cast<std::uint8_t>(a + Div255(d[3] * ia));
+// 16.16 fixed point, held within 2^40 whatever a far-off triangle's planes give, so that
+// stepping it across a row of pixels stays inside int64.
+inline std::int64_t Fixed(double v) {
+    const double f = std::floor(v * 65536.0);
+    return f == f ? static_cast<std::int64_t>(std::clamp(f, -1e12, 1e12)) : 0;
 }
-
-inline std::int64_t Fixed(double v) { return static_cast<std::int64_t>(std::floor(v * 65536.0)); }
 inline int Clamp(std::int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi)); }
-// The first pixel whose centre is at or right of the edge at x.
-inline int FirstPixel(double x) { return static_cast<int>(std::ceil(x - 0.5)); }
+// The first pixel whose centre is at or right of the edge at x. Far-off coordinates are held
+// well inside int (callers clip to the framebuffer afterwards); NaN never reaches here.
+inline int FirstPixel(double x) { return static_cast<int>(std::ceil(std::clamp(x, -1e9, 1e9) - 0.5)); }
+
+inline bool Finite(const PaintVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
 
 // ---- texture cache ---------------------------------------------------------------------------
 
@@ -45,7 +50,8 @@ struct PaintTexture {
     bool alphaOnly = false;
     bool opaque = true;
     int version = -1;
-    std::vector<std::uint8_t> texels;  // RGBA, or A for alphaOnly; bottom row first
+    std::vector<std::uint32_t> rgba;  // packed like framebuffer pixels; bottom row first
+    std::vector<std::uint8_t> alpha;  // alphaOnly textures
 };
 
 constexpr std::size_t CACHE_LIMIT = 256;
@@ -67,31 +73,77 @@ const PaintTexture* Converted(const Texture2D* t) {
     p.w = t->width(), p.h = t->height(), p.version = t->applyCount();
     p.alphaOnly = t->format() == TextureFormat::Alpha8;
     const auto& raw = t->GetRawTextureData();
+    p.rgba.clear();
+    p.alpha.clear();
     if (p.alphaOnly) {
-        p.texels = raw;
+        p.alpha = raw;
         p.opaque = false;
         return &p;
     }
     const std::size_t n = static_cast<std::size_t>(p.w) * p.h;
-    p.texels.resize(n * 4);
+    p.rgba.resize(n);
     p.opaque = true;
     const int bpp = t->BytesPerPixel();
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* s = &raw[i * bpp];
-        std::uint8_t* d = &p.texels[i * 4];
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = bpp == 4 ? s[3] : 255;
-        p.opaque = p.opaque && d[3] == 255;
+        const std::uint32_t a = bpp == 4 ? s[3] : 255;
+        p.rgba[i] = s[0] | (s[1] << 8) | (s[2] << 16) | (a << 24);
+        p.opaque = p.opaque && a == 255;
     }
     return &p;
 }
 
 // ---- one span of pixels ----------------------------------------------------------------------
 
+// Pixels as 32-bit words, red in the low byte (the framebuffer's RGBA bytes on a little-endian
+// machine, which is every machine this engine builds for).
+static_assert(std::endian::native == std::endian::little, "the painter packs RGBA bytes into little-endian words");
+
+inline std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// Two 8-bit lanes (bits 0-7 and 16-23) at once: round((s * a + d * (255 - a)) / 255) per lane,
+// exactly what Div255 gives one channel.
+inline std::uint32_t BlendLanes(std::uint32_t s, std::uint32_t d, std::uint32_t a) {
+    std::uint32_t t = s * a + d * (255 - a) + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Straight-alpha source over; the alpha lane treats the source's alpha channel as 255, which
+// gives a + dst alpha * (255 - a) / 255, rounded.
+inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst, std::uint32_t a) {
+    if (a == 255) return src | 0xFF000000u;
+    const std::uint32_t rb = BlendLanes(src & 0x00FF00FFu, dst & 0x00FF00FFu, a);
+    const std::uint32_t ga = BlendLanes(((src >> 8) & 0xFFu) | 0x00FF0000u, (dst >> 8) & 0x00FF00FFu, a);
+    return rb | (ga << 8);
+}
+
+// A pixel of the framebuffer's byte array, read and written whole (memcpy keeps it legal C++ and
+// compiles to one load or store).
+class Pixel {
+public:
+    explicit Pixel(std::uint8_t* p) : p_(p) {}
+    std::uint32_t Get() const {
+        std::uint32_t v;
+        std::memcpy(&v, p_, 4);
+        return v;
+    }
+    void Set(std::uint32_t v) const { std::memcpy(p_, &v, 4); }
+
+private:
+    std::uint8_t* p_;
+};
+
 struct Target {
     std::uint8_t* pixels;
     int width;
-    std::uint8_t* Row(int y) const { return pixels + static_cast<std::size_t>(y) * width * 4; }
+    Pixel At(int x, int y) const { return Pixel(pixels + (static_cast<std::size_t>(y) * width + x) * 4); }
 };
+
+inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+}
 
 // A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y.
 struct RectJob {
@@ -101,36 +153,111 @@ struct RectJob {
     double vAt0, dv;      // texel y at the first row's centre, and per row
 };
 
-void FillSolid(const Target& t, const RectJob& j) {
-    for (int y = j.y0; y < j.y1; ++y) {
-        std::uint8_t* d = t.Row(y) + j.x0 * 4;
-        for (int x = j.x0; x < j.x1; ++x, d += 4) Blend(d, j.c.r, j.c.g, j.c.b, j.c.a);
+// Blends n source pixels (straight alpha in their top byte) over dst. Same arithmetic as Over,
+// four pixels at a time where SSE2 is there (every x86-64).
+void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    auto two = [&](__m128i s, __m128i d) {
+        // s, d: two pixels as 16-bit lanes. a broadcast per pixel; the source's alpha lane is 255.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        s = _mm_or_si128(_mm_and_si128(s, colourLanes), alphaLane);
+        __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + static_cast<std::size_t>(i) * 4));
+        const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + static_cast<std::size_t>(i) * 4), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Pixel d(dst + static_cast<std::size_t>(i) * 4);
+        const std::uint32_t a = src[i] >> 24;
+        if (a) d.Set(Over(src[i] & 0x00FFFFFFu, d.Get(), a));
     }
 }
 
-int TexelRow(const RectJob& j, int y, int h) { return Clamp(static_cast<std::int64_t>(std::floor(j.vAt0 + (y - j.y0) * j.dv)), 0, h - 1); }
+// A row of source pixels for OverSpan, reused between calls.
+std::vector<std::uint32_t>& SpanBuffer(int n) {
+    static std::vector<std::uint32_t> buffer;
+    if (buffer.size() < static_cast<std::size_t>(n)) buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+void FillSolid(const Target& t, const RectJob& j) {
+    if (j.c.a == 0) return;
+    const int n = j.x1 - j.x0;
+    const std::uint32_t src = Pack(j.c.r, j.c.g, j.c.b, j.c.a);
+    auto& row = SpanBuffer(n);
+    std::fill(row.begin(), row.begin() + n, src);
+    for (int y = j.y0; y < j.y1; ++y) {
+        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.x0) * 4;
+        if (j.c.a == 255) {
+            std::memcpy(d, row.data(), static_cast<std::size_t>(n) * 4);
+        } else {
+            OverSpan(d, row.data(), n);
+        }
+    }
+}
+
+int TexelRow(const RectJob& j, int y, int h) {
+    const double v = std::floor(j.vAt0 + (y - j.y0) * j.dv);
+    return v == v ? static_cast<int>(std::clamp(v, 0.0, static_cast<double>(h - 1))) : 0;
+}
+
+// Every row samples the same texel columns: work them out once.
+void TexelColumns(const RectJob& j, int w, std::vector<int>& cols) {
+    cols.resize(static_cast<std::size_t>(j.x1 - j.x0));
+    std::int64_t u = j.u0;
+    for (auto& c : cols) c = Clamp(u >> 16, 0, w - 1), u += j.du;
+}
+
+// One row of source pixels: texels (times the colour unless it is opaque white) or glyph
+// coverage (the colour with coverage times its alpha).
+void SourceRow(const RectJob& j, const PaintTexture& tex, std::size_t rowStart, const std::vector<int>& cols,
+               std::uint32_t* out) {
+    const int n = j.x1 - j.x0;
+    if (tex.alphaOnly) {
+        const std::uint8_t* row = tex.alpha.data() + rowStart;
+        const std::uint32_t tint = Pack(j.c.r, j.c.g, j.c.b, 0);
+        for (int i = 0; i < n; ++i) out[i] = tint | (Div255(row[cols[i]] * j.c.a) << 24);
+        return;
+    }
+    const std::uint32_t* row = tex.rgba.data() + rowStart;
+    if (j.c == Color32(255, 255, 255, 255)) {
+        for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = row[cols[i]];
+        out[i] = Pack(Div255((s & 0xFF) * j.c.r), Div255(((s >> 8) & 0xFF) * j.c.g), Div255(((s >> 16) & 0xFF) * j.c.b),
+                      Div255((s >> 24) * j.c.a));
+    }
+}
 
 void FillTextured(const Target& t, const RectJob& j, const PaintTexture& tex) {
-    const bool plain = j.c == Color32(255, 255, 255, 255);
+    static std::vector<int> cols;
+    TexelColumns(j, tex.w, cols);
+    const int n = j.x1 - j.x0;
+    auto& src = SpanBuffer(n);
+    const bool copy = !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255);
+    std::size_t lastRow = SIZE_MAX;
     for (int y = j.y0; y < j.y1; ++y) {
-        const std::uint8_t* row = tex.texels.data() + static_cast<std::size_t>(TexelRow(j, y, tex.h)) * tex.w * (tex.alphaOnly ? 1 : 4);
-        std::uint8_t* d = t.Row(y) + j.x0 * 4;
-        std::int64_t u = j.u0;
-        if (tex.alphaOnly) {
-            for (int x = j.x0; x < j.x1; ++x, d += 4, u += j.du) {
-                const std::uint32_t cov = row[Clamp(u >> 16, 0, tex.w - 1)];
-                if (cov) Blend(d, j.c.r, j.c.g, j.c.b, Div255(cov * j.c.a));
-            }
-        } else if (plain && tex.opaque) {
-            for (int x = j.x0; x < j.x1; ++x, d += 4, u += j.du) {
-                const std::uint8_t* s = row + Clamp(u >> 16, 0, tex.w - 1) * 4;
-                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-            }
+        const std::size_t rowStart = static_cast<std::size_t>(TexelRow(j, y, tex.h)) * tex.w;
+        // Stretched images repeat texel rows: the source row is made once for each.
+        if (rowStart != lastRow) SourceRow(j, tex, rowStart, cols, src.data());
+        lastRow = rowStart;
+        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.x0) * 4;
+        if (copy) {
+            std::memcpy(d, src.data(), static_cast<std::size_t>(n) * 4);
         } else {
-            for (int x = j.x0; x < j.x1; ++x, d += 4, u += j.du) {
-                const std::uint8_t* s = row + Clamp(u >> 16, 0, tex.w - 1) * 4;
-                Blend(d, Div255(s[0] * j.c.r), Div255(s[1] * j.c.g), Div255(s[2] * j.c.b), Div255(s[3] * j.c.a));
-            }
+            OverSpan(d, src.data(), n);
         }
     }
 }
@@ -222,20 +349,20 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
         std::int64_t r = start(pr), g = start(pg), b = start(pb), a = start(pa), u = start(pu), v = start(pv);
         const std::int64_t dr = Fixed(pr.dx), dg = Fixed(pg.dx), db = Fixed(pb.dx), da = Fixed(pa.dx), du = Fixed(pu.dx),
                            dv = Fixed(pv.dx);
-        std::uint8_t* d = t.Row(y) + x0 * 4;
-        for (int x = x0; x < x1; ++x, d += 4, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
+        for (int x = x0; x < x1; ++x, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             std::uint32_t cr = Clamp(r >> 16, 0, 255), cg = Clamp(g >> 16, 0, 255), cb = Clamp(b >> 16, 0, 255),
                           ca = Clamp(a >> 16, 0, 255);
             if (tex) {
                 const std::size_t texel = static_cast<std::size_t>(Clamp(v >> 16, 0, tex->h - 1)) * tex->w + Clamp(u >> 16, 0, tex->w - 1);
                 if (tex->alphaOnly) {
-                    ca = Div255(tex->texels[texel] * ca);
+                    ca = Div255(tex->alpha[texel] * ca);
                 } else {
-                    const std::uint8_t* s4 = &tex->texels[texel * 4];
-                    cr = Div255(s4[0] * cr), cg = Div255(s4[1] * cg), cb = Div255(s4[2] * cb), ca = Div255(s4[3] * ca);
+                    const std::uint32_t s4 = tex->rgba[texel];
+                    cr = Div255((s4 & 0xFF) * cr), cg = Div255(((s4 >> 8) & 0xFF) * cg), cb = Div255(((s4 >> 16) & 0xFF) * cb),
+                    ca = Div255((s4 >> 24) * ca);
                 }
             }
-            Blend(d, cr, cg, cb, ca);
+            Blend(t.At(x, y), cr, cg, cb, ca);
         }
     }
 }
@@ -253,7 +380,8 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
     const PaintTexture* tex = Converted(texture);
     const Target t{target_.data(), target_.width()};
-    auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount; };
+    // Indices out of range and vertices that are not finite numbers drop their triangle.
+    auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.

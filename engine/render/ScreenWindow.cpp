@@ -45,6 +45,16 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
         return false;
     }
     w.videoStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; those count as no display
+    // unless SDL_VIDEODRIVER asked for them by name (tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        Debug::LogWarning("window: no display (only SDL's " + std::string(driver) + " video driver); running headless");
+        w.Destroy();
+        return false;
+    }
     w.width = width, w.height = height;
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE);

@@ -4,7 +4,8 @@
 // Attached to the frame loop it presents and polls at the end of each frame; the frame loop reads
 // input at a frame's start, so events polled after frame N reach the game in frame N + 1.
 // Closing the window quits the game
-// (Engine::Quit). Open fails (logged, false) when there is no display; the caller then stays
+// (Engine::Quit). Open fails (logged, false) when there is no display (SDL falling back to its
+// offscreen or dummy driver counts as none unless SDL_VIDEODRIVER names it); the caller then stays
 // headless. Screen y grows upwards, SDL's downwards: the window flips rows and y positions.
 // Main thread only; one window at a time.
 #include <memory>

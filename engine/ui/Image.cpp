@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/RectTransform.h"
 #include "engine/render/Texture2D.h"
@@ -16,6 +17,7 @@ namespace engine {
 
 namespace {
 constexpr std::array<const char*, 4> TYPES{"Simple", "Sliced", "Tiled", "Filled"};
+constexpr std::array<const char*, 5> FILL_METHODS{"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
 
 void Quad(VertexHelper& vh, Vector2 p0, Vector2 p1, Vector2 u0, Vector2 u1, Color32 c) {
     vh.AddUIVertexQuad({UIVertex{{p0.x, p0.y, 0}, c, {u0.x, u0.y}}, UIVertex{{p0.x, p1.y, 0}, c, {u0.x, u1.y}},
@@ -39,6 +41,17 @@ void Image::SetFillCenter(bool v) {
     if (v != fillCenter_) fillCenter_ = v, SetVerticesDirty();
 }
 
+void Image::SetFillMethod(FillMethod m) {
+    if (m != fillMethod_) fillMethod_ = m, SetVerticesDirty();
+}
+void Image::SetFillAmount(float amount) {
+    amount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+    if (amount != fillAmount_) fillAmount_ = amount, SetVerticesDirty();
+}
+void Image::SetFillOrigin(int origin) {
+    if (origin != fillOrigin_) fillOrigin_ = origin, SetVerticesDirty();
+}
+
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !sprite_) return;
@@ -55,6 +68,8 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     if (!sprite_ && !spriteName_.empty()) return;
     if (sprite_ && type_ == Type::Sliced && sprite_->hasBorder()) {
         PopulateSliced(vh);
+    } else if (type_ == Type::Filled) {
+        PopulateFilled(vh);
     } else {
         PopulateSimple(vh);
     }
@@ -75,6 +90,34 @@ void Image::PopulateSimple(VertexHelper& vh) const {
         }
     }
     const Vector4 uv = sprite_ ? sprite_->outerUV() : Vector4(0, 0, 1, 1);
+    Quad(vh, r.min(), r.max(), {uv.x, uv.y}, {uv.z, uv.w}, vertexColor());
+}
+
+void Image::PopulateFilled(VertexHelper& vh) const {
+    if (fillAmount_ <= 0) return;
+    Rect r = rect();
+    Vector4 uv = sprite_ ? sprite_->outerUV() : Vector4(0, 0, 1, 1);
+    const float t = fillAmount_;
+    const bool fromEnd = fillOrigin_ == 1;
+    if (fillMethod_ == FillMethod::Vertical) {
+        const float h = r.height * t, v = (uv.w - uv.y) * t;
+        if (fromEnd) {
+            r.y += r.height - h;
+            uv.y = uv.w - v;
+        } else {
+            uv.w = uv.y + v;
+        }
+        r.height = h;
+    } else {
+        const float w = r.width * t, u = (uv.z - uv.x) * t;
+        if (fromEnd) {
+            r.x += r.width - w;
+            uv.x = uv.z - u;
+        } else {
+            uv.z = uv.x + u;
+        }
+        r.width = w;
+    }
     Quad(vh, r.min(), r.max(), {uv.x, uv.y}, {uv.z, uv.w}, vertexColor());
 }
 
@@ -119,6 +162,9 @@ void Image::Serialize(Value& fields) const {
     fields.Set("imageType", uifields::WriteEnum(type_, TYPES));
     fields.Set("preserveAspect", preserveAspect_);
     fields.Set("fillCenter", fillCenter_);
+    fields.Set("fillMethod", uifields::WriteEnum(fillMethod_, FILL_METHODS));
+    fields.Set("fillAmount", fillAmount_);
+    fields.Set("fillOrigin", fillOrigin_);
 }
 
 void Image::Deserialize(const Value& fields) {
@@ -131,6 +177,9 @@ void Image::Deserialize(const Value& fields) {
     type_ = uifields::ReadEnum(fields.Get("imageType"), TYPES, type_);
     preserveAspect_ = fields.GetBool("preserveAspect", preserveAspect_);
     fillCenter_ = fields.GetBool("fillCenter", fillCenter_);
+    fillMethod_ = uifields::ReadEnum(fields.Get("fillMethod"), FILL_METHODS, fillMethod_);
+    SetFillAmount(static_cast<float>(fields.GetFloat("fillAmount", fillAmount_)));
+    fillOrigin_ = static_cast<int>(fields.GetInt("fillOrigin", fillOrigin_));
     SetVerticesDirty();
     uifields::ReportUnknownFields(*this, StaticTypeName(), fields);
 }

@@ -4,10 +4,13 @@
 // centred); Sliced keeps the sprite's border at its size in pixels (scaled by the canvas's
 // reference pixels per unit over the sprite's) and stretches the middle, shrinking the borders
 // evenly when the rectangle is smaller than they are; fillCenter false leaves the middle out.
-// Tiled and Filled are accepted and drawn as Simple.
+// Filled shows the fillAmount (0..1) part of the sprite, cut along fillMethod (Horizontal or
+// Vertical; the radial methods cut as Horizontal) from fillOrigin (0: left or bottom, 1: right
+// or top). Tiled is accepted and drawn as Simple.
 // Template fields: "sprite" (a sprite asset name, see UIAssets), "imageType" ("Simple", "Sliced",
 // "Tiled", "Filled"; not "type", which names the component), "preserveAspect", "fillCenter",
-// plus Graphic's.
+// "fillMethod" ("Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"), "fillAmount",
+// "fillOrigin", plus Graphic's.
 #include <memory>
 #include <string>
 
@@ -21,6 +24,7 @@ class Image : public Graphic {
     ENGINE_TYPE(Image, Graphic)
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
 
     Sprite* sprite() const { return sprite_.get(); }
     void SetSprite(std::shared_ptr<Sprite> sprite);
@@ -30,6 +34,13 @@ public:
     void SetPreserveAspect(bool v);
     bool fillCenter() const { return fillCenter_; }
     void SetFillCenter(bool v);
+    FillMethod fillMethod() const { return fillMethod_; }
+    void SetFillMethod(FillMethod m);
+    float fillAmount() const { return fillAmount_; }
+    // Clamped to 0..1.
+    void SetFillAmount(float amount);
+    int fillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin);
     // Sizes the rectangle to the sprite's pixels.
     void SetNativeSize();
 
@@ -43,12 +54,16 @@ protected:
 private:
     void PopulateSimple(VertexHelper& vh) const;
     void PopulateSliced(VertexHelper& vh) const;
+    void PopulateFilled(VertexHelper& vh) const;
 
     std::shared_ptr<Sprite> sprite_;
     std::string spriteName_;
     Type type_ = Type::Simple;
     bool preserveAspect_ = false;
     bool fillCenter_ = true;
+    FillMethod fillMethod_ = FillMethod::Horizontal;
+    float fillAmount_ = 1;
+    int fillOrigin_ = 0;
 };
 
 }  // namespace engine

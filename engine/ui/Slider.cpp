@@ -9,6 +9,7 @@
 #include "engine/ui/ObjectPath.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UILayout.h"
 
 namespace engine {
 
@@ -123,6 +124,17 @@ void Slider::UpdateDrag(Vector2 point) {
 void Slider::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);
     if (!IsInteractable() || e.button != PointerButton::Left) return;
+    grabOffset_ = {};
+    RectTransform* handle = handleRect();
+    if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, e.position)) {
+        Vector2 local;
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, e.position, local)) {
+            const Vector2 centre = RectTransformUtility::LocalRect(*handle).center();
+            const ScreenMapping m = UILayout::MapToScreen(*handle);
+            grabOffset_ = {(local.x - centre.x) * m.scale.x, (local.y - centre.y) * m.scale.y};
+        }
+        return;
+    }
     UpdateDrag(e.position);
 }
 
@@ -130,7 +142,7 @@ void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold
 
 void Slider::OnDrag(PointerEventData& e) {
     if (!IsInteractable() || e.button != PointerButton::Left) return;
-    UpdateDrag(e.position);
+    UpdateDrag(e.position - grabOffset_);
 }
 
 void Slider::OnEnable() {

@@ -2,7 +2,8 @@
 // engine::Slider: a value between minValue and maxValue (rounded with wholeNumbers), shown by a
 // fill rectangle stretched from the start to the value and a handle rectangle at the value
 // (their anchors are set). Pressing or dragging inside the handle's (else the fill's) parent
-// rectangle sets the value from the pointer. onValueChanged is raised when the value changes,
+// rectangle sets the value from the pointer; a press on the handle itself keeps the handle
+// where it is and drags it by the distance moved. onValueChanged is raised when the value changes,
 // except through SetValueWithoutNotify.
 // Template fields: "minValue", "maxValue", "wholeNumbers", "value", "direction"
 // ("LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"), "fillRect", "handleRect"
@@ -67,6 +68,7 @@ private:
     mutable Ref<RectTransform> fillRect_, handleRect_;
     std::string fillPath_, handlePath_;
     SliderEvent onValueChanged_;
+    Vector2 grabOffset_{};  // from the handle's centre to where it was pressed, in pixels
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Texture2D.h"
 
@@ -21,8 +22,11 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
     s->texture_ = std::move(texture);
     s->pivot_ = pivot;
     s->pixelsPerUnit_ = ppu > 0 ? ppu : 100;
-    auto side = [](float v) { return std::max(0.0f, v); };
-    s->border_ = Vector4(side(border.x), side(border.y), side(border.z), side(border.w));
+    // Borders stay inside the sprite: each side at most the whole width or height.
+    auto side = [](float v, float most) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, most); };
+    const float w = s->rect_.width, h = s->rect_.height;
+    s->border_ = Vector4(side(border.x, w), side(border.y, h), side(border.z, w - side(border.x, w)),
+                         side(border.w, h - side(border.y, h)));
     return s;
 }
 

@@ -17,9 +17,15 @@ namespace engine {
 namespace {
 
 // Positions the last pass wrote, by instance id: a different value now means someone moved it.
-std::unordered_map<std::int64_t, Vector3>& Written() {
-    static std::unordered_map<std::int64_t, Vector3> written;
+// Each pass writes a fresh map, so elements that are gone are forgotten.
+using PositionMap = std::unordered_map<std::int64_t, Vector3>;
+PositionMap& Written() {
+    static PositionMap written;
     return written;
+}
+PositionMap& Writing() {
+    static PositionMap writing;
+    return writing;
 }
 
 Rect PivotRect(Vector2 size, Vector2 pivot) { return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y); }
@@ -56,12 +62,12 @@ void PlaceRootCanvas(Canvas& canvas, RectTransform& rt) {
         const float canvasHeight = px.height / scale;
         SetWorldScale(rt, canvasHeight > 0 ? (hi.y - lo.y) / canvasHeight : 1);
     }
-    Written()[rt.GetInstanceID()] = rt.localPosition();
+    Writing()[rt.GetInstanceID()] = rt.localPosition();
 }
 
 // Step 2 for one element inside its parent's local rectangle; returns its own.
 Rect ResolveChild(RectTransform& rt, const Rect& parentRect) {
-    auto& written = Written();
+    const auto& written = Written();
     const Vector3 now = rt.localPosition();
     if (auto it = written.find(rt.GetInstanceID()); it != written.end() && !(it->second == now)) {
         rt.SetAnchoredPosition(rt.anchoredPosition() + Vector2(now.x - it->second.x, now.y - it->second.y));
@@ -70,7 +76,7 @@ Rect ResolveChild(RectTransform& rt, const Rect& parentRect) {
     const Vector2 pivot = rt.pivot();
     const Vector3 placed{r.x + pivot.x * r.width, r.y + pivot.y * r.height, now.z};
     rt.SetLocalPosition(placed);
-    written[rt.GetInstanceID()] = placed;
+    Writing()[rt.GetInstanceID()] = placed;
     return PivotRect(r.size(), pivot);
 }
 
@@ -106,6 +112,7 @@ void LayoutTree(GameObject& root, const Rect& rootRect) {
 }  // namespace
 
 void UILayout::Update() {
+    Writing().clear();
     for (Canvas* canvas : Object::FindObjectsOfType<Canvas>()) {
         if (!canvas->isActiveAndEnabled() || !canvas->isRootCanvas()) continue;
         RectTransform* rt = canvas->rectTransform();
@@ -113,6 +120,9 @@ void UILayout::Update() {
         PlaceRootCanvas(*canvas, *rt);
         LayoutTree(*canvas->gameObject(), PivotRect(rt->sizeDelta(), rt->pivot()));
     }
+    // Elements the pass did not visit (destroyed, or inactive) are forgotten; an inactive one is
+    // placed afresh when it comes back.
+    std::swap(Written(), Writing());
 }
 
 Rect UILayout::LocalRect(const RectTransform& rt) {
@@ -231,6 +241,9 @@ void UILayout::CollectItems(const Canvas& root, std::vector<CanvasItem>& out) {
     }
 }
 
-void UILayout::Reset() { Written().clear(); }
+void UILayout::Reset() {
+    Written().clear();
+    Writing().clear();
+}
 
 }  // namespace engine

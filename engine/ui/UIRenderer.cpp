@@ -1,5 +1,6 @@
 #include "engine/ui/UIRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,7 +26,10 @@ inline std::uint8_t Mul(std::uint32_t a, std::uint32_t b) {
     return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
 }
 
-int FirstPixel(float x) { return static_cast<int>(std::ceil(static_cast<double>(x) - 0.5)); }
+int FirstPixel(float x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::ceil(std::clamp(static_cast<double>(x), -1e9, 1e9) - 0.5));
+}
 
 void PaintItem(Painter& painter, const CanvasItem& item, std::vector<PaintVertex>& scratch) {
     Graphic& g = *item.graphic;

@@ -290,6 +290,13 @@ protected:
         binding::Class<Square>(env, "Test.Square").Base<Shape>().Constructor<>().Method("Area", &Square::Area).Field(
             "side", &Square::side);
         binding::Class<Both>(env, "Test.Both").Base<Extra>().Base<Shape>().Method("Extent", &Both::Extent);
+        // A derived class that registers names its base already has gets members of its own;
+        // they used to be written into the base's, so every Shape read "Test.Square.label".
+        binding::Class<Square>(env, "Test.Square")
+            .Property("label", [](Square& q) { return "square:" + q.label; }, [](Square& q, const std::string& v) {
+                q.label = v + "!";
+            })
+            .Method("Describe", [](const Square& q) { return std::string("a square"); });
     }
     void SetGlobal(const char* name, const std::shared_ptr<Shape>& s) {
         binding::Push(env.L(), s);
@@ -305,15 +312,19 @@ TEST_F(InheritanceTest, DerivedObjectsOfferAndPassAsTheirBases) {
         const char* expected;
     } cases[] = {
         {"sq:Area()", "4.0"},
-        {"sq:Describe()", "square plain"},
-        {"(function() sq.label = 'red'; sq.side = 3; return sq:Describe() .. ' ' .. sq:Area() end)()", "square red 9.0"},
+        {"sq:Describe()", "a square"},
+        {"(function() sq.label = 'red'; sq.side = 3; return sq.label .. ' ' .. sq:Area() end)()", "square:red! 9.0"},
         {"native.Test.Shape.KindOf(sq)", "square"},
         {"native.Test.Shape.SquareArea(sq)", "9.0"},
         {"both:Describe()", "both plain"},
         {"both:Extent()", "3"},
         {"native.Test.Shape.KindOf(both)", "both"},
-        {"native.Test.Square():Describe()", "square plain"},
+        {"native.Test.Square():Describe()", "a square"},
         {"native.Test.Shape().Area", "nil"},
+        {"native.Test.Shape():Describe()", "shape plain"},
+        {"native.Test.Shape().label", "plain"},
+        {"(function() local s = native.Test.Shape(); s.label = 'x'; return s.label end)()", "x"},
+        {"(function() local q = native.Test.Square(); q.label = 'x'; return q.label end)()", "square:x!"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 

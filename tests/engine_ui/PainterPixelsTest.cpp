@@ -1,4 +1,5 @@
 // The painter's pixels for small scenes, against expected images (tests/data/ui).
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,17 @@ TEST_F(PainterPixelsTest, SlicedSpriteKeepsItsBorder) {
     EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_sliced"));
 }
 
+TEST_F(PainterPixelsTest, FilledSpritesShowTheirAmount) {
+    Paint(ElementJson("Left", 2, 2, 20, 12, R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.5})") +
+          "," +
+          ElementJson("FromRight", 26, 2, 20, 12,
+                      R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.25, "fillOrigin": 1})") +
+          "," +
+          ElementJson("Up", 2, 16, 8, 14,
+                      R"({"type": "Image", "color": [1, 0.5, 0, 1], "imageType": "Filled", "fillMethod": "Vertical", "fillAmount": 0.5})"));
+    EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_filled"));
+}
+
 TEST_F(PainterPixelsTest, TextGlyphsComeFromTheAtlas) {
     Paint(ElementJson("Back", 0, 0, 48, 32, R"({"type": "Image", "color": [0.2, 0.2, 0.3, 1]})") + "," +
           ElementJson("Label", 1, 1, 46, 30,
@@ -132,6 +144,15 @@ TEST(PainterTest, BadIndicesAndClipsPaintNothingOutside) {
         for (int x = 0; x < 8; ++x) painted += fb.GetPixel(x, y) == Color32(255, 0, 0, 255);
     EXPECT_EQ(painted, 2 * 6);
     EXPECT_EQ(fb.GetPixel(3, 7), Color32(255, 0, 0, 255));
+    // Coordinates that are not numbers, or far beyond any int, paint nothing or clip cleanly.
+    engine::Framebuffer other(8, 8);
+    engine::Painter second(other);
+    const float nan = std::nanf(""), huge = 1e30f;
+    const engine::PaintVertex odd[4] = {{nan, 0, Color32(0, 255, 0)}, {-huge, -huge, Color32(0, 255, 0)},
+                                        {huge, -huge, Color32(0, 255, 0)}, {0, huge, Color32(0, 255, 0)}};
+    const int tris[6] = {0, 1, 2, 1, 2, 3};
+    second.DrawTriangles(odd, 4, tris, 6, nullptr, second.FullClip());
+    EXPECT_EQ(other.GetPixel(4, 4), Color32(0, 255, 0, 255));
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// A script builds on a screen from a template, clicks its button, changes texts and reads the
+// painted pixels back.
+#include <string>
+
+#include "binding/LuaEnv.h"
+#include "engine/render/Framebuffer.h"
+#include "engine/ui/Button.h"
+#include "lua/ShellRegistration.h"
+#include "tests/engine_ui/UiFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LuaEval.h"
+
+namespace {
+
+using uitest::ElementJson;
+
+class UiScriptTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RegisterShellClasses(env);
+        Build(R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]})");
+        Build(uitest::CanvasJson(
+            ElementJson("Label", 0, 60, 200, 40, R"({"type": "Text", "text": "before"})") + "," +
+            ElementJson("Ok", 0, 0, 100, 40, R"({"type": "Image", "color": [1, 0, 0, 1]}, {"type": "Button"})") + "," +
+            ElementJson("Volume", 100, 0, 100, 20, R"({"type": "Slider", "maxValue": 10, "wholeNumbers": true})") + "," +
+            ElementJson("Mute", 100, 20, 20, 20, R"({"type": "Image"}, {"type": "Toggle", "isOn": false})")));
+    }
+    void Run(const std::string& chunk) {
+        std::string error;
+        EXPECT_TRUE(env.DoString(chunk, "test", &error)) << error;
+    }
+    std::string Eval(const std::string& e) { return testsupport::EvalLua(&env, e); }
+
+    binding::LuaEnv env;
+};
+
+TEST_F(UiScriptTest, ScriptClicksAButtonAndHearsIt) {
+    Run(R"(
+        local ui = native.Engine.UI
+        clicks = 0
+        local button = native.Engine.GameObject.Find("Canvas(Clone)/Ok"):GetComponent("Button")
+        handler = function() clicks = clicks + 1 end
+        button.onClick:AddListener(handler)
+        local es = native.Engine.EventSystems.EventSystem.current
+        es:Click(50, 20)
+        es:Click(50, 80)
+        button.onClick:Invoke()
+        button.onClick:RemoveListener(handler)
+        es:Click(50, 20)
+        count = button.onClick:GetListenerCount()
+    )");
+    EXPECT_EQ(Eval("clicks"), "2");
+    EXPECT_EQ(Eval("count"), "0");
+}
+
+TEST_F(UiScriptTest, ScriptDrivesSliderToggleAndText) {
+    Run(R"(
+        local find = native.Engine.GameObject.Find
+        local slider = find("Canvas(Clone)/Volume"):GetComponent("Slider")
+        seen = {}
+        slider.onValueChanged:AddListener(function(v) seen[#seen + 1] = v end)
+        slider.value = 3.4
+        slider:SetValueWithoutNotify(7)
+        value = slider.value
+        local toggle = find("Canvas(Clone)/Mute"):GetComponent("Toggle")
+        toggle.onValueChanged:AddListener(function(on) toggled = on end)
+        native.Engine.EventSystems.EventSystem.current:Click(110, 30)
+        local text = find("Canvas(Clone)/Label"):GetComponent("Text")
+        text.text = "after"
+        text.alignment = native.Engine.TextAnchor.MiddleCenter
+        label = text.text .. "/" .. text.alignment
+    )");
+    EXPECT_EQ(Eval("#seen .. ':' .. seen[1]"), "1:3.0");
+    EXPECT_EQ(Eval("value"), "7.0");
+    EXPECT_EQ(Eval("toggled"), "true");
+    EXPECT_EQ(Eval("label"), "after/4");
+}
+
+TEST_F(UiScriptTest, ScriptReadsPaintedPixels) {
+    Run(R"(
+        local pixels = native.Engine.UI.ScreenPixels
+        pixels.Paint()
+        local p = pixels.GetPixel(10, 10)
+        ok = p[1] .. "," .. p[2] .. "," .. p[3]
+    )");
+    EXPECT_EQ(Eval("ok"), "255,0,0");
+}
+
+TEST_F(UiScriptTest, ScriptBuildsAScreenAndLaysItOut) {
+    Run(R"(
+        local ui = native.Engine.UI
+        local root = ui.UIBuilder.FromJson([[{"name": "Mine", "components": [{"type": "RectTransform"},
+            {"type": "Canvas", "sortingOrder": 3}, {"type": "GraphicRaycaster"}],
+            "children": [{"name": "Go", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [0, 1, 0, 1]},
+                {"type": "Button"}]}]}]])
+        local go = native.Engine.GameObject.Find("Mine(Clone)/Go")
+        local rt = go:GetComponent("RectTransform")
+        rt.anchorMin = {0, 0}
+        rt.anchorMax = {0, 0}
+        rt.pivot = {0, 0}
+        rt.anchoredPosition = {150, 50}
+        rt.sizeDelta = {20, 30}
+        local r = rt:GetScreenRect()
+        rect = table.concat(r, ",")
+        go:GetComponent("Button").onClick:AddListener(function() pressed = true end)
+        native.Engine.EventSystems.EventSystem.current:Click(155, 55)
+        ui.ScreenPixels.Paint()
+        local p = ui.ScreenPixels.GetPixel(160, 60)
+        green = p[2]
+    )");
+    EXPECT_EQ(Eval("rect"), "150.0,50.0,20.0,30.0");
+    EXPECT_EQ(Eval("pressed"), "true");
+    EXPECT_EQ(Eval("green"), "245");  // the mouse still hovers: the button's highlighted tint
+}
+
+TEST_F(UiScriptTest, EventOfADestroyedButtonIsInert) {
+    testsupport::LogCapture log;
+    Run(R"(
+        local go = native.Engine.GameObject.Find("Canvas(Clone)/Ok")
+        event = go:GetComponent("Button").onClick
+    )");
+    engine::Object::DestroyImmediate(engine::GameObject::Find("Canvas(Clone)/Ok"));
+    Run("event:AddListener(function() end); event:Invoke()");
+    EXPECT_TRUE(log.Contains("Button.onClick: the control is destroyed"));
+}
+
+}  // namespace
