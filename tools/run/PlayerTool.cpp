@@ -15,7 +15,9 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "engine/ui/UiTypes.h"
 #include "tools/run/NoticeAutoConfirm.h"
+#include "tools/run/PlayerScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,11 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
             options.autoConfirm = true;
         } else if (a == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
+        } else if (a == "--window") {
+            options.window = true;
+        } else if (a == "--click") {
+            if (!value(v)) return false;
+            options.clicks.push_back(v);
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -104,6 +111,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
@@ -121,6 +129,15 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch);
         return 1;
     }
+    std::vector<PlayerClick> clicks(options.clicks.size());
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        std::string error;
+        if (!ParsePlayerClick(options.clicks[i], clicks[i], error)) {
+            std::fprintf(stderr, "gameshell run: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const auto screen = PlayerScreen::Start(options.window, clicks, engine::Application::config().identifier);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {

@@ -17,6 +17,8 @@ struct PlayerOptions {
     double maxSeconds = 0;
     bool autoConfirm = false;
     int screenshotEvery = 0;  // frames; 0: none
+    bool window = false;                   // --window: show the screen in an SDL2 window
+    std::vector<std::string> clicks;       // --click X,Y@FRAME, as given (PlayerScreen parses)
 };
 
 // Parses the words after "run"; false with a message in `error` for a bad command line.
