@@ -7,6 +7,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectTemplate.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
@@ -81,4 +82,11 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("downloadProgress", [](engine::WebRequest& r) { return r.downloadProgress(); })
         .Property("bytes", [](engine::WebRequest& r) { return r.bytes(); })
         .Property("text", [](engine::WebRequest& r) { return r.text(); });
+    // A scene object built from a template's JSON text (nil, with the reason logged, when the text
+    // is not one): what a script needs to put a screen up without a bundle.
+    binding::Class<engine::ObjectTemplate>(env, "Engine.ObjectTemplate")
+        .StaticMethod("Instantiate", [](const std::string& name, const std::string& json) -> engine::GameObject* {
+            auto tmpl = engine::ObjectTemplate::FromJson(name, json);
+            return tmpl ? engine::Object::Instantiate(*tmpl) : nullptr;
+        });
 }
