@@ -141,7 +141,11 @@ engine::Routine SimpleHttp::PostRoutine(std::shared_ptr<HttpInfo> info) {
 }
 
 engine::Routine SimpleHttp::WaitForAnswer() {
-    while (!m_www->isDone()) co_await engine::NextFrame{};
+    // At least one frame, even for a transfer the worker ended at once (a refused connection):
+    // the callback never runs inside the call that made the request.
+    do {
+        co_await engine::NextFrame{};
+    } while (!m_www->isDone());
 }
 
 void SimpleHttp::Send(std::shared_ptr<engine::WebRequest> request) {
