@@ -1,6 +1,7 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
 // engine log, the application folders, scene objects and components (with AddMissingComponent as an
 // operation of scene objects), and text assets as loaders hand them out.
+#include <array>
 #include <string>
 
 #include "binding/Class.h"
@@ -11,6 +12,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Input.h"
 #include "engine/runtime/Time.h"
 #include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
@@ -22,6 +24,7 @@ struct EngineFacade {};
 struct TimeFacade {};
 struct DebugFacade {};
 struct ApplicationFacade {};
+struct InputFacade {};
 
 }  // namespace
 
@@ -89,4 +92,14 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
             auto tmpl = engine::ObjectTemplate::FromJson(name, json);
             return tmpl ? engine::Object::Instantiate(*tmpl) : nullptr;
         });
+    // The mouse as the frame loop reads it; a script injects a press and a release as a player
+    // would, and the event system turns them into pointer events in the next frames.
+    binding::Class<InputFacade>(env, "Engine.Input")
+        .StaticProperty("mousePosition", [] {
+            const engine::Vector2 p = engine::Input::mousePosition();
+            return std::array<float, 2>{p.x, p.y};
+        })
+        .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
+        .StaticMethod("InjectMousePosition", [](float x, float y) { engine::Input::InjectMousePosition({x, y}); })
+        .StaticMethod("InjectMouseButton", [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
 }
