@@ -1,15 +1,18 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
 // engine log, the application folders, scene objects and components (with AddMissingComponent as an
 // operation of scene objects), and text assets as loaders hand them out.
+#include <array>
 #include <string>
 
 #include "binding/Class.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectTemplate.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Input.h"
 #include "engine/runtime/Time.h"
 #include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
@@ -21,6 +24,7 @@ struct EngineFacade {};
 struct TimeFacade {};
 struct DebugFacade {};
 struct ApplicationFacade {};
+struct InputFacade {};
 
 }  // namespace
 
@@ -81,4 +85,21 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("downloadProgress", [](engine::WebRequest& r) { return r.downloadProgress(); })
         .Property("bytes", [](engine::WebRequest& r) { return r.bytes(); })
         .Property("text", [](engine::WebRequest& r) { return r.text(); });
+    // A scene object built from a template's JSON text (nil, with the reason logged, when the text
+    // is not one): what a script needs to put a screen up without a bundle.
+    binding::Class<engine::ObjectTemplate>(env, "Engine.ObjectTemplate")
+        .StaticMethod("Instantiate", [](const std::string& name, const std::string& json) -> engine::GameObject* {
+            auto tmpl = engine::ObjectTemplate::FromJson(name, json);
+            return tmpl ? engine::Object::Instantiate(*tmpl) : nullptr;
+        });
+    // The mouse as the frame loop reads it; a script injects a press and a release as a player
+    // would, and the event system turns them into pointer events in the next frames.
+    binding::Class<InputFacade>(env, "Engine.Input")
+        .StaticProperty("mousePosition", [] {
+            const engine::Vector2 p = engine::Input::mousePosition();
+            return std::array<float, 2>{p.x, p.y};
+        })
+        .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
+        .StaticMethod("InjectMousePosition", [](float x, float y) { engine::Input::InjectMousePosition({x, y}); })
+        .StaticMethod("InjectMouseButton", [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
 }

@@ -46,7 +46,8 @@ std::string SimpleHttp::HttpPostForJson(std::string url, std::string_view formDa
     std::string error;
     std::optional<FormData> form = JsonToForm(formData, error);
     if (!form) {
-        Logger::LogError("HttpPostForJson to {0} sends nothing: {1}", url, error);
+        // The reason only: a URL may carry tokens in its query.
+        Logger::LogError("HttpPostForJson sends nothing: {0}", error);
         return error;
     }
     HttpPost(std::move(url), std::move(*form), std::move(byteData), std::move(callback), timeOut);
@@ -99,7 +100,7 @@ void SimpleHttp::StartHttp(std::shared_ptr<HttpInfo> info) {
     if (!info) return;
     if (started_) {
         // A second request would abandon the first one's transfer and callback.
-        Logger::LogError("SimpleHttp runner already serves a request; {0} not started", info->url);
+        Logger::LogError("SimpleHttp runner already serves a request; the new one is not started");
         return;
     }
     if (info->type == HTTP_TYPE::GET) {
@@ -140,7 +141,11 @@ engine::Routine SimpleHttp::PostRoutine(std::shared_ptr<HttpInfo> info) {
 }
 
 engine::Routine SimpleHttp::WaitForAnswer() {
-    while (!m_www->isDone()) co_await engine::NextFrame{};
+    // At least one frame, even for a transfer the worker ended at once (a refused connection):
+    // the callback never runs inside the call that made the request.
+    do {
+        co_await engine::NextFrame{};
+    } while (!m_www->isDone());
 }
 
 void SimpleHttp::Send(std::shared_ptr<engine::WebRequest> request) {

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "audio/AudioManager.h"
 #include "binding/HookCall.h"
 #include "binding/LuaEnv.h"
 #include "binding/LuaRoutine.h"
@@ -201,7 +202,7 @@ void GameLaunch::KeepAcrossScenes() {
 
 void GameLaunch::StartupServices() {
     LoggerHelper::Instance()->Startup();
-    // Audio (AudioManager::Instance()->InitAudio()) starts here once the audio system is built in.
+    GameAudio::AudioManager::Instance()->InitAudio();
 }
 
 engine::Routine GameLaunch::LoadLuaBundle() {

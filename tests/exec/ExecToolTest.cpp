@@ -89,4 +89,37 @@ TEST_F(ExecToolTest, ScriptsBuildSceneObjectsAndAddMissingComponentsOnce) {
     )"), 0);
 }
 
+// The notice dialog driven from a script: the example game's template, a two-button notice, and
+// its right button clicked by mouse input the script injects, which the event system reads.
+TEST_F(ExecToolTest, AScriptShowsANoticeAndClicksItsRightButton) {
+    const std::string prefab = std::string(GAMESHELL_SOURCE_DIR) +
+                               "/examples/demo/project/Assets/AssetsPackage/UI/Prefabs/Common/UINoticeTip.prefab";
+    EXPECT_EQ(Exec(R"(
+        local prefab = ...
+        local file = assert(io.open(prefab, "rb"))
+        local json = file:read("a")
+        file:close()
+        local Engine, GameObject, Input = native.Engine.Engine, native.Engine.GameObject, native.Engine.Input
+        GameObject.Create("EventSystem"):AddComponent("EventSystem")
+        local tip = native.UINoticeTip.Instance
+        tip.UIGameObject = assert(native.Engine.ObjectTemplate.Instantiate("UINoticeTip", json))
+        local answered = {}
+        tip:ShowTwoButtonTip("Update", "A new version is out.", "Later", "Now",
+            function() answered[#answered + 1] = "left:" .. native.UINoticeTip.LastClickIndex end,
+            function() answered[#answered + 1] = "right:" .. native.UINoticeTip.LastClickIndex end)
+        assert(tip.IsShowing and not tip.isDone and native.UINoticeTip.LastClickIndex == -1, "waiting")
+        -- The right slot of the 1280x720 layout: the dialog's middle is (640, 360), the slot sits
+        -- 220 to the right of it and 146 below it. Press in one frame, release in the next.
+        Input.InjectMousePosition(860, 214)
+        Input.InjectMouseButton(0, true)
+        Engine.Step(1 / 60)
+        assert(#answered == 0, "a press alone answers nothing")
+        Input.InjectMouseButton(0, false)
+        Engine.Step(1 / 60)
+        assert(#answered == 1 and answered[1] == "right:-1", table.concat(answered, ","))
+        assert(not tip.IsShowing and tip.isDone, "answered")
+        os.exit(native.UINoticeTip.LastClickIndex == 1 and 0 or 5)
+    )", {prefab}), 0);
+}
+
 }  // namespace

@@ -1,24 +1,22 @@
 // Error reports over a real HTTP server on 127.0.0.1 standing for the log endpoint of app.json:
 // what SendToHttpSvr writes and posts, its time-out, and the report check's batch and gate.
-#include <chrono>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
-#include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "launch/Logger.h"
 #include "launch/LoggerHelper.h"
+#include "tests/support/FrameSteps.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 #include "update/SimpleHttp.h"
 
 namespace {
+
+using testsupport::StepUntil;
 
 class ErrorReportTest : public ::testing::Test {
 protected:
@@ -35,27 +33,11 @@ protected:
     void TearDown() override { engine::Engine::Reset(); }
 
     void UseEndpoint(int port, const std::string& path) {
-        engine::Engine::Reset();
-        std::ofstream(dir / "app.json") << R"({"log": {"host": "127.0.0.1", "port": )" << port << R"(, "path": ")" << path
-                                        << R"("}})";
-        engine::AppOptions options;
-        options.appDir = dir.path();
-        options.persistentDir = dir.path() / "persistent";
-        options.cacheDir = dir.path() / "cache";
-        engine::Application::Configure(options);
+        testsupport::ConfigureApp(dir, R"({"log": {"host": "127.0.0.1", "port": )" + std::to_string(port) +
+                                           R"(, "path": ")" + path + R"("}})");
     }
 
     static std::size_t Runners() { return engine::Object::FindObjectsOfType<SimpleHttp>(true).size(); }
-
-    static bool StepUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            engine::Engine::Step(0);
-        }
-        return true;
-    }
 
     testsupport::TempDir dir;
     testsupport::LoopbackServer server;

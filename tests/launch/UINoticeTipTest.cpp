@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "binding/LuaEnv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/render/Camera.h"
@@ -20,7 +21,9 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UiTypes.h"
 #include "launch/UINoticeTip.h"
+#include "lua/ShellRegistration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LuaEval.h"
 
 namespace {
 
@@ -256,6 +259,30 @@ TEST_F(UINoticeTipTest, DisposeDestroysTheDialogObject) {
     EXPECT_TRUE(object.IsNull());
     EXPECT_EQ(tip->get_UIGameObject(), nullptr);
     EXPECT_FALSE(tip->get_isDone());
+}
+
+// The script-facing members: a script shows the notice with Lua actions and reads the answer.
+TEST_F(UINoticeTipTest, ScriptsShowNoticesAndReadTheirAnswers) {
+    binding::LuaEnv env;
+    RegisterShellClasses(env);
+    std::string error;
+    ASSERT_TRUE(env.DoString(R"(
+        tip = native.UINoticeTip.Instance
+        seen = {}
+        tip:ShowThreeButtonTip("T", "C", "a", "b", "c", nil,
+            function() seen[#seen + 1] = "middle saw " .. native.UINoticeTip.LastClickIndex end, nil)
+        waiting = tostring(tip.IsShowing) .. "/" .. tostring(tip.isDone) .. "/" .. native.UINoticeTip.LastClickIndex
+        dialog = tip.UIGameObject.name .. "/" .. tip.progress
+    )", "notice", &error)) << error;
+    EXPECT_EQ(testsupport::EvalLua(&env, "waiting"), "true/false/-1");
+    EXPECT_EQ(testsupport::EvalLua(&env, "dialog"), "UINoticeTip(Clone)/0.0");
+    Click(Slot::MIDDLE);
+    EXPECT_EQ(testsupport::EvalLua(&env, "table.concat(seen, ',')"), "middle saw -1");
+    EXPECT_EQ(testsupport::EvalLua(&env, "native.UINoticeTip.LastClickIndex"), "1");
+    EXPECT_EQ(testsupport::EvalLua(&env, "tostring(tip.IsShowing) .. '/' .. tostring(tip.isDone)"), "false/true");
+    ASSERT_TRUE(env.DoString("tip.UIGameObject = nil tip:ShowOneButtonTip('T', 'C', 'ok', nil)", "unset", &error)) << error;
+    EXPECT_EQ(log.Count("You should set UIGameObject first!"), 1u);
+    env.Dispose();
 }
 
 }  // namespace

@@ -2,13 +2,10 @@
 // gets, the time-out in frame time, exceptions from callbacks, the JSON form and the body cap.
 // The test thread plays the main thread; frames of no time are stepped while the web worker
 // moves the bytes, so only frames stepped on purpose count towards a time-out.
-#include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +16,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
+#include "tests/support/FrameSteps.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/LuaEval.h"
@@ -27,6 +25,7 @@
 
 namespace {
 
+using testsupport::StepUntil;
 using Request = std::shared_ptr<engine::WebRequest>;
 
 // What a callback saw, copied while the request was still alive.
@@ -63,16 +62,7 @@ protected:
     }
     void TearDown() override { engine::Engine::Reset(); }
 
-    // A fresh run whose app.json holds `appJson` (none when empty).
-    void Configure(const std::string& appJson) {
-        engine::Engine::Reset();
-        if (!appJson.empty()) std::ofstream(dir / "app.json") << appJson;
-        engine::AppOptions options;
-        options.appDir = dir.path();
-        options.persistentDir = dir.path() / "persistent";
-        options.cacheDir = dir.path() / "cache";
-        engine::Application::Configure(options);
-    }
+    void Configure(const std::string& appJson) { testsupport::ConfigureApp(dir, appJson); }
 
     static SimpleHttp::Callback Record(Delivery& d) {
         return [&d](const Request& r) {
@@ -83,17 +73,6 @@ protected:
             d.text = r->text();
             d.code = r->responseCode();
         };
-    }
-
-    // Frames of no time until `done` holds; false after a real-time limit.
-    static bool StepUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            engine::Engine::Step(0);
-        }
-        return true;
     }
 
     static std::size_t Runners() { return engine::Object::FindObjectsOfType<SimpleHttp>(true).size(); }
@@ -160,6 +139,7 @@ TEST_F(SimpleHttpTest, TransferFailuresReachTheCallbackAsTheRequestsError) {
         SCOPED_TRACE(c.url);
         Delivery d;
         SimpleHttp::HttpGet(c.url, {}, {}, Record(d), 5);
+        EXPECT_EQ(d.calls, 0) << "a refusal the worker sees at once still waits for a frame";
         ASSERT_TRUE(StepUntil([&] { return d.calls > 0; }));
         EXPECT_TRUE(d.gotRequest);
         EXPECT_FALSE(d.error.empty());
