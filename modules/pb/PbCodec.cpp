@@ -30,11 +30,8 @@ std::uint64_t DoubleBits(double d) {
     return u;
 }
 
-const Field* FirstEnumValue(const Type* t) {
-    if (!t || t->fields.empty()) return nullptr;
-    if (const Field* zero = t->fieldByNumber(0)) return zero;
-    return &t->fields.front();
-}
+// The proto3 default of an enum field: its 0 value (an enum without one defaults to the number 0).
+const Field* ZeroEnumValue(const Type* t) { return t ? t->fieldByNumber(0) : nullptr; }
 
 // A presence bitmap sized for the type, on the stack for ordinary types.
 class Presence {
@@ -57,7 +54,7 @@ bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[
 
 }  // namespace
 
-Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options) {
+Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options()) {
     ++ctx_->codecDepth;
     luaL_checkstack(L, 8, "pb codec");
     PushCurrentState(L, ctx);
@@ -151,7 +148,7 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx) {
             if (field.valueType)
                 if (const Field* ev = field.valueType->fieldByName(std::string_view(s, len)))
                     return static_cast<std::uint64_t>(ev->number);
-            if (ParseIntegerText(s, len, &v)) return v;
+            if (ToInteger(L, idx, &v)) return v;
             lua_pushfstring(L, "can not encode unknown enum '%s' at field '%s'", s, field.name.c_str());
             luaL_argerror(L, argIndex_, lua_tostring(L, -1));
             return 0;
@@ -411,17 +408,18 @@ const char* Codec::skipUnknown(int wire, std::uint32_t number, const char* p, co
 void Codec::checkWire(const Field& f, int wire, const char* at) {
     const int want = NaturalWireType(f.type);
     if (wire == want) return;
-    luaL_error(L, "type mismatch for field '%s' at offset %d, %s expected for type %s, got %s", f.name.c_str(), offset(at),
-               WireTypeName(want), FieldTypeName(f.type), WireTypeName(wire));
+    luaL_error(L, "type mismatch for %s%sfield '%s' at offset %d, %s expected for type %s, got %s", f.packed ? "packed " : "",
+               f.repeated ? "repeated " : "", f.name.c_str(), offset(at), WireTypeName(want), FieldTypeName(f.type),
+               WireTypeName(wire));
 }
 
-void Codec::decode(const Type& type, std::string_view data, int tableIdx) {
+void Codec::decode(const Type& type, std::string_view data, int tableIdx, bool runHook) {
     base_ = data.data();
     chainSize_ = 0;
     if (tableIdx) lua_pushvalue(L, tableIdx);
     else lua_createtable(L, 0, static_cast<int>(type.fields.size()));
     decodeMessage(type, data.data(), data.data() + data.size(), tableIdx != 0, 0);
-    runDecodeHook(type);
+    if (runHook) runDecodeHook(type);
 }
 
 void Codec::runDecodeHook(const Type& type) {
@@ -438,9 +436,10 @@ void Codec::runDecodeHook(const Type& type) {
 
 void Codec::pushEnum(const Field& f, std::uint64_t v) {
     const Field* ev = f.valueType ? f.valueType->fieldByNumber(static_cast<std::int32_t>(v)) : nullptr;
-    if (ev && !opts_.enumAsValue) return pushName(*ev);
-    if (ev) return PushInteger(L, ev->number, false, opts_.int64Mode);
-    PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
+    if (ev && !opts_.enumAsValue) pushName(*ev);
+    else if (ev) PushInteger(L, ev->number, false, opts_.int64Mode);
+    else PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
+    if (f.valueType) runDecodeHook(*f.valueType);
 }
 
 void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth) {
@@ -511,17 +510,28 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
     }
 }
 
+void Codec::newContainer(const Field& f, bool isMap, int sizeHint) {
+    lua_createtable(L, sizeHint, 0);
+    const char* key = isMap ? "*map" : "*array";
+    // The owner's defaults table names the metatable under use_default_metatable; otherwise the
+    // state-wide one that pb.defaults("*array"/"*map", mt) set applies.
+    if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
+        pushDefaultsTable(*f.owner);
+        const bool own = lua_getfield(L, -1, key) == LUA_TTABLE;
+        if (own) lua_setmetatable(L, -3);
+        else lua_pop(L, 1);
+        lua_pop(L, 1);
+        if (own) return;
+    }
+    if (lua_getfield(L, defaults_, key) == LUA_TTABLE) lua_setmetatable(L, -2);
+    else lua_pop(L, 1);
+}
+
 void Codec::pushContainer(const Field& f, int table, bool isMap, int sizeHint) {
     pushName(f);
     if (lua_rawget(L, table) == LUA_TTABLE) return;
     lua_pop(L, 1);
-    lua_createtable(L, sizeHint, 0);
-    if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
-        pushDefaultsTable(*f.owner);
-        if (lua_getfield(L, -1, isMap ? "*map" : "*array") == LUA_TTABLE) lua_setmetatable(L, -3);
-        else lua_pop(L, 1);
-        lua_pop(L, 1);
-    }
+    newContainer(f, isMap, sizeHint);
     pushName(f);
     lua_pushvalue(L, -2);
     lua_rawset(L, table);
@@ -649,7 +659,8 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         const int wire = static_cast<int>(t32 & 7);
         const std::uint32_t number = t32 >> 3;
         const Field* f = type.kind == Type::Kind::Message ? type.fieldByNumber(number) : nullptr;
-        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType)) {
+        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType) ||
+            (f->valueType && f->valueType->dead)) {
             p = skipUnknown(wire, number, p, end);
             continue;
         }
@@ -691,16 +702,17 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         }
     }
     if (open) lua_pop(L, 1);
-    fillDefaults(type, present.bits(), table, existing, depth);
+    // A table the caller gave gets only what the data holds.
+    if (!existing) fillDefaults(type, present.bits(), table, depth);
     --chainSize_;
 }
 
-void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth) {
+void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int table, int depth) {
     if (type.kind != Type::Kind::Message) return;
     DefaultMode mode = opts_.defaultMode;
     const bool proto3 = type.proto3;
     const bool copy = mode == DefaultMode::Copy || (mode == DefaultMode::Auto && proto3);
-    const bool arrays = opts_.decodeDefaultArray || (proto3 && (mode == DefaultMode::Auto || mode == DefaultMode::Copy));
+    const bool arrays = opts_.decodeDefaultArray || (proto3 && mode != DefaultMode::None);
     const bool messages = opts_.decodeDefaultMessage;
     if (mode == DefaultMode::Meta) {
         pushDefaultsTable(type);
@@ -711,19 +723,14 @@ void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int tab
         if (IsPresent(present, i)) continue;
         const Field& f = type.fields[i];
         if (f.oneof >= 0) continue;
-        if (existing) {
-            pushName(f);
-            const bool set = lua_rawget(L, table) != LUA_TNIL;
-            lua_pop(L, 1);
-            if (set) continue;
-        }
         if (f.repeated) {
             if (!arrays) continue;
             pushName(f);
-            lua_newtable(L);
+            newContainer(f, f.type == TYPE_MESSAGE && f.valueType && f.valueType->mapEntry, 0);
             lua_rawset(L, table);
             continue;
         }
+        if (f.valueType && f.valueType->dead) continue;
         if (f.type == TYPE_MESSAGE) {
             if (!messages || !f.valueType || depth >= MAX_DEPTH) continue;
             bool repeats = false;
@@ -746,7 +753,7 @@ void Codec::pushTypeTable(const Type& type) {
     lua_createtable(L, 0, static_cast<int>(type.fields.size()));
     if (chainSize_ >= MAX_DEPTH) return;
     chain_[chainSize_++] = &type;
-    fillDefaults(type, nullptr, lua_gettop(L), false, chainSize_);
+    fillDefaults(type, nullptr, lua_gettop(L), chainSize_);
     --chainSize_;
 }
 
@@ -755,7 +762,7 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
         case TYPE_ENUM: {
             const Field* ev = nullptr;
             if (f.hasDefault && f.valueType) ev = f.valueType->fieldByName(f.defaultText);
-            else if (proto3) ev = FirstEnumValue(f.valueType);
+            else if (proto3) ev = ZeroEnumValue(f.valueType);
             if (!ev) {
                 if (!proto3 || f.hasDefault) return false;
                 lua_pushinteger(L, 0);

@@ -26,8 +26,10 @@ public:
     void encodeField(const Field& field, int idx, ByteSink& out, int argIndex);
 
     // ---- decoding ----
-    // Decodes `data` as `type` into the table at `tableIdx` (0: a new table); pushes the result.
-    void decode(const Type& type, std::string_view data, int tableIdx);
+    // Decodes `data` as `type` into the table at `tableIdx` (0: a new table, with defaults as the
+    // options say; a given table gets only what the data holds); pushes the result. `runHook`:
+    // whether the decode hook of `type` itself runs (nested types' hooks always do).
+    void decode(const Type& type, std::string_view data, int tableIdx, bool runHook = true);
     // Pushes an empty message of `type` with defaults as the options say.
     void pushTypeTable(const Type& type);
     // Pushes the cached defaults table of `type` (created on first use).
@@ -70,7 +72,8 @@ private:
     void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int arr, lua_Integer& n, int depth);
     void decodeMapEntry(const Field& field, const char*& p, const char* end, int table, int depth);
     void pushContainer(const Field& field, int table, bool isMap, int sizeHint);
-    void fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth);
+    void newContainer(const Field& field, bool isMap, int sizeHint);
+    void fillDefaults(const Type& type, const std::uint64_t* present, int table, int depth);
     void runDecodeHook(const Type& type);
     const char* skipUnknown(int wire, std::uint32_t number, const char* p, const char* end);
     const char* readBytes(const char*& p, const char* end, std::size_t* len);

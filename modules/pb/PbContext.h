@@ -1,8 +1,9 @@
 #pragma once
-// Per-Lua-state data of the "pb" modules: the options set by pb.option and the current type
-// state. The context is a userdata in the registry; the module functions receive it as their
-// first upvalue. A type state is a "pb.State" userdata holding a Schema plus Lua tables (decode
-// hooks, encode hooks, cached defaults tables, interned field names) as user values.
+// Per-Lua-state data of the "pb" modules: the current type state. The context is a userdata in
+// the registry; the module functions receive it as their first upvalue. A type state is a
+// "pb.State" userdata holding a Schema, its own options (set by pb.option, so switching states
+// switches options too) plus Lua tables (decode hooks, encode hooks, cached defaults tables,
+// interned field names) as user values.
 
 #include "modules/pb/PbSchema.h"
 #include "modules/pb/PbWire.h"
@@ -34,16 +35,18 @@ enum StateSlot : int { SLOT_DECODE_HOOKS = 1, SLOT_ENCODE_HOOKS = 2, SLOT_DEFAUL
 
 struct TypeState {
     Schema schema;
+    Options options;
     int nameCount = 0;
 };
 
 struct Context {
-    Options options;
     TypeState* current = nullptr;
     int currentRef = -2;     // registry reference keeping the current "pb.State" alive
     ByteSink scratch;         // reused encode output
     bool scratchBusy = false;
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
+
+    Options& options() { return current->options; }
 };
 
 constexpr const char* STATE_META = "pb.State";
@@ -52,8 +55,11 @@ constexpr const char* SLICE_META = "pb.Slice";
 
 // The context of this Lua state, created on first use.
 Context* GetContext(lua_State* L);
-// Creates a fresh "pb.State" userdata on the stack.
-TypeState* NewTypeState(lua_State* L);
+// Creates a fresh "pb.State" userdata with the default options on the stack.
+TypeState* NewTypeState(lua_State* L, Context* ctx);
+// Makes the "pb.State" at `idx` current (nil: a fresh one) and pushes the old one. Raises while
+// an encode or decode runs.
+int SwapState(lua_State* L, Context* ctx, int idx);
 // Pushes the current "pb.State" userdata.
 void PushCurrentState(lua_State* L, Context* ctx);
 // Makes the "pb.State" at `idx` current.

@@ -49,8 +49,10 @@ struct Type {
 
     std::string name;        // ".package.Name"
     std::size_t baseOffset = 1;
+    std::size_t order = 0;   // position in the schema's load order
     Kind kind = Kind::Message;
     bool defined = false;    // false for placeholders
+    bool dead = false;       // forgotten by pb.clear(type): fields of this type are skipped
     bool proto3 = false;
     bool mapEntry = false;
     bool hasDecodeHook = false;
@@ -86,11 +88,8 @@ public:
     // Forgets one type: it no longer resolves by name and loses its fields.
     void remove(Type* type);
     void clear();
-    template <typename Fn>
-    void forEach(Fn&& fn) const {
-        for (const auto& t : order_)
-            if (t->visible) fn(*t->type);
-    }
+    // The type loaded after `prev` (nullptr: the first), skipping forgotten ones.
+    const Type* next(const Type* prev) const;
 
 private:
     struct Entry {
