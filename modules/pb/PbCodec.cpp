@@ -54,7 +54,8 @@ bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[
 
 }  // namespace
 
-Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options()) {
+Codec::Codec(lua_State* state, Context* ctx)
+    : L(state), ctx_(ctx), opts_(ctx->options()), segments_(ctx->records), segmentBase_(ctx->records.size()) {
     ++ctx_->codecDepth;
     luaL_checkstack(L, 8, "pb codec");
     PushCurrentState(L, ctx);
@@ -96,7 +97,8 @@ void Codec::encode(const Type& type, int idx, ByteSink& out, int argIndex) {
 void Codec::encodeField(const Field& field, int idx, ByteSink& out, int argIndex) {
     out_ = &out;
     argIndex_ = argIndex;
-    encodeValue(field, idx, 0);
+    if (field.valueType && field.valueType->dead) return;
+    encodeValue(field, idx, lua_type(L, idx), 0);
 }
 
 int Codec::applyEncodeHook(const Type& type, int idx) {
@@ -123,25 +125,33 @@ void Codec::fieldError(const char* fmt, const Field& field, int idx) {
     std::abort();  // not reached: luaL_argerror raises
 }
 
-std::uint64_t Codec::checkFieldInteger(const Field& field, int idx) {
+std::uint64_t Codec::checkFieldInteger(const Field& field, int idx, int luaType) {
+    if (luaType == LUA_TNUMBER) {
+        int isInteger = 0;
+        const lua_Integer i = lua_tointegerx(L, idx, &isInteger);
+        if (isInteger) return static_cast<std::uint64_t>(i);
+    }
     std::uint64_t v = 0;
-    if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return v;
 }
 
-double Codec::checkFieldNumber(const Field& field, int idx) {
+double Codec::checkFieldNumber(const Field& field, int idx, int luaType) {
+    if (luaType == LUA_TNUMBER) return lua_tonumber(L, idx);
     double d = 0;
-    if (!ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return d;
 }
 
-std::uint64_t Codec::checkEnum(const Field& field, int idx) {
-    if (field.valueType) idx = applyEncodeHook(*field.valueType, idx);
+std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
+    if (field.valueType && opts_.encodeHooks && field.valueType->hasEncodeHook) {
+        idx = applyEncodeHook(*field.valueType, idx);
+        luaType = lua_type(L, idx);
+    }
     std::uint64_t v = 0;
-    switch (lua_type(L, idx)) {
+    switch (luaType) {
         case LUA_TNUMBER:
-            if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
-            return v;
+            return checkFieldInteger(field, idx, luaType);
         case LUA_TSTRING: {
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
@@ -171,42 +181,91 @@ void Codec::endLength(std::size_t start) {
     WriteVarintTo(d + start - 1, len);
 }
 
+const Field* Codec::keyField(const Type& type, int keyIdx) {
+    if (!type.hasKeys()) {
+        // Interned names are the strings scripts use as keys, so their identities find fields.
+        std::vector<const void*> keys;
+        keys.reserve(type.fields.size());
+        for (const Field& f : type.fields) {
+            pushName(f);
+            keys.push_back(lua_topointer(L, -1));
+            lua_pop(L, 1);
+        }
+        type.setKeys(keys);
+    }
+    if (const Field* f = type.fieldByKey(lua_topointer(L, keyIdx))) return f;
+    // Long strings are not interned: look them up by their text.
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, keyIdx, &len);
+    return type.fieldByName(std::string_view(s, len));
+}
+
+// One walk of the table in its own order; the fields' records are written as they come and put
+// into field-number order afterwards. Keys that are not strings name no field; number keys
+// are refused the way the table walk of the reference library refuses them.
 void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
-    luaL_checkstack(L, 6, "pb encode");
-    // Message tables are walked by name; any other key is refused the way the table walk of
-    // the reference library refuses it.
+    luaL_checkstack(L, 8, "pb encode");
+    const bool isMessage = type.kind == Type::Kind::Message;
+    const std::size_t base = segments_.size();
+    const std::size_t begin = out_->size();
+    bool ordered = true;
+    std::int64_t last = INT64_MIN;
+    const int key = lua_gettop(L) + 1;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        if (lua_type(L, -2) != LUA_TSTRING) luaL_error(L, "invalid key to 'next'");
-        lua_pop(L, 1);
-    }
-    if (type.kind != Type::Kind::Message) return;
-    for (const Field& f : type.fields) {
-        pushName(f);
-        if (lua_rawget(L, idx) == LUA_TNIL) {
-            lua_pop(L, 1);
-            continue;
+        const int keyType = lua_type(L, key);
+        const Field* f = nullptr;
+        if (keyType == LUA_TSTRING) {
+            if (isMessage) f = keyField(type, key);
+        } else if (keyType == LUA_TNUMBER) {
+            luaL_error(L, "invalid key to 'next'");
         }
-        encodeValue(f, lua_gettop(L), depth);
-        lua_pop(L, 1);
+        if (f && !(f->valueType && f->valueType->dead)) {
+            const std::size_t at = out_->size();
+            encodeValue(*f, key + 1, lua_type(L, key + 1), depth);
+            if (out_->size() != at) {
+                ordered = ordered && f->number >= last;
+                last = f->number;
+                segments_.push_back(EncodeRecord{f->number, at, out_->size()});
+            }
+        }
+        lua_settop(L, key);
+    }
+    if (!ordered) sortRecords(base, begin);
+    segments_.resize(base);
+}
+
+void Codec::sortRecords(std::size_t base, std::size_t begin) {
+    std::stable_sort(segments_.begin() + static_cast<std::ptrdiff_t>(base), segments_.end(),
+                     [](const EncodeRecord& a, const EncodeRecord& b) { return a.number < b.number; });
+    const std::size_t end = out_->size();
+    ctx_->reorder.assign(out_->data() + begin, end - begin);
+    char* d = out_->data() + begin;
+    for (std::size_t i = base; i < segments_.size(); ++i) {
+        const EncodeRecord& seg = segments_[i];
+        std::memcpy(d, ctx_->reorder.data() + (seg.begin - begin), seg.end - seg.begin);
+        d += seg.end - seg.begin;
     }
 }
 
-void Codec::encodeValue(const Field& f, int idx, int depth) {
+void Codec::encodeValue(const Field& f, int idx, int luaType, int depth) {
     if (f.repeated) {
-        if (f.valueType && f.valueType->mapEntry && f.type == TYPE_MESSAGE) return encodeMap(f, idx, depth);
-        return encodeRepeated(f, idx, depth);
+        if (f.valueType && f.valueType->mapEntry && f.type == TYPE_MESSAGE) return encodeMap(f, idx, luaType, depth);
+        return encodeRepeated(f, idx, luaType, depth);
     }
-    if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, depth, false);
+    if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, luaType, depth, false);
     const bool skipZero = f.owner && f.owner->proto3 && f.oneof < 0 && !opts_.encodeDefaults;
-    encodeScalar(f, idx, true, skipZero);
+    encodeScalar(f, idx, luaType, true, skipZero);
 }
 
-void Codec::encodeNested(const Field& f, int idx, int depth, bool dropEmpty) {
-    if (!f.valueType) return;
-    idx = applyEncodeHook(*f.valueType, idx);
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool dropEmpty) {
+    if (!f.valueType || f.valueType->dead) return;
+    if (opts_.encodeHooks && f.valueType->hasEncodeHook) {
+        idx = applyEncodeHook(*f.valueType, idx);
+        luaType = lua_type(L, idx);
+    }
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     const std::size_t before = out_->size();
     putTag(f.number, WIRE_BYTES);
     const std::size_t start = beginLength();
@@ -218,18 +277,19 @@ void Codec::encodeNested(const Field& f, int idx, int depth, bool dropEmpty) {
     endLength(start);
 }
 
-void Codec::encodeRepeated(const Field& f, int idx, int depth) {
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+void Codec::encodeRepeated(const Field& f, int idx, int luaType, int depth) {
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+    const int element = lua_gettop(L) + 1;
     if (f.packed) {
         const std::size_t before = out_->size();
         putTag(f.number, WIRE_BYTES);
         const std::size_t start = beginLength();
         lua_Integer i = 1;
-        for (; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-            encodeScalar(f, lua_gettop(L), false, false);
-            lua_pop(L, 1);
+        for (int t; (t = lua_rawgeti(L, idx, i)) != LUA_TNIL; ++i) {
+            encodeScalar(f, element, t, false, false);
+            lua_settop(L, element - 1);
         }
-        lua_pop(L, 1);
+        lua_settop(L, element - 1);
         if (i == 1 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
             out_->resize(before);
             return;
@@ -237,39 +297,42 @@ void Codec::encodeRepeated(const Field& f, int idx, int depth) {
         endLength(start);
         return;
     }
-    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-        if (f.type == TYPE_MESSAGE) encodeNested(f, lua_gettop(L), depth, false);
-        else encodeScalar(f, lua_gettop(L), true, false);
-        lua_pop(L, 1);
+    for (lua_Integer i = 1;; ++i) {
+        const int t = lua_rawgeti(L, idx, i);
+        if (t == LUA_TNIL) break;
+        if (f.type == TYPE_MESSAGE) encodeNested(f, element, t, depth, false);
+        else encodeScalar(f, element, t, true, false);
+        lua_settop(L, element - 1);
     }
-    lua_pop(L, 1);
+    lua_settop(L, element - 1);
 }
 
-void Codec::encodeMap(const Field& f, int idx, int depth) {
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+void Codec::encodeMap(const Field& f, int idx, int luaType, int depth) {
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     const Type& entry = *f.valueType;
     const Field* key = entry.fieldByNumber(1);
     const Field* value = entry.fieldByNumber(2);
+    const int top = lua_gettop(L) + 2;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        const int top = lua_gettop(L);
         putTag(f.number, WIRE_BYTES);
         const std::size_t start = beginLength();
-        if (key) encodeScalar(*key, top - 1, true, true);
+        if (key) encodeScalar(*key, top - 1, lua_type(L, top - 1), true, true);
         if (value) {
-            if (value->type == TYPE_MESSAGE) encodeNested(*value, top, depth + 1, true);
-            else encodeScalar(*value, top, true, true);
+            const int t = lua_type(L, top);
+            if (value->type == TYPE_MESSAGE) encodeNested(*value, top, t, depth + 1, true);
+            else encodeScalar(*value, top, t, true, true);
         }
         endLength(start);
         lua_settop(L, top - 1);
     }
 }
 
-bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
+bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, bool skipZero) {
     const std::int64_t n = f.number;
     switch (f.type) {
         case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putTag(n, WIRE_VARINT);
             switch (f.type) {
@@ -282,42 +345,42 @@ bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
             return true;
         }
         case TYPE_FIXED32: case TYPE_SFIXED32: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putTag(n, WIRE_32BIT);
             out_->putLe32(static_cast<std::uint32_t>(v));
             return true;
         }
         case TYPE_FIXED64: case TYPE_SFIXED64: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putTag(n, WIRE_64BIT);
             out_->putLe64(v);
             return true;
         }
         case TYPE_BOOL: {
-            const bool b = lua_toboolean(L, idx);
+            const bool b = luaType != LUA_TNIL && (luaType != LUA_TBOOLEAN || lua_toboolean(L, idx));
             if (skipZero && !b) return false;
             if (withTag) putTag(n, WIRE_VARINT);
             out_->putByte(b ? 1 : 0);
             return true;
         }
         case TYPE_FLOAT: {
-            const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx)));
+            const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx, luaType)));
             if (skipZero && bits == 0) return false;
             if (withTag) putTag(n, WIRE_32BIT);
             out_->putLe32(bits);
             return true;
         }
         case TYPE_DOUBLE: {
-            const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx));
+            const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx, luaType));
             if (skipZero && bits == 0) return false;
             if (withTag) putTag(n, WIRE_64BIT);
             out_->putLe64(bits);
             return true;
         }
         case TYPE_STRING: case TYPE_BYTES: {
-            if (lua_type(L, idx) != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
+            if (luaType != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
             if (skipZero && len == 0) return false;
@@ -327,14 +390,15 @@ bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
             return true;
         }
         case TYPE_ENUM: {
-            const std::uint64_t v = checkEnum(f, idx);
+            if (f.valueType && f.valueType->dead) return false;
+            const std::uint64_t v = checkEnum(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putTag(n, WIRE_VARINT);
             out_->putVarint(v);
             return true;
         }
         case TYPE_MESSAGE:
-            encodeNested(f, idx, 0, false);
+            encodeNested(f, idx, luaType, 0, false);
             return true;
         default:
             return false;

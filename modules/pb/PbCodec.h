@@ -8,14 +8,19 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace modules::pb {
 
 class Codec {
 public:
     Codec(lua_State* L, Context* ctx);
-    ~Codec() { --ctx_->codecDepth; }
+    ~Codec() {
+        --ctx_->codecDepth;
+        segments_.resize(segmentBase_);
+    }
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
@@ -46,17 +51,19 @@ public:
 private:
     static constexpr int MAX_DEPTH = 200;
 
-    // encoding
+    // encoding (`luaType`: the Lua type of the value at `idx`)
     void encodeMessage(const Type& type, int idx, int depth);
-    void encodeValue(const Field& field, int idx, int depth);
-    void encodeRepeated(const Field& field, int idx, int depth);
-    void encodeMap(const Field& field, int idx, int depth);
-    bool encodeScalar(const Field& field, int idx, bool withTag, bool skipZero);
-    void encodeNested(const Field& field, int idx, int depth, bool dropEmpty);
+    const Field* keyField(const Type& type, int keyIdx);
+    void sortRecords(std::size_t base, std::size_t begin);
+    void encodeValue(const Field& field, int idx, int luaType, int depth);
+    void encodeRepeated(const Field& field, int idx, int luaType, int depth);
+    void encodeMap(const Field& field, int idx, int luaType, int depth);
+    bool encodeScalar(const Field& field, int idx, int luaType, bool withTag, bool skipZero);
+    void encodeNested(const Field& field, int idx, int luaType, int depth, bool dropEmpty);
     int applyEncodeHook(const Type& type, int idx);
-    std::uint64_t checkFieldInteger(const Field& field, int idx);
-    double checkFieldNumber(const Field& field, int idx);
-    std::uint64_t checkEnum(const Field& field, int idx);
+    std::uint64_t checkFieldInteger(const Field& field, int idx, int luaType);
+    double checkFieldNumber(const Field& field, int idx, int luaType);
+    std::uint64_t checkEnum(const Field& field, int idx, int luaType);
     [[noreturn]] void fieldError(const char* fmt, const Field& field, int idx);
     void putTag(std::int64_t number, int wire) { out_->putVarint((static_cast<std::uint64_t>(number) << 3) | static_cast<unsigned>(wire)); }
     std::size_t beginLength() {
@@ -90,6 +97,8 @@ private:
     const char* base_ = nullptr;
     const Type* chain_[MAX_DEPTH + 2] = {};
     int chainSize_ = 0;
+    std::vector<EncodeRecord>& segments_;
+    std::size_t segmentBase_;
 };
 
 }  // namespace modules::pb

@@ -9,7 +9,9 @@
 #include "modules/pb/PbWire.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct lua_State;
 
@@ -39,12 +41,21 @@ struct TypeState {
     int nameCount = 0;
 };
 
+// Where the bytes of one field went while a message is encoded (the encoder writes fields in
+// table order, then puts them into field-number order).
+struct EncodeRecord {
+    std::int64_t number;
+    std::size_t begin, end;
+};
+
 struct Context {
     TypeState* current = nullptr;
     int currentRef = -2;     // registry reference keeping the current "pb.State" alive
     ByteSink scratch;         // reused encode output
     bool scratchBusy = false;
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
+    std::vector<EncodeRecord> records;  // a stack: nested encodes work above the outer ones
+    std::string reorder;      // scratch for putting records in order
 
     Options& options() { return current->options; }
 };

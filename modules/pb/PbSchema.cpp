@@ -70,6 +70,7 @@ void Type::index() {
     std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.number < b.number; });
     byName_.clear();
     dense_.clear();
+    keySlots_.clear();
     std::int64_t maxNumber = -1;
     for (std::uint32_t i = 0; i < fields.size(); ++i) {
         byName_.emplace(fields[i].name, i);
@@ -83,7 +84,22 @@ void Type::index() {
     }
 }
 
+void Type::setKeys(const std::vector<const void*>& keys) const {
+    std::size_t size = 4;
+    while (size < keys.size() * 2) size *= 2;
+    keySlots_.assign(size, KeySlot{});
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t j = KeyHash(keys[i]) & (size - 1);; j = (j + 1) & (size - 1)) {
+            if (!keySlots_[j].key) {
+                keySlots_[j] = KeySlot{keys[i], i};
+                break;
+            }
+        }
+    }
+}
+
 void Type::reset() {
+    keySlots_.clear();
     fields.clear();
     oneofs.clear();
     byName_.clear();

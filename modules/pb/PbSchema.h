@@ -71,13 +71,36 @@ struct Type {
     void index();
     void reset();
 
+    // Lookup by the identity of an interned Lua name string (the encoder's fast path). `keys`
+    // holds one string identity per field, in field order; index() forgets them.
+    bool hasKeys() const { return !keySlots_.empty() || fields.empty(); }
+    void setKeys(const std::vector<const void*>& keys) const;
+    const Field* fieldByKey(const void* key) const {
+        if (keySlots_.empty()) return nullptr;
+        const std::size_t mask = keySlots_.size() - 1;
+        for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+            const KeySlot& slot = keySlots_[i];
+            if (slot.key == key) return &fields[slot.field];
+            if (!slot.key) return nullptr;
+        }
+    }
+
 private:
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    struct KeySlot {
+        const void* key = nullptr;
+        std::uint32_t field = 0;
+    };
+    static std::size_t KeyHash(const void* key) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> byName_;
     std::vector<std::uint32_t> dense_;   // number -> index + 1 for small field numbers
+    mutable std::vector<KeySlot> keySlots_;  // open addressing, a power of two in size
 };
 
 class Schema {
