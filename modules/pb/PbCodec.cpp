@@ -200,53 +200,45 @@ const Field* Codec::keyField(const Type& type, int keyIdx) {
     return type.fieldByName(std::string_view(s, len));
 }
 
-// One walk of the table in its own order; the fields' records are written as they come and put
-// into field-number order afterwards. Keys that are not strings name no field; number keys
-// are refused the way the table walk of the reference library refuses them.
+// One walk of the table in its own order collects the values of known fields on the stack;
+// they are then written in field-number order. Keys that are not strings name no field;
+// number keys are refused the way the table walk of the reference library refuses them.
 void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
-    luaL_checkstack(L, 8, "pb encode");
+    luaL_checkstack(L, static_cast<int>(type.fields.size()) + 8, "pb encode");
     const bool isMessage = type.kind == Type::Kind::Message;
     const std::size_t base = segments_.size();
-    const std::size_t begin = out_->size();
+    const int first = lua_gettop(L) + 1;
     bool ordered = true;
     std::int64_t last = INT64_MIN;
-    const int key = lua_gettop(L) + 1;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        const int keyType = lua_type(L, key);
+        const int keyType = lua_type(L, -2);
         const Field* f = nullptr;
         if (keyType == LUA_TSTRING) {
-            if (isMessage) f = keyField(type, key);
+            if (isMessage) f = keyField(type, -2);
         } else if (keyType == LUA_TNUMBER) {
             luaL_error(L, "invalid key to 'next'");
         }
-        if (f && !(f->valueType && f->valueType->dead)) {
-            const std::size_t at = out_->size();
-            encodeValue(*f, key + 1, lua_type(L, key + 1), depth);
-            if (out_->size() != at) {
-                ordered = ordered && f->number >= last;
-                last = f->number;
-                segments_.push_back(EncodeRecord{f->number, at, out_->size()});
-            }
+        if (!f || (f->valueType && f->valueType->dead)) {
+            lua_pop(L, 1);
+            continue;
         }
-        lua_settop(L, key);
+        // the value stays on the stack, below the key
+        segments_.push_back(EncodeRecord{f, lua_type(L, -1), first + static_cast<int>(segments_.size() - base)});
+        lua_insert(L, -2);
+        ordered = ordered && f->number > last;
+        last = f->number;
     }
-    if (!ordered) sortRecords(base, begin);
-    segments_.resize(base);
-}
-
-void Codec::sortRecords(std::size_t base, std::size_t begin) {
-    std::stable_sort(segments_.begin() + static_cast<std::ptrdiff_t>(base), segments_.end(),
-                     [](const EncodeRecord& a, const EncodeRecord& b) { return a.number < b.number; });
-    const std::size_t end = out_->size();
-    ctx_->reorder.assign(out_->data() + begin, end - begin);
-    char* d = out_->data() + begin;
+    if (!ordered)
+        std::sort(segments_.begin() + static_cast<std::ptrdiff_t>(base), segments_.end(),
+                  [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
     for (std::size_t i = base; i < segments_.size(); ++i) {
-        const EncodeRecord& seg = segments_[i];
-        std::memcpy(d, ctx_->reorder.data() + (seg.begin - begin), seg.end - seg.begin);
-        d += seg.end - seg.begin;
+        const EncodeRecord r = segments_[i];
+        encodeValue(*r.field, r.slot, r.luaType, depth);
     }
+    segments_.resize(base);
+    lua_settop(L, first - 1);
 }
 
 void Codec::encodeValue(const Field& f, int idx, int luaType, int depth) {

@@ -54,7 +54,6 @@ private:
     // encoding (`luaType`: the Lua type of the value at `idx`)
     void encodeMessage(const Type& type, int idx, int depth);
     const Field* keyField(const Type& type, int keyIdx);
-    void sortRecords(std::size_t base, std::size_t begin);
     void encodeValue(const Field& field, int idx, int luaType, int depth);
     void encodeRepeated(const Field& field, int idx, int luaType, int depth);
     void encodeMap(const Field& field, int idx, int luaType, int depth);

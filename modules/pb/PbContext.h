@@ -41,11 +41,12 @@ struct TypeState {
     int nameCount = 0;
 };
 
-// Where the bytes of one field went while a message is encoded (the encoder writes fields in
-// table order, then puts them into field-number order).
+// A field of a message being encoded whose value waits on the Lua stack (the encoder walks a
+// table in its own order, then writes the fields in field-number order).
 struct EncodeRecord {
-    std::int64_t number;
-    std::size_t begin, end;
+    const Field* field;
+    int luaType;
+    int slot;
 };
 
 struct Context {
@@ -55,7 +56,6 @@ struct Context {
     bool scratchBusy = false;
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
     std::vector<EncodeRecord> records;  // a stack: nested encodes work above the outer ones
-    std::string reorder;      // scratch for putting records in order
 
     Options& options() { return current->options; }
 };
