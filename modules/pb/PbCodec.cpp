@@ -153,12 +153,10 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
         case LUA_TNUMBER:
             return checkFieldInteger(field, idx, luaType);
         case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, idx, &len);
             if (field.valueType)
-                if (const Field* ev = field.valueType->fieldByName(std::string_view(s, len)))
-                    return static_cast<std::uint64_t>(ev->number);
+                if (const Field* ev = keyField(*field.valueType, idx)) return static_cast<std::uint64_t>(ev->number);
             if (ToInteger(L, idx, &v)) return v;
+            const char* s = lua_tostring(L, idx);
             lua_pushfstring(L, "can not encode unknown enum '%s' at field '%s'", s, field.name.c_str());
             luaL_argerror(L, argIndex_, lua_tostring(L, -1));
             return 0;
@@ -182,6 +180,15 @@ void Codec::endLength(std::size_t start) {
 }
 
 const Field* Codec::keyField(const Type& type, int keyIdx) {
+    if (const Field* f = internedField(type, keyIdx)) return f;
+    if (lua_type(L, keyIdx) != LUA_TSTRING) return nullptr;
+    // Long strings are not interned: look them up by their text.
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, keyIdx, &len);
+    return type.fieldByName(std::string_view(s, len));
+}
+
+const Field* Codec::internedField(const Type& type, int keyIdx) {
     if (!type.hasKeys()) {
         // Interned names are the strings scripts use as keys, so their identities find fields.
         std::vector<const void*> keys;
@@ -193,11 +200,10 @@ const Field* Codec::keyField(const Type& type, int keyIdx) {
         }
         type.setKeys(keys);
     }
-    if (const Field* f = type.fieldByKey(lua_topointer(L, keyIdx))) return f;
-    // Long strings are not interned: look them up by their text.
-    std::size_t len = 0;
-    const char* s = lua_tolstring(L, keyIdx, &len);
-    return type.fieldByName(std::string_view(s, len));
+    // The interned names stay referenced by the state's name table, so an identity match is
+    // that very string: no other live object shares its address (values without one, numbers
+    // and booleans among them, give no identity at all).
+    return type.fieldByKey(lua_topointer(L, keyIdx));
 }
 
 // One walk of the table in its own order collects the values of known fields on the stack;
@@ -213,12 +219,11 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
     std::int64_t last = INT64_MIN;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        const int keyType = lua_type(L, -2);
-        const Field* f = nullptr;
-        if (keyType == LUA_TSTRING) {
-            if (isMessage) f = keyField(type, -2);
-        } else if (keyType == LUA_TNUMBER) {
-            luaL_error(L, "invalid key to 'next'");
+        const Field* f = isMessage ? internedField(type, -2) : nullptr;
+        if (!f) {
+            const int keyType = lua_type(L, -2);
+            if (keyType == LUA_TNUMBER) luaL_error(L, "invalid key to 'next'");
+            if (keyType == LUA_TSTRING && isMessage) f = keyField(type, -2);
         }
         if (!f || (f->valueType && f->valueType->dead)) {
             lua_pop(L, 1);
@@ -269,34 +274,49 @@ void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool d
     endLength(start);
 }
 
+// Elements 1, 2, ... up to the first nil, pushed a batch at a time so that one stack reset
+// serves the whole batch. Returns the number of elements.
+template <typename Body>
+lua_Integer Codec::forEachElement(int idx, Body&& body) {
+    constexpr int BATCH = 16;
+    luaL_checkstack(L, BATCH + 4, "pb encode");
+    const int first = lua_gettop(L) + 1;
+    int types[BATCH];
+    lua_Integer next = 1;
+    while (true) {
+        int n = 0;
+        bool end = false;
+        while (n < BATCH) {
+            const int t = lua_rawgeti(L, idx, next + n);
+            if (t == LUA_TNIL) {
+                end = true;
+                break;
+            }
+            types[n++] = t;
+        }
+        for (int k = 0; k < n; ++k) body(first + k, types[k]);
+        lua_settop(L, first - 1);
+        next += n;
+        if (end) return next - 1;
+    }
+}
+
 void Codec::encodeRepeated(const Field& f, int idx, int luaType, int depth) {
     if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
-    const int element = lua_gettop(L) + 1;
     if (f.packed) {
         const std::size_t before = out_->size();
         putTag(f.number, WIRE_BYTES);
         const std::size_t start = beginLength();
-        lua_Integer i = 1;
-        for (int t; (t = lua_rawgeti(L, idx, i)) != LUA_TNIL; ++i) {
-            encodeScalar(f, element, t, false, false);
-            lua_settop(L, element - 1);
-        }
-        lua_settop(L, element - 1);
-        if (i == 1 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
+        const lua_Integer n = forEachElement(idx, [&](int at, int t) { encodeScalar(f, at, t, false, false); });
+        if (n == 0 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
             out_->resize(before);
             return;
         }
         endLength(start);
         return;
     }
-    for (lua_Integer i = 1;; ++i) {
-        const int t = lua_rawgeti(L, idx, i);
-        if (t == LUA_TNIL) break;
-        if (f.type == TYPE_MESSAGE) encodeNested(f, element, t, depth, false);
-        else encodeScalar(f, element, t, true, false);
-        lua_settop(L, element - 1);
-    }
-    lua_settop(L, element - 1);
+    if (f.type == TYPE_MESSAGE) forEachElement(idx, [&](int at, int t) { encodeNested(f, at, t, depth, false); });
+    else forEachElement(idx, [&](int at, int t) { encodeScalar(f, at, t, true, false); });
 }
 
 void Codec::encodeMap(const Field& f, int idx, int luaType, int depth) {

@@ -54,6 +54,9 @@ private:
     // encoding (`luaType`: the Lua type of the value at `idx`)
     void encodeMessage(const Type& type, int idx, int depth);
     const Field* keyField(const Type& type, int keyIdx);
+    const Field* internedField(const Type& type, int keyIdx);
+    template <typename Body>
+    lua_Integer forEachElement(int idx, Body&& body);
     void encodeValue(const Field& field, int idx, int luaType, int depth);
     void encodeRepeated(const Field& field, int idx, int luaType, int depth);
     void encodeMap(const Field& field, int idx, int luaType, int depth);

@@ -76,7 +76,7 @@ struct Type {
     bool hasKeys() const { return !keySlots_.empty() || fields.empty(); }
     void setKeys(const std::vector<const void*>& keys) const;
     const Field* fieldByKey(const void* key) const {
-        if (keySlots_.empty()) return nullptr;
+        if (keySlots_.empty() || !key) return nullptr;
         const std::size_t mask = keySlots_.size() - 1;
         for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
             const KeySlot& slot = keySlots_[i];
