@@ -235,9 +235,18 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         ordered = ordered && f->number > last;
         last = f->number;
     }
-    if (!ordered)
+    if (!ordered && segments_.size() - base > 32) {
         std::sort(segments_.begin() + static_cast<std::ptrdiff_t>(base), segments_.end(),
                   [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
+    } else if (!ordered) {
+        // few fields as a rule: insertion sort, no allocation
+        for (std::size_t i = base + 1; i < segments_.size(); ++i) {
+            const EncodeRecord r = segments_[i];
+            std::size_t j = i;
+            for (; j > base && segments_[j - 1].field->number > r.field->number; --j) segments_[j] = segments_[j - 1];
+            segments_[j] = r;
+        }
+    }
     for (std::size_t i = base; i < segments_.size(); ++i) {
         const EncodeRecord r = segments_[i];
         encodeValue(*r.field, r.slot, r.luaType, depth);
@@ -264,7 +273,7 @@ void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool d
     }
     if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     const std::size_t before = out_->size();
-    putTag(f.number, WIRE_BYTES);
+    putFieldTag(f);
     const std::size_t start = beginLength();
     encodeMessage(*f.valueType, idx, depth + 1);
     if (dropEmpty && out_->size() == start) {
@@ -341,12 +350,11 @@ void Codec::encodeMap(const Field& f, int idx, int luaType, int depth) {
 }
 
 bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, bool skipZero) {
-    const std::int64_t n = f.number;
     switch (f.type) {
         case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             switch (f.type) {
                 case TYPE_INT32: out_->putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(v)))); break;
                 case TYPE_UINT32: out_->putVarint(static_cast<std::uint32_t>(v)); break;
@@ -359,35 +367,35 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
         case TYPE_FIXED32: case TYPE_SFIXED32: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_32BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe32(static_cast<std::uint32_t>(v));
             return true;
         }
         case TYPE_FIXED64: case TYPE_SFIXED64: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_64BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe64(v);
             return true;
         }
         case TYPE_BOOL: {
             const bool b = luaType != LUA_TNIL && (luaType != LUA_TBOOLEAN || lua_toboolean(L, idx));
             if (skipZero && !b) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             out_->putByte(b ? 1 : 0);
             return true;
         }
         case TYPE_FLOAT: {
             const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx, luaType)));
             if (skipZero && bits == 0) return false;
-            if (withTag) putTag(n, WIRE_32BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe32(bits);
             return true;
         }
         case TYPE_DOUBLE: {
             const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx, luaType));
             if (skipZero && bits == 0) return false;
-            if (withTag) putTag(n, WIRE_64BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe64(bits);
             return true;
         }
@@ -396,7 +404,7 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
             if (skipZero && len == 0) return false;
-            if (withTag) putTag(n, WIRE_BYTES);
+            if (withTag) putFieldTag(f);
             out_->putVarint(len);
             out_->putBytes(s, len);
             return true;
@@ -405,7 +413,7 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             if (f.valueType && f.valueType->dead) return false;
             const std::uint64_t v = checkEnum(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             out_->putVarint(v);
             return true;
         }

@@ -68,6 +68,11 @@ private:
     std::uint64_t checkEnum(const Field& field, int idx, int luaType);
     [[noreturn]] void fieldError(const char* fmt, const Field& field, int idx);
     void putTag(std::int64_t number, int wire) { out_->putVarint((static_cast<std::uint64_t>(number) << 3) | static_cast<unsigned>(wire)); }
+    // The field's tag with its natural wire type.
+    void putFieldTag(const Field& f) {
+        if (f.tagSize) out_->putShort(f.tag, f.tagSize);
+        else putTag(f.number, NaturalWireType(f.type));
+    }
     std::size_t beginLength() {
         out_->putByte(0);
         return out_->size();

@@ -60,6 +60,7 @@ Context* GetContext(lua_State* L) {
 
 TypeState* NewTypeState(lua_State* L, Context* ctx) {
     auto* ts = new (lua_newuserdatauv(L, sizeof(TypeState), SLOT_COUNT)) TypeState();
+    ts->serial = ++ctx->stateCount;
     for (int slot = 1; slot <= SLOT_COUNT; ++slot) {
         lua_newtable(L);
         lua_setiuservalue(L, -2, slot);

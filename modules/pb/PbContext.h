@@ -39,6 +39,15 @@ struct TypeState {
     Schema schema;
     Options options;
     int nameCount = 0;
+    std::uint64_t serial = 0;  // tells states apart even when one reuses another's memory
+};
+
+// The type the last type-name argument named: scripts pass the same interned name string over
+// and over. The string is kept referenced (registry), so its identity cannot be reused.
+struct TypeCache {
+    const void* key = nullptr;
+    std::uint64_t serial = 0, generation = 0;
+    const Type* type = nullptr;
 };
 
 // A field of a message being encoded whose value waits on the Lua stack (the encoder walks a
@@ -55,6 +64,8 @@ struct Context {
     ByteSink scratch;         // reused encode output
     bool scratchBusy = false;
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
+    std::uint64_t stateCount = 0;
+    TypeCache typeCache;
     std::vector<EncodeRecord> records;  // a stack: nested encodes work above the outer ones
 
     Options& options() { return current->options; }

@@ -26,12 +26,24 @@ const Type* FindType(lua_State* L, Context* ctx, int idx) {
     return ctx->current->schema.find(name);
 }
 
+const char TYPE_CACHE_ANCHOR = 'k';
+
 const Type* CheckType(lua_State* L, Context* ctx, int idx) {
+    TypeCache& cache = ctx->typeCache;
+    const TypeState& state = *ctx->current;
+    const bool isString = lua_type(L, idx) == LUA_TSTRING;
+    const void* key = isString ? lua_topointer(L, idx) : nullptr;
+    if (key && key == cache.key && cache.serial == state.serial && cache.generation == state.schema.generation()) return cache.type;
     const std::string_view name = CheckData(L, idx);
-    const Type* t = ctx->current->schema.find(name);
+    const Type* t = state.schema.find(name);
     if (!t) {
         lua_pushfstring(L, "type '%s' does not exists", std::string(name).c_str());
         luaL_argerror(L, idx, lua_tostring(L, -1));
+    }
+    if (key) {
+        lua_pushvalue(L, idx);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &TYPE_CACHE_ANCHOR);
+        cache = TypeCache{key, state.serial, state.schema.generation(), t};
     }
     return t;
 }

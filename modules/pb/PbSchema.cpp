@@ -75,6 +75,8 @@ void Type::index() {
     for (std::uint32_t i = 0; i < fields.size(); ++i) {
         byName_.emplace(fields[i].name, i);
         fields[i].owner = this;
+        const std::uint64_t tag = static_cast<std::uint64_t>(fields[i].number) << 3 | static_cast<unsigned>(NaturalWireType(fields[i].type));
+        fields[i].tagSize = static_cast<std::uint8_t>(tag >> 35 ? 0 : WriteVarintTo(fields[i].tag, tag));
         if (fields[i].number >= 0 && fields[i].number < DENSE_LIMIT) maxNumber = std::max(maxNumber, fields[i].number);
     }
     dense_.assign(static_cast<std::size_t>(maxNumber + 1), 0);
@@ -119,10 +121,14 @@ Type* Schema::obtain(std::string_view fullName) {
     key.append(fullName);
     const auto it = byName_.find(key);
     if (it != byName_.end()) {
-        if (!it->second->visible) it->second->type->dead = false;
+        if (!it->second->visible) {
+            it->second->type->dead = false;
+            ++generation_;
+        }
         it->second->visible = true;
         return it->second->type.get();
     }
+    ++generation_;
     auto entry = std::make_unique<Entry>();
     entry->type = std::make_unique<Type>();
     Type* type = entry->type.get();
@@ -146,11 +152,13 @@ void Schema::remove(Type* type) {
     const auto it = byName_.find(std::string_view(type->name));
     if (it == byName_.end()) return;
     it->second->visible = false;
+    ++generation_;
     type->reset();
     type->dead = true;
 }
 
 void Schema::clear() {
+    ++generation_;
     byName_.clear();
     order_.clear();
 }

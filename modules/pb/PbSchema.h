@@ -42,6 +42,8 @@ struct Field {
     bool hasDefault = false;
     bool proto3Optional = false;
     mutable int nameRef = 0;       // slot of the interned name in the state's name table
+    std::uint8_t tagSize = 0;      // the tag with the natural wire type, as written
+    char tag[5] = {};
 };
 
 struct Type {
@@ -113,6 +115,8 @@ public:
     void clear();
     // The type loaded after `prev` (nullptr: the first), skipping forgotten ones.
     const Type* next(const Type* prev) const;
+    // Changes whenever a name starts or stops resolving.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     struct Entry {
@@ -125,6 +129,7 @@ private:
     };
     std::unordered_map<std::string, Entry*, NameHash, std::equal_to<>> byName_;
     std::vector<std::unique_ptr<Entry>> order_;
+    std::uint64_t generation_ = 0;
 };
 
 // Loads a serialized FileDescriptorSet into `schema`. On success every type it defines is added

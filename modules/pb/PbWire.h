@@ -116,6 +116,12 @@ public:
         std::memcpy(bytes_.data() + size_, &v, 8);
         size_ += 8;
     }
+    // A few bytes known to fit in a varint's room (tags written ahead).
+    void putShort(const char* p, std::size_t n) {
+        reserveMore(10);
+        std::memcpy(bytes_.data() + size_, p, n);
+        size_ += n;
+    }
     void putBytes(const char* p, std::size_t n) {
         if (n == 0) return;
         reserveMore(n);
