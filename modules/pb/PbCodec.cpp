@@ -125,11 +125,13 @@ void Codec::fieldError(const char* fmt, const Field& field, int idx) {
     std::abort();  // not reached: luaL_argerror raises
 }
 
+// `luaType` may be LUA_TNONE (not asked yet): numbers need no separate type query.
 std::uint64_t Codec::checkFieldInteger(const Field& field, int idx, int luaType) {
-    if (luaType == LUA_TNUMBER) {
+    if (luaType == LUA_TNUMBER || luaType == LUA_TNONE) {
         int isInteger = 0;
         const lua_Integer i = lua_tointegerx(L, idx, &isInteger);
         if (isInteger) return static_cast<std::uint64_t>(i);
+        if (luaType == LUA_TNONE) luaType = lua_type(L, idx);
     }
     std::uint64_t v = 0;
     if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
@@ -138,6 +140,12 @@ std::uint64_t Codec::checkFieldInteger(const Field& field, int idx, int luaType)
 
 double Codec::checkFieldNumber(const Field& field, int idx, int luaType) {
     if (luaType == LUA_TNUMBER) return lua_tonumber(L, idx);
+    if (luaType == LUA_TNONE) {
+        int isNumber = 0;
+        const lua_Number n = lua_tonumberx(L, idx, &isNumber);
+        if (isNumber) return n;
+        luaType = lua_type(L, idx);
+    }
     double d = 0;
     if (luaType != LUA_TSTRING || !ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return d;
@@ -229,8 +237,10 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
             lua_pop(L, 1);
             continue;
         }
-        // the value stays on the stack, below the key
-        segments_.push_back(EncodeRecord{f, lua_type(L, -1), first + static_cast<int>(segments_.size() - base)});
+        // the value stays on the stack, below the key; plain numbers and booleans need no type
+        const bool plain = !f->repeated && f->type != TYPE_MESSAGE && f->type != TYPE_STRING && f->type != TYPE_BYTES &&
+                           f->type != TYPE_ENUM;
+        segments_.push_back(EncodeRecord{f, plain ? LUA_TNONE : lua_type(L, -1), first + static_cast<int>(segments_.size() - base)});
         lua_insert(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
@@ -379,7 +389,7 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             return true;
         }
         case TYPE_BOOL: {
-            const bool b = luaType != LUA_TNIL && (luaType != LUA_TBOOLEAN || lua_toboolean(L, idx));
+            const bool b = lua_toboolean(L, idx);
             if (skipZero && !b) return false;
             if (withTag) putFieldTag(f);
             out_->putByte(b ? 1 : 0);

@@ -93,7 +93,7 @@ void Type::setKeys(const std::vector<const void*>& keys) const {
     for (std::uint32_t i = 0; i < keys.size(); ++i) {
         for (std::size_t j = KeyHash(keys[i]) & (size - 1);; j = (j + 1) & (size - 1)) {
             if (!keySlots_[j].key) {
-                keySlots_[j] = KeySlot{keys[i], i};
+                keySlots_[j] = KeySlot{keys[i], &fields[i]};
                 break;
             }
         }

@@ -82,7 +82,7 @@ struct Type {
         const std::size_t mask = keySlots_.size() - 1;
         for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
             const KeySlot& slot = keySlots_[i];
-            if (slot.key == key) return &fields[slot.field];
+            if (slot.key == key) return slot.field;
             if (!slot.key) return nullptr;
         }
     }
@@ -94,7 +94,7 @@ private:
     };
     struct KeySlot {
         const void* key = nullptr;
-        std::uint32_t field = 0;
+        const Field* field = nullptr;
     };
     static std::size_t KeyHash(const void* key) {
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 32);
