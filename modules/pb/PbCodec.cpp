@@ -219,7 +219,7 @@ const Field* Codec::internedField(const Type& type, int keyIdx) {
 // number keys are refused the way the table walk of the reference library refuses them.
 void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
-    luaL_checkstack(L, static_cast<int>(type.fields.size()) + 8, "pb encode");
+    luaL_checkstack(L, 2 * static_cast<int>(type.fields.size()) + 8, "pb encode");
     const bool isMessage = type.kind == Type::Kind::Message;
     const std::size_t base = segments_.size();
     const int first = lua_gettop(L) + 1;
@@ -237,11 +237,12 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
             lua_pop(L, 1);
             continue;
         }
-        // the value stays on the stack, below the key; plain numbers and booleans need no type
+        // The value stays on the stack and a copy of its key continues the walk. Plain numbers
+        // and booleans need no type query.
         const bool plain = !f->repeated && f->type != TYPE_MESSAGE && f->type != TYPE_STRING && f->type != TYPE_BYTES &&
                            f->type != TYPE_ENUM;
-        segments_.push_back(EncodeRecord{f, plain ? LUA_TNONE : lua_type(L, -1), first + static_cast<int>(segments_.size() - base)});
-        lua_insert(L, -2);
+        segments_.push_back(EncodeRecord{f, plain ? LUA_TNONE : lua_type(L, -1), lua_gettop(L)});
+        lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
     }
