@@ -239,9 +239,7 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         }
         // The value stays on the stack and a copy of its key continues the walk. Plain numbers
         // and booleans need no type query.
-        const bool plain = !f->repeated && f->type != TYPE_MESSAGE && f->type != TYPE_STRING && f->type != TYPE_BYTES &&
-                           f->type != TYPE_ENUM;
-        segments_.push_back(EncodeRecord{f, plain ? LUA_TNONE : lua_type(L, -1), lua_gettop(L)});
+        segments_.push_back(EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), lua_gettop(L)});
         lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
@@ -272,8 +270,7 @@ void Codec::encodeValue(const Field& f, int idx, int luaType, int depth) {
         return encodeRepeated(f, idx, luaType, depth);
     }
     if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, luaType, depth, false);
-    const bool skipZero = f.owner && f.owner->proto3 && f.oneof < 0 && !opts_.encodeDefaults;
-    encodeScalar(f, idx, luaType, true, skipZero);
+    encodeScalar(f, idx, luaType, true, f.proto3Implicit && !opts_.encodeDefaults);
 }
 
 void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool dropEmpty) {

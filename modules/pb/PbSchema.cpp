@@ -77,6 +77,9 @@ void Type::index() {
         fields[i].owner = this;
         const std::uint64_t tag = static_cast<std::uint64_t>(fields[i].number) << 3 | static_cast<unsigned>(NaturalWireType(fields[i].type));
         fields[i].tagSize = static_cast<std::uint8_t>(tag >> 35 ? 0 : WriteVarintTo(fields[i].tag, tag));
+        const int t = fields[i].type;
+        fields[i].plainValue = !fields[i].repeated && t != TYPE_MESSAGE && t != TYPE_STRING && t != TYPE_BYTES && t != TYPE_ENUM;
+        fields[i].proto3Implicit = proto3 && fields[i].oneof < 0;
         if (fields[i].number >= 0 && fields[i].number < DENSE_LIMIT) maxNumber = std::max(maxNumber, fields[i].number);
     }
     dense_.assign(static_cast<std::size_t>(maxNumber + 1), 0);

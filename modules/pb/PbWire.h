@@ -140,7 +140,10 @@ public:
 
 private:
     void reserve(std::size_t n) {
-        if (bytes_.size() >= n) return;
+        if (bytes_.size() < n) grow(n);
+    }
+    // Out of line: the appends inline only their room check.
+    [[gnu::noinline]] void grow(std::size_t n) {
         std::size_t cap = bytes_.size() < 64 ? 64 : bytes_.size();
         while (cap < n) cap *= 2;
         bytes_.resize(cap);
