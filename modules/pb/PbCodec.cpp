@@ -219,45 +219,51 @@ const Field* Codec::internedField(const Type& type, int keyIdx) {
 // number keys are refused the way the table walk of the reference library refuses them.
 void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
-    luaL_checkstack(L, 2 * static_cast<int>(type.fields.size()) + 8, "pb encode");
-    const bool isMessage = type.kind == Type::Kind::Message;
+    const std::size_t room = type.kind == Type::Kind::Message ? type.fields.size() : 0;
+    luaL_checkstack(L, 2 * static_cast<int>(room) + 8, "pb encode");
+    // Distinct keys name distinct fields, so a record per field is room enough. Nothing in the
+    // walk re-enters the encoder, so `records` stays where it is until the walk ends.
     const std::size_t base = segments_.size();
+    segments_.resize(base + room);
+    EncodeRecord* records = segments_.data() + base;
+    std::size_t kept = 0;
     const int first = lua_gettop(L) + 1;
     bool ordered = true;
     std::int64_t last = INT64_MIN;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        const Field* f = isMessage ? internedField(type, -2) : nullptr;
+        const Field* f = room ? internedField(type, -2) : nullptr;
         if (!f) {
             const int keyType = lua_type(L, -2);
             if (keyType == LUA_TNUMBER) luaL_error(L, "invalid key to 'next'");
-            if (keyType == LUA_TSTRING && isMessage) f = keyField(type, -2);
+            if (keyType == LUA_TSTRING && room) f = keyField(type, -2);
         }
-        if (!f || (f->valueType && f->valueType->dead)) {
+        if (!f || (f->valueType && f->valueType->dead) || kept == room) {
             lua_pop(L, 1);
             continue;
         }
-        // The value stays on the stack and a copy of its key continues the walk. Plain numbers
-        // and booleans need no type query.
-        segments_.push_back(EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), lua_gettop(L)});
+        // The value stays on the stack (two slots per kept field: value, then the copy of its
+        // key that continues the walk). Plain numbers and booleans need no type query.
+        records[kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
+        ++kept;
         lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
     }
-    if (!ordered && segments_.size() - base > 32) {
-        std::sort(segments_.begin() + static_cast<std::ptrdiff_t>(base), segments_.end(),
-                  [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
+    if (!ordered && kept > 32) {
+        std::sort(records, records + kept, [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
     } else if (!ordered) {
-        // few fields as a rule: insertion sort, no allocation
-        for (std::size_t i = base + 1; i < segments_.size(); ++i) {
-            const EncodeRecord r = segments_[i];
+        // few fields as a rule: insertion sort
+        for (std::size_t i = 1; i < kept; ++i) {
+            const EncodeRecord r = records[i];
             std::size_t j = i;
-            for (; j > base && segments_[j - 1].field->number > r.field->number; --j) segments_[j] = segments_[j - 1];
-            segments_[j] = r;
+            for (; j > 0 && records[j - 1].field->number > r.field->number; --j) records[j] = records[j - 1];
+            records[j] = r;
         }
     }
-    for (std::size_t i = base; i < segments_.size(); ++i) {
-        const EncodeRecord r = segments_[i];
+    // Nested messages and hooks add records above ours and may move the vector: index afresh.
+    for (std::size_t i = 0; i < kept; ++i) {
+        const EncodeRecord r = segments_[base + i];
         encodeValue(*r.field, r.slot, r.luaType, depth);
     }
     segments_.resize(base);
