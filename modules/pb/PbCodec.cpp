@@ -621,7 +621,7 @@ void Codec::newContainer(const Field& f, bool isMap, int sizeHint) {
         lua_pop(L, 1);
         if (own) return;
     }
-    if (lua_getfield(L, defaults_, key) == LUA_TTABLE) lua_setmetatable(L, -2);
+    if (lua_rawgetp(L, defaults_, isMap ? &MAP_META_KEY : &ARRAY_META_KEY) == LUA_TTABLE) lua_setmetatable(L, -2);
     else lua_pop(L, 1);
 }
 

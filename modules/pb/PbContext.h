@@ -71,6 +71,10 @@ struct Context {
     Options& options() { return current->options; }
 };
 
+// Keys of the state-wide array and map metatables in the defaults table.
+inline const char ARRAY_META_KEY = 'a';
+inline const char MAP_META_KEY = 'm';
+
 constexpr const char* STATE_META = "pb.State";
 constexpr const char* BUFFER_META = "pb.Buffer";
 constexpr const char* SLICE_META = "pb.Slice";

@@ -443,18 +443,18 @@ Type* CheckHookType(lua_State* L, Context* ctx) {
     return t;
 }
 
-// "*array" and "*map" name the state-wide metatables of decoded arrays and maps; they live in
-// the defaults table under those names.
-int DefaultMetatable(lua_State* L, Context* ctx, const char* key, int top) {
-    if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
+// Pushes the entry `key` of a state table and, when a second argument was given (nil clears),
+// replaces it: the pattern of pb.hook, pb.encode_hook and pb.defaults("*array"/"*map", ...).
+// Returns whether it replaced the entry.
+bool SwapStateEntry(lua_State* L, Context* ctx, int slot, const void* key, int valueType, int top) {
+    if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, valueType);
     lua_settop(L, 2);
-    PushStateSlot(L, ctx, SLOT_DEFAULTS);
-    lua_getfield(L, 3, key);
-    if (top >= 2) {
-        lua_pushvalue(L, 2);
-        lua_setfield(L, 3, key);
-    }
-    return 1;
+    PushStateSlot(L, ctx, slot);
+    lua_rawgetp(L, 3, key);
+    if (top < 2) return false;
+    lua_pushvalue(L, 2);
+    lua_rawsetp(L, 3, key);
+    return true;
 }
 
 int Ldefaults(lua_State* L) {
@@ -462,7 +462,11 @@ int Ldefaults(lua_State* L) {
     const int top = lua_gettop(L);
     if (lua_type(L, 1) == LUA_TSTRING) {
         const std::string_view name = lua_tostring(L, 1);
-        if (name == "*array" || name == "*map") return DefaultMetatable(L, ctx, name == "*map" ? "*map" : "*array", top);
+        // the state-wide metatables of decoded arrays and maps
+        if (name == "*array" || name == "*map") {
+            SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE, top);
+            return 1;
+        }
     }
     Type* t = CheckHookType(L, ctx);
     if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
@@ -481,16 +485,7 @@ int Ldefaults(lua_State* L) {
 int SetHook(lua_State* L, int slot, bool decode) {
     Context* ctx = Ctx(L);
     Type* t = CheckHookType(L, ctx);
-    const int top = lua_gettop(L);
-    if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
-    lua_settop(L, 2);
-    PushStateSlot(L, ctx, slot);
-    lua_rawgetp(L, 3, t);
-    if (top >= 2) {
-        lua_pushvalue(L, 2);
-        lua_rawsetp(L, 3, t);
-        (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
-    }
+    if (SwapStateEntry(L, ctx, slot, t, LUA_TFUNCTION, lua_gettop(L))) (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
     return 1;
 }
 

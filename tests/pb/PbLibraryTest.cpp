@@ -18,10 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-const json& Cases() {
-    static const json cases = json::parse(ReadFile(DataPath("library.json")));
-    return cases;
-}
+const json& Cases() { return DataJson("library.json"); }
 
 // Arguments: schema, load, options, call name (or nil), args, chunk (or nil).
 // Returns true and the packed results, or false and the error text.
@@ -95,16 +92,6 @@ protected:
         lua.push(s.is_string() ? Cases()["schemas"][s.get<std::string>()] : s);
     }
 
-    void pushArgs(const json& args) {
-        lua_createtable(L, static_cast<int>(args.size()), 1);
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            lua.push(args[i]);
-            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-        }
-        lua_pushinteger(L, static_cast<lua_Integer>(args.size()));
-        lua_setfield(L, -2, "n");
-    }
-
     void replay(const char* section) {
         const json& cases = Cases()[section];
         ASSERT_TRUE(cases.is_array()) << section;
@@ -116,7 +103,7 @@ protected:
             lua.push(c.value("options", json::array()));
             if (c.contains("call")) lua.push(c["call"]);
             else lua_pushnil(L);
-            pushArgs(c.value("args", json::array()));
+            lua.pushArgs(c.value("args", json::array()));
             if (c.contains("chunk")) lua.push(c["chunk"]);
             else lua_pushnil(L);
             int n = 0;
