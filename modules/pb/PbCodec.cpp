@@ -221,11 +221,10 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
     const std::size_t room = type.kind == Type::Kind::Message ? type.fields.size() : 0;
     luaL_checkstack(L, 2 * static_cast<int>(room) + 8, "pb encode");
-    // Distinct keys name distinct fields, so a record per field is room enough. Nothing in the
-    // walk re-enters the encoder, so `records` stays where it is until the walk ends.
+    // Distinct keys name distinct fields, so a record per field is room enough. Records are
+    // reached by index: a finalizer run by an allocation may encode too and move the vector.
     const std::size_t base = segments_.size();
     segments_.resize(base + room);
-    EncodeRecord* records = segments_.data() + base;
     std::size_t kept = 0;
     const int first = lua_gettop(L) + 1;
     bool ordered = true;
@@ -244,12 +243,13 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         }
         // The value stays on the stack (two slots per kept field: value, then the copy of its
         // key that continues the walk). Plain numbers and booleans need no type query.
-        records[kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
+        segments_[base + kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
         ++kept;
         lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
     }
+    EncodeRecord* records = segments_.data() + base;  // no Lua runs while sorting
     if (!ordered && kept > 32) {
         std::sort(records, records + kept, [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
     } else if (!ordered) {

@@ -193,10 +193,11 @@ bool ToNumber(lua_State* L, int idx, double* out) {
                 *out = n;
                 return true;
             }
+            // besides Lua's own number text, "#..." integer text
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
             std::uint64_t u = 0;
-            if (!ParseIntegerText(s, len, &u)) return false;
+            if (len == 0 || s[0] != '#' || !ParseIntegerText(s, len, &u)) return false;
             *out = static_cast<double>(static_cast<std::int64_t>(u));
             return true;
         }
