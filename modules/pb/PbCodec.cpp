@@ -174,6 +174,15 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
     }
 }
 
+void Codec::ensureStack(int top, int slots) {
+    // Room granted to this call stays granted (the stack never shrinks below it), so only a
+    // need beyond what was granted asks Lua again, with some to spare.
+    const int need = top + slots;
+    if (need <= stackGranted_) return;
+    luaL_checkstack(L, slots + 32, "pb encode");
+    stackGranted_ = need + 32;
+}
+
 void Codec::endLength(std::size_t start) {
     const std::size_t len = out_->size() - start;
     if (len < 0x80) {
@@ -220,13 +229,13 @@ const Field* Codec::internedField(const Type& type, int keyIdx) {
 void Codec::encodeMessage(const Type& type, int idx, int depth) {
     if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
     const std::size_t room = type.kind == Type::Kind::Message ? type.fields.size() : 0;
-    luaL_checkstack(L, 2 * static_cast<int>(room) + 8, "pb encode");
+    const int first = lua_gettop(L) + 1;
+    ensureStack(first - 1, 2 * static_cast<int>(room) + 8);
     // Distinct keys name distinct fields, so a record per field is room enough. Records are
     // reached by index: a finalizer run by an allocation may encode too and move the vector.
     const std::size_t base = segments_.size();
     segments_.resize(base + room);
     std::size_t kept = 0;
-    const int first = lua_gettop(L) + 1;
     bool ordered = true;
     std::int64_t last = INT64_MIN;
     lua_pushnil(L);
@@ -302,8 +311,8 @@ void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool d
 template <typename Body>
 lua_Integer Codec::forEachElement(int idx, Body&& body) {
     constexpr int BATCH = 16;
-    luaL_checkstack(L, BATCH + 4, "pb encode");
     const int first = lua_gettop(L) + 1;
+    ensureStack(first - 1, BATCH + 4);
     int types[BATCH];
     lua_Integer next = 1;
     while (true) {

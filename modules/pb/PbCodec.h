@@ -78,6 +78,7 @@ private:
         return out_->size();
     }
     void endLength(std::size_t start);
+    void ensureStack(int top, int slots);
 
     // decoding
     void decodeMessage(const Type& type, const char* p, const char* end, bool existing, int depth);
@@ -104,6 +105,7 @@ private:
     const char* base_ = nullptr;
     const Type* chain_[MAX_DEPTH + 2] = {};
     int chainSize_ = 0;
+    int stackGranted_ = 0;  // stack slots known to be available, as an absolute index
     std::vector<EncodeRecord>& segments_;
     std::size_t segmentBase_;
 };
