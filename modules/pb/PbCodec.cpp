@@ -55,7 +55,7 @@ bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[
 }  // namespace
 
 Codec::Codec(lua_State* state, Context* ctx)
-    : L(state), ctx_(ctx), opts_(ctx->options()), segments_(ctx->records), segmentBase_(ctx->records.size()) {
+    : L(state), ctx_(ctx), opts_(ctx->options()), records_(ctx->records), recordBase_(ctx->recordTop) {
     ++ctx_->codecDepth;
     luaL_checkstack(L, 8, "pb codec");
     PushCurrentState(L, ctx);
@@ -233,8 +233,9 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
     ensureStack(first - 1, 2 * static_cast<int>(room) + 8);
     // Distinct keys name distinct fields, so a record per field is room enough. Records are
     // reached by index: a finalizer run by an allocation may encode too and move the vector.
-    const std::size_t base = segments_.size();
-    segments_.resize(base + room);
+    const std::size_t base = ctx_->recordTop;
+    if (records_.size() < base + room) records_.resize(std::max<std::size_t>(base + room, 2 * records_.size()));
+    ctx_->recordTop = base + room;
     std::size_t kept = 0;
     bool ordered = true;
     std::int64_t last = INT64_MIN;
@@ -252,13 +253,13 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         }
         // The value stays on the stack (two slots per kept field: value, then the copy of its
         // key that continues the walk). Plain numbers and booleans need no type query.
-        segments_[base + kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
+        records_[base + kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
         ++kept;
         lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
         last = f->number;
     }
-    EncodeRecord* records = segments_.data() + base;  // no Lua runs while sorting
+    EncodeRecord* records = records_.data() + base;  // no Lua runs while sorting
     if (!ordered && kept > 32) {
         std::sort(records, records + kept, [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
     } else if (!ordered) {
@@ -272,10 +273,10 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
     }
     // Nested messages and hooks add records above ours and may move the vector: index afresh.
     for (std::size_t i = 0; i < kept; ++i) {
-        const EncodeRecord r = segments_[base + i];
+        const EncodeRecord r = records_[base + i];
         encodeValue(*r.field, r.slot, r.luaType, depth);
     }
-    segments_.resize(base);
+    ctx_->recordTop = base;
     lua_settop(L, first - 1);
 }
 

@@ -19,7 +19,7 @@ public:
     Codec(lua_State* L, Context* ctx);
     ~Codec() {
         --ctx_->codecDepth;
-        segments_.resize(segmentBase_);
+        ctx_->recordTop = recordBase_;
     }
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
@@ -106,8 +106,8 @@ private:
     const Type* chain_[MAX_DEPTH + 2] = {};
     int chainSize_ = 0;
     int stackGranted_ = 0;  // stack slots known to be available, as an absolute index
-    std::vector<EncodeRecord>& segments_;
-    std::size_t segmentBase_;
+    std::vector<EncodeRecord>& records_;
+    std::size_t recordBase_;
 };
 
 }  // namespace modules::pb

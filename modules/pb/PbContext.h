@@ -66,7 +66,10 @@ struct Context {
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
     std::uint64_t stateCount = 0;
     TypeCache typeCache;
-    std::vector<EncodeRecord> records;  // a stack: nested encodes work above the outer ones
+    // A stack of records up to `recordTop`: nested encodes work above the outer ones. The
+    // vector only grows, so taking and giving back room costs no initialisation.
+    std::vector<EncodeRecord> records;
+    std::size_t recordTop = 0;
 
     Options& options() { return current->options; }
 };
