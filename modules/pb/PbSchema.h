@@ -43,7 +43,7 @@ struct Field {
     bool proto3Optional = false;
     mutable int nameRef = 0;       // slot of the interned name in the state's name table
     std::uint8_t tagSize = 0;      // the tag with the natural wire type, as written
-    char tag[5] = {};
+    char tag[8] = {};              // padded: written as one fixed-size copy
     bool plainValue = false;       // a single number or boolean: no Lua type query needed
     bool proto3Implicit = false;   // a proto3 field outside oneofs: zero values are left out
 };

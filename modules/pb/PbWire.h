@@ -116,10 +116,10 @@ public:
         std::memcpy(bytes_.data() + size_, &v, 8);
         size_ += 8;
     }
-    // A few bytes known to fit in a varint's room (tags written ahead).
+    // The first `n` (at most 8) of 8 readable bytes (tags written ahead): one fixed-size copy.
     void putShort(const char* p, std::size_t n) {
-        reserveMore(10);
-        std::memcpy(bytes_.data() + size_, p, n);
+        reserveMore(8);
+        std::memcpy(bytes_.data() + size_, p, 8);
         size_ += n;
     }
     void putBytes(const char* p, std::size_t n) {
