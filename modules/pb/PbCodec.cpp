@@ -205,22 +205,19 @@ const Field* Codec::keyField(const Type& type, int keyIdx) {
     return type.fieldByName(std::string_view(s, len));
 }
 
-const Field* Codec::internedField(const Type& type, int keyIdx) {
-    if (!type.hasKeys()) {
-        // Interned names are the strings scripts use as keys, so their identities find fields.
-        std::vector<const void*> keys;
-        keys.reserve(type.fields.size());
-        for (const Field& f : type.fields) {
-            pushName(f);
-            keys.push_back(lua_topointer(L, -1));
-            lua_pop(L, 1);
-        }
-        type.setKeys(keys);
+void Codec::buildKeys(const Type& type) {
+    // Interned names are the strings scripts use as keys, so their identities find fields.
+    // The names stay referenced by the state's name table, so an identity match is that very
+    // string: no other live object shares its address (values without one, numbers and
+    // booleans among them, give no identity at all).
+    std::vector<const void*> keys;
+    keys.reserve(type.fields.size());
+    for (const Field& f : type.fields) {
+        pushName(f);
+        keys.push_back(lua_topointer(L, -1));
+        lua_pop(L, 1);
     }
-    // The interned names stay referenced by the state's name table, so an identity match is
-    // that very string: no other live object shares its address (values without one, numbers
-    // and booleans among them, give no identity at all).
-    return type.fieldByKey(lua_topointer(L, keyIdx));
+    type.setKeys(keys);
 }
 
 // One walk of the table in its own order collects the values of known fields on the stack;

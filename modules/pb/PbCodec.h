@@ -54,7 +54,11 @@ private:
     // encoding (`luaType`: the Lua type of the value at `idx`)
     void encodeMessage(const Type& type, int idx, int depth);
     const Field* keyField(const Type& type, int keyIdx);
-    const Field* internedField(const Type& type, int keyIdx);
+    const Field* internedField(const Type& type, int keyIdx) {
+        if (!type.hasKeys()) buildKeys(type);
+        return type.fieldByKey(lua_topointer(L, keyIdx));
+    }
+    void buildKeys(const Type& type);
     template <typename Body>
     lua_Integer forEachElement(int idx, Body&& body);
     void encodeValue(const Field& field, int idx, int luaType, int depth);
