@@ -125,14 +125,8 @@ void Codec::fieldError(const char* fmt, const Field& field, int idx) {
     std::abort();  // not reached: luaL_argerror raises
 }
 
-// `luaType` may be LUA_TNONE (not asked yet): numbers need no separate type query.
-std::uint64_t Codec::checkFieldInteger(const Field& field, int idx, int luaType) {
-    if (luaType == LUA_TNUMBER || luaType == LUA_TNONE) {
-        int isInteger = 0;
-        const lua_Integer i = lua_tointegerx(L, idx, &isInteger);
-        if (isInteger) return static_cast<std::uint64_t>(i);
-        if (luaType == LUA_TNONE) luaType = lua_type(L, idx);
-    }
+std::uint64_t Codec::checkFieldIntegerText(const Field& field, int idx, int luaType) {
+    if (luaType == LUA_TNONE) luaType = lua_type(L, idx);
     std::uint64_t v = 0;
     if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return v;

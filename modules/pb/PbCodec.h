@@ -67,7 +67,16 @@ private:
     bool encodeScalar(const Field& field, int idx, int luaType, bool withTag, bool skipZero);
     void encodeNested(const Field& field, int idx, int luaType, int depth, bool dropEmpty);
     int applyEncodeHook(const Type& type, int idx);
-    std::uint64_t checkFieldInteger(const Field& field, int idx, int luaType);
+    // `luaType` may be LUA_TNONE (not asked yet): numbers need no separate type query.
+    std::uint64_t checkFieldInteger(const Field& field, int idx, int luaType) {
+        if (luaType == LUA_TNUMBER || luaType == LUA_TNONE) {
+            int isInteger = 0;
+            const lua_Integer i = lua_tointegerx(L, idx, &isInteger);
+            if (isInteger) return static_cast<std::uint64_t>(i);
+        }
+        return checkFieldIntegerText(field, idx, luaType);
+    }
+    std::uint64_t checkFieldIntegerText(const Field& field, int idx, int luaType);
     double checkFieldNumber(const Field& field, int idx, int luaType);
     std::uint64_t checkEnum(const Field& field, int idx, int luaType);
     [[noreturn]] void fieldError(const char* fmt, const Field& field, int idx);
