@@ -538,7 +538,7 @@ void Codec::pushEnum(const Field& f, std::uint64_t v) {
     if (ev && !opts_.enumAsValue) pushName(*ev);
     else if (ev) PushInteger(L, ev->number, false, opts_.int64Mode);
     else PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
-    if (f.valueType) runDecodeHook(*f.valueType);
+    if (opts_.hooks && f.valueType && f.valueType->hasDecodeHook) runDecodeHook(*f.valueType);
 }
 
 void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth) {
@@ -622,6 +622,7 @@ void Codec::newContainer(const Field& f, bool isMap, int sizeHint) {
         lua_pop(L, 1);
         if (own) return;
     }
+    if (!ctx_->current->containerMetatables) return;
     if (lua_rawgetp(L, defaults_, isMap ? &MAP_META_KEY : &ARRAY_META_KEY) == LUA_TTABLE) lua_setmetatable(L, -2);
     else lua_pop(L, 1);
 }

@@ -39,6 +39,7 @@ struct TypeState {
     Schema schema;
     Options options;
     int nameCount = 0;
+    bool containerMetatables = false;  // pb.defaults("*array"/"*map", mt) was ever used
     std::uint64_t serial = 0;  // tells states apart even when one reuses another's memory
 };
 

@@ -464,7 +464,8 @@ int Ldefaults(lua_State* L) {
         const std::string_view name = lua_tostring(L, 1);
         // the state-wide metatables of decoded arrays and maps
         if (name == "*array" || name == "*map") {
-            SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE, top);
+            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE, top))
+                ctx->current->containerMetatables = true;
             return 1;
         }
     }
