@@ -23,13 +23,26 @@ Context* Ctx(lua_State* L) { return static_cast<Context*>(lua_touserdata(L, lua_
 
 constexpr int MAX_PAREN = 100;
 
+[[noreturn]] void TypedError(lua_State* L, int idx, const char* type) {
+    // The reference turns a number into text before naming its type, so numbers read "string".
+    const char* got = lua_type(L, idx) == LUA_TNUMBER ? "string" : luaL_typename(L, idx);
+    lua_pushfstring(L, "number/'#number' expected for type '%s', got %s", type, got);
+    luaL_argerror(L, idx, lua_tostring(L, -1));
+    std::abort();  // not reached: luaL_argerror raises
+}
+
 double CheckTypedNumber(lua_State* L, int idx, const char* type) {
     double d = 0;
-    if (!ToNumber(L, idx, &d)) {
-        lua_pushfstring(L, "number/'#number' expected for type '%s', got %s", type, luaL_typename(L, idx));
-        luaL_argerror(L, idx, lua_tostring(L, -1));
-    }
+    if (!ToNumber(L, idx, &d)) TypedError(L, idx, type);
     return d;
+}
+
+// The letters that name a field type check their argument as a value of that type; the raw
+// wire letters (v, d, q) take any integer.
+std::uint64_t CheckTypedInteger(lua_State* L, int idx, const char* type) {
+    std::uint64_t v = 0;
+    if (!ToInteger(L, idx, &v)) TypedError(L, idx, type);
+    return v;
 }
 
 void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
@@ -41,13 +54,19 @@ void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
     for (std::size_t k = 0; k < fmtLen; ++k) {
         const char c = fmt[k];
         switch (c) {
-            case 'v': case 'I': case 'U': out.putVarint(CheckInteger(L, arg++)); break;
-            case 'i': out.putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(CheckInteger(L, arg++))))); break;
-            case 'u': out.putVarint(static_cast<std::uint32_t>(CheckInteger(L, arg++))); break;
-            case 'j': out.putVarint(EncodeZigzag32(static_cast<std::int32_t>(CheckInteger(L, arg++)))); break;
-            case 'J': out.putVarint(EncodeZigzag64(static_cast<std::int64_t>(CheckInteger(L, arg++)))); break;
-            case 'd': case 'x': case 'y': out.putLe32(static_cast<std::uint32_t>(CheckInteger(L, arg++))); break;
-            case 'q': case 'X': case 'Y': out.putLe64(CheckInteger(L, arg++)); break;
+            case 'v': out.putVarint(CheckInteger(L, arg++)); break;
+            case 'I': out.putVarint(CheckTypedInteger(L, arg++, "int64")); break;
+            case 'U': out.putVarint(CheckTypedInteger(L, arg++, "uint64")); break;
+            case 'i': out.putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "int32"))))); break;
+            case 'u': out.putVarint(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "uint32"))); break;
+            case 'j': out.putVarint(EncodeZigzag32(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "sint32")))); break;
+            case 'J': out.putVarint(EncodeZigzag64(static_cast<std::int64_t>(CheckTypedInteger(L, arg++, "sint64")))); break;
+            case 'd': out.putLe32(static_cast<std::uint32_t>(CheckInteger(L, arg++))); break;
+            case 'x': out.putLe32(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "fixed32"))); break;
+            case 'y': out.putLe32(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "sfixed32"))); break;
+            case 'q': out.putLe64(CheckInteger(L, arg++)); break;
+            case 'X': out.putLe64(CheckTypedInteger(L, arg++, "fixed64")); break;
+            case 'Y': out.putLe64(CheckTypedInteger(L, arg++, "sfixed64")); break;
             case 'b': out.putByte(lua_toboolean(L, arg++) ? 1 : 0); break;
             case 'f': {
                 const float f = DoubleToFloat(CheckTypedNumber(L, arg++, "float"));
@@ -462,10 +481,10 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
 
 int Sunpack(lua_State* L) {
     Context* ctx = Ctx(L);
-    if (SliceObject* s = TestSlice(L, 1)) return UnpackFormat(L, ctx->options, s->base, s->curr, 2, 3);
+    if (SliceObject* s = TestSlice(L, 1)) return UnpackFormat(L, ctx->options(), s->base, s->curr, 2, 3);
     const std::string_view data = CheckData(L, 1);
     SliceLevel level{0, 0, data.size()};
-    return UnpackFormat(L, ctx->options, data.data(), level, 2, 3);
+    return UnpackFormat(L, ctx->options(), data.data(), level, 2, 3);
 }
 
 std::string_view SliceData(lua_State* L, int idx) {

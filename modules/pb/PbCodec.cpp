@@ -30,11 +30,8 @@ std::uint64_t DoubleBits(double d) {
     return u;
 }
 
-const Field* FirstEnumValue(const Type* t) {
-    if (!t || t->fields.empty()) return nullptr;
-    if (const Field* zero = t->fieldByNumber(0)) return zero;
-    return &t->fields.front();
-}
+// The proto3 default of an enum field: its 0 value (an enum without one defaults to the number 0).
+const Field* ZeroEnumValue(const Type* t) { return t ? t->fieldByNumber(0) : nullptr; }
 
 // A presence bitmap sized for the type, on the stack for ordinary types.
 class Presence {
@@ -57,7 +54,8 @@ bool IsPresent(const std::uint64_t* bits, std::size_t i) { return bits && (bits[
 
 }  // namespace
 
-Codec::Codec(lua_State* state, Context* ctx) : L(state), ctx_(ctx), opts_(ctx->options) {
+Codec::Codec(lua_State* state, Context* ctx)
+    : L(state), ctx_(ctx), opts_(ctx->options()), records_(ctx->records), recordBase_(ctx->recordTop) {
     ++ctx_->codecDepth;
     luaL_checkstack(L, 8, "pb codec");
     PushCurrentState(L, ctx);
@@ -99,7 +97,8 @@ void Codec::encode(const Type& type, int idx, ByteSink& out, int argIndex) {
 void Codec::encodeField(const Field& field, int idx, ByteSink& out, int argIndex) {
     out_ = &out;
     argIndex_ = argIndex;
-    encodeValue(field, idx, 0);
+    if (field.valueType && field.valueType->dead) return;
+    encodeValue(field, idx, lua_type(L, idx), 0);
 }
 
 int Codec::applyEncodeHook(const Type& type, int idx) {
@@ -126,32 +125,40 @@ void Codec::fieldError(const char* fmt, const Field& field, int idx) {
     std::abort();  // not reached: luaL_argerror raises
 }
 
-std::uint64_t Codec::checkFieldInteger(const Field& field, int idx) {
+std::uint64_t Codec::checkFieldIntegerText(const Field& field, int idx, int luaType) {
+    if (luaType == LUA_TNONE) luaType = lua_type(L, idx);
     std::uint64_t v = 0;
-    if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return v;
 }
 
-double Codec::checkFieldNumber(const Field& field, int idx) {
+double Codec::checkFieldNumber(const Field& field, int idx, int luaType) {
+    if (luaType == LUA_TNUMBER) return lua_tonumber(L, idx);
+    if (luaType == LUA_TNONE) {
+        int isNumber = 0;
+        const lua_Number n = lua_tonumberx(L, idx, &isNumber);
+        if (isNumber) return n;
+        luaType = lua_type(L, idx);
+    }
     double d = 0;
-    if (!ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return d;
 }
 
-std::uint64_t Codec::checkEnum(const Field& field, int idx) {
-    if (field.valueType) idx = applyEncodeHook(*field.valueType, idx);
+std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
+    if (field.valueType && opts_.encodeHooks && field.valueType->hasEncodeHook) {
+        idx = applyEncodeHook(*field.valueType, idx);
+        luaType = lua_type(L, idx);
+    }
     std::uint64_t v = 0;
-    switch (lua_type(L, idx)) {
+    switch (luaType) {
         case LUA_TNUMBER:
-            if (!ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
-            return v;
+            return checkFieldInteger(field, idx, luaType);
         case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, idx, &len);
             if (field.valueType)
-                if (const Field* ev = field.valueType->fieldByName(std::string_view(s, len)))
-                    return static_cast<std::uint64_t>(ev->number);
-            if (ParseIntegerText(s, len, &v)) return v;
+                if (const Field* ev = keyField(*field.valueType, idx)) return static_cast<std::uint64_t>(ev->number);
+            if (ToInteger(L, idx, &v)) return v;
+            const char* s = lua_tostring(L, idx);
             lua_pushfstring(L, "can not encode unknown enum '%s' at field '%s'", s, field.name.c_str());
             luaL_argerror(L, argIndex_, lua_tostring(L, -1));
             return 0;
@@ -159,6 +166,15 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx) {
         default:
             fieldError("number/string expected at enum field '%s', got %s", field, idx);
     }
+}
+
+void Codec::ensureStack(int top, int slots) {
+    // Room granted to this call stays granted (the stack never shrinks below it), so only a
+    // need beyond what was granted asks Lua again, with some to spare.
+    const int need = top + slots;
+    if (need <= stackGranted_) return;
+    luaL_checkstack(L, slots + 32, "pb encode");
+    stackGranted_ = need + 32;
 }
 
 void Codec::endLength(std::size_t start) {
@@ -174,44 +190,105 @@ void Codec::endLength(std::size_t start) {
     WriteVarintTo(d + start - 1, len);
 }
 
-void Codec::encodeMessage(const Type& type, int idx, int depth) {
-    if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
-    luaL_checkstack(L, 6, "pb encode");
-    // Message tables are walked by name; any other key is refused the way the table walk of
-    // the reference library refuses it.
-    lua_pushnil(L);
-    while (lua_next(L, idx)) {
-        if (lua_type(L, -2) != LUA_TSTRING) luaL_error(L, "invalid key to 'next'");
-        lua_pop(L, 1);
-    }
-    if (type.kind != Type::Kind::Message) return;
+const Field* Codec::keyField(const Type& type, int keyIdx) {
+    if (const Field* f = internedField(type, keyIdx)) return f;
+    if (lua_type(L, keyIdx) != LUA_TSTRING) return nullptr;
+    // Long strings are not interned: look them up by their text.
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, keyIdx, &len);
+    return type.fieldByName(std::string_view(s, len));
+}
+
+void Codec::buildKeys(const Type& type) {
+    // Interned names are the strings scripts use as keys, so their identities find fields.
+    // The names stay referenced by the state's name table, so an identity match is that very
+    // string: no other live object shares its address (values without one, numbers and
+    // booleans among them, give no identity at all).
+    std::vector<const void*> keys;
+    keys.reserve(type.fields.size());
     for (const Field& f : type.fields) {
         pushName(f);
-        if (lua_rawget(L, idx) == LUA_TNIL) {
+        keys.push_back(lua_topointer(L, -1));
+        lua_pop(L, 1);
+    }
+    type.setKeys(keys);
+}
+
+// One walk of the table in its own order collects the values of known fields on the stack;
+// they are then written in field-number order. Keys that are not strings name no field;
+// number keys are refused the way the table walk of the reference library refuses them.
+void Codec::encodeMessage(const Type& type, int idx, int depth) {
+    if (depth > MAX_DEPTH) luaL_error(L, "message nesting too deep");
+    const std::size_t room = type.kind == Type::Kind::Message ? type.fields.size() : 0;
+    const int first = lua_gettop(L) + 1;
+    ensureStack(first - 1, 2 * static_cast<int>(room) + 8);
+    // Distinct keys name distinct fields, so a record per field is room enough. Records are
+    // reached by index: a finalizer run by an allocation may encode too and move the vector.
+    const std::size_t base = ctx_->recordTop;
+    if (records_.size() < base + room) records_.resize(std::max<std::size_t>(base + room, 2 * records_.size()));
+    ctx_->recordTop = base + room;
+    std::size_t kept = 0;
+    bool ordered = true;
+    std::int64_t last = INT64_MIN;
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        const Field* f = room ? internedField(type, -2) : nullptr;
+        if (!f) {
+            const int keyType = lua_type(L, -2);
+            if (keyType == LUA_TNUMBER) luaL_error(L, "invalid key to 'next'");
+            if (keyType == LUA_TSTRING && room) f = keyField(type, -2);
+        }
+        if (!f || (f->valueType && f->valueType->dead) || kept == room) {
             lua_pop(L, 1);
             continue;
         }
-        encodeValue(f, lua_gettop(L), depth);
-        lua_pop(L, 1);
+        // The value stays on the stack (two slots per kept field: value, then the copy of its
+        // key that continues the walk). Plain numbers and booleans need no type query.
+        records_[base + kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
+        ++kept;
+        lua_pushvalue(L, -2);
+        ordered = ordered && f->number > last;
+        last = f->number;
     }
+    EncodeRecord* records = records_.data() + base;  // no Lua runs while sorting
+    if (!ordered && kept > 32) {
+        std::sort(records, records + kept, [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
+    } else if (!ordered) {
+        // few fields as a rule: insertion sort
+        for (std::size_t i = 1; i < kept; ++i) {
+            const EncodeRecord r = records[i];
+            std::size_t j = i;
+            for (; j > 0 && records[j - 1].field->number > r.field->number; --j) records[j] = records[j - 1];
+            records[j] = r;
+        }
+    }
+    // Nested messages and hooks add records above ours and may move the vector: index afresh.
+    for (std::size_t i = 0; i < kept; ++i) {
+        const EncodeRecord r = records_[base + i];
+        encodeValue(*r.field, r.slot, r.luaType, depth);
+    }
+    ctx_->recordTop = base;
+    lua_settop(L, first - 1);
 }
 
-void Codec::encodeValue(const Field& f, int idx, int depth) {
+void Codec::encodeValue(const Field& f, int idx, int luaType, int depth) {
     if (f.repeated) {
-        if (f.valueType && f.valueType->mapEntry && f.type == TYPE_MESSAGE) return encodeMap(f, idx, depth);
-        return encodeRepeated(f, idx, depth);
+        if (f.valueType && f.valueType->mapEntry && f.type == TYPE_MESSAGE) return encodeMap(f, idx, luaType, depth);
+        return encodeRepeated(f, idx, luaType, depth);
     }
-    if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, depth, false);
-    const bool skipZero = f.owner && f.owner->proto3 && f.oneof < 0 && !opts_.encodeDefaults;
-    encodeScalar(f, idx, true, skipZero);
+    if (f.type == TYPE_MESSAGE) return encodeNested(f, idx, luaType, depth, false);
+    encodeScalar(f, idx, luaType, true, f.proto3Implicit && !opts_.encodeDefaults);
 }
 
-void Codec::encodeNested(const Field& f, int idx, int depth, bool dropEmpty) {
-    if (!f.valueType) return;
-    idx = applyEncodeHook(*f.valueType, idx);
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+void Codec::encodeNested(const Field& f, int idx, int luaType, int depth, bool dropEmpty) {
+    if (!f.valueType || f.valueType->dead) return;
+    if (opts_.encodeHooks && f.valueType->hasEncodeHook) {
+        idx = applyEncodeHook(*f.valueType, idx);
+        luaType = lua_type(L, idx);
+    }
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     const std::size_t before = out_->size();
-    putTag(f.number, WIRE_BYTES);
+    putFieldTag(f);
     const std::size_t start = beginLength();
     encodeMessage(*f.valueType, idx, depth + 1);
     if (dropEmpty && out_->size() == start) {
@@ -221,60 +298,78 @@ void Codec::encodeNested(const Field& f, int idx, int depth, bool dropEmpty) {
     endLength(start);
 }
 
-void Codec::encodeRepeated(const Field& f, int idx, int depth) {
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+// Elements 1, 2, ... up to the first nil, pushed a batch at a time so that one stack reset
+// serves the whole batch. Returns the number of elements.
+template <typename Body>
+lua_Integer Codec::forEachElement(int idx, Body&& body) {
+    constexpr int BATCH = 16;
+    const int first = lua_gettop(L) + 1;
+    ensureStack(first - 1, BATCH + 4);
+    int types[BATCH];
+    lua_Integer next = 1;
+    while (true) {
+        int n = 0;
+        bool end = false;
+        while (n < BATCH) {
+            const int t = lua_rawgeti(L, idx, next + n);
+            if (t == LUA_TNIL) {
+                end = true;
+                break;
+            }
+            types[n++] = t;
+        }
+        for (int k = 0; k < n; ++k) body(first + k, types[k]);
+        lua_settop(L, first - 1);
+        next += n;
+        if (end) return next - 1;
+    }
+}
+
+void Codec::encodeRepeated(const Field& f, int idx, int luaType, int depth) {
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     if (f.packed) {
         const std::size_t before = out_->size();
         putTag(f.number, WIRE_BYTES);
         const std::size_t start = beginLength();
-        lua_Integer i = 1;
-        for (; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-            encodeScalar(f, lua_gettop(L), false, false);
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        if (i == 1 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
+        const lua_Integer n = forEachElement(idx, [&](int at, int t) { encodeScalar(f, at, t, false, false); });
+        if (n == 0 && f.owner && f.owner->proto3 && !opts_.encodeDefaults) {
             out_->resize(before);
             return;
         }
         endLength(start);
         return;
     }
-    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-        if (f.type == TYPE_MESSAGE) encodeNested(f, lua_gettop(L), depth, false);
-        else encodeScalar(f, lua_gettop(L), true, false);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    if (f.type == TYPE_MESSAGE) forEachElement(idx, [&](int at, int t) { encodeNested(f, at, t, depth, false); });
+    else forEachElement(idx, [&](int at, int t) { encodeScalar(f, at, t, true, false); });
 }
 
-void Codec::encodeMap(const Field& f, int idx, int depth) {
-    if (lua_type(L, idx) != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
+void Codec::encodeMap(const Field& f, int idx, int luaType, int depth) {
+    if (luaType != LUA_TTABLE) fieldError("table expected at field '%s', got %s", f, idx);
     const Type& entry = *f.valueType;
     const Field* key = entry.fieldByNumber(1);
     const Field* value = entry.fieldByNumber(2);
+    const int top = lua_gettop(L) + 2;
     lua_pushnil(L);
     while (lua_next(L, idx)) {
-        const int top = lua_gettop(L);
         putTag(f.number, WIRE_BYTES);
         const std::size_t start = beginLength();
-        if (key) encodeScalar(*key, top - 1, true, true);
+        if (key) encodeScalar(*key, top - 1, lua_type(L, top - 1), true, true);
         if (value) {
-            if (value->type == TYPE_MESSAGE) encodeNested(*value, top, depth + 1, true);
-            else encodeScalar(*value, top, true, true);
+            const int t = lua_type(L, top);
+            if (value->type == TYPE_MESSAGE) encodeNested(*value, top, t, depth + 1, true);
+            else encodeScalar(*value, top, t, true, true);
         }
         endLength(start);
         lua_settop(L, top - 1);
     }
 }
 
-bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
-    const std::int64_t n = f.number;
+bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, bool skipZero) {
     switch (f.type) {
         case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             switch (f.type) {
                 case TYPE_INT32: out_->putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(v)))); break;
                 case TYPE_UINT32: out_->putVarint(static_cast<std::uint32_t>(v)); break;
@@ -285,59 +380,60 @@ bool Codec::encodeScalar(const Field& f, int idx, bool withTag, bool skipZero) {
             return true;
         }
         case TYPE_FIXED32: case TYPE_SFIXED32: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_32BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe32(static_cast<std::uint32_t>(v));
             return true;
         }
         case TYPE_FIXED64: case TYPE_SFIXED64: {
-            const std::uint64_t v = checkFieldInteger(f, idx);
+            const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_64BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe64(v);
             return true;
         }
         case TYPE_BOOL: {
             const bool b = lua_toboolean(L, idx);
             if (skipZero && !b) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             out_->putByte(b ? 1 : 0);
             return true;
         }
         case TYPE_FLOAT: {
-            const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx)));
+            const std::uint32_t bits = FloatBits(DoubleToFloat(checkFieldNumber(f, idx, luaType)));
             if (skipZero && bits == 0) return false;
-            if (withTag) putTag(n, WIRE_32BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe32(bits);
             return true;
         }
         case TYPE_DOUBLE: {
-            const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx));
+            const std::uint64_t bits = DoubleBits(checkFieldNumber(f, idx, luaType));
             if (skipZero && bits == 0) return false;
-            if (withTag) putTag(n, WIRE_64BIT);
+            if (withTag) putFieldTag(f);
             out_->putLe64(bits);
             return true;
         }
         case TYPE_STRING: case TYPE_BYTES: {
-            if (lua_type(L, idx) != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
+            if (luaType != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
             if (skipZero && len == 0) return false;
-            if (withTag) putTag(n, WIRE_BYTES);
+            if (withTag) putFieldTag(f);
             out_->putVarint(len);
             out_->putBytes(s, len);
             return true;
         }
         case TYPE_ENUM: {
-            const std::uint64_t v = checkEnum(f, idx);
+            if (f.valueType && f.valueType->dead) return false;
+            const std::uint64_t v = checkEnum(f, idx, luaType);
             if (skipZero && v == 0) return false;
-            if (withTag) putTag(n, WIRE_VARINT);
+            if (withTag) putFieldTag(f);
             out_->putVarint(v);
             return true;
         }
         case TYPE_MESSAGE:
-            encodeNested(f, idx, 0, false);
+            encodeNested(f, idx, luaType, 0, false);
             return true;
         default:
             return false;
@@ -411,17 +507,18 @@ const char* Codec::skipUnknown(int wire, std::uint32_t number, const char* p, co
 void Codec::checkWire(const Field& f, int wire, const char* at) {
     const int want = NaturalWireType(f.type);
     if (wire == want) return;
-    luaL_error(L, "type mismatch for field '%s' at offset %d, %s expected for type %s, got %s", f.name.c_str(), offset(at),
-               WireTypeName(want), FieldTypeName(f.type), WireTypeName(wire));
+    luaL_error(L, "type mismatch for %s%sfield '%s' at offset %d, %s expected for type %s, got %s", f.packed ? "packed " : "",
+               f.repeated ? "repeated " : "", f.name.c_str(), offset(at), WireTypeName(want), FieldTypeName(f.type),
+               WireTypeName(wire));
 }
 
-void Codec::decode(const Type& type, std::string_view data, int tableIdx) {
+void Codec::decode(const Type& type, std::string_view data, int tableIdx, bool runHook) {
     base_ = data.data();
     chainSize_ = 0;
     if (tableIdx) lua_pushvalue(L, tableIdx);
     else lua_createtable(L, 0, static_cast<int>(type.fields.size()));
     decodeMessage(type, data.data(), data.data() + data.size(), tableIdx != 0, 0);
-    runDecodeHook(type);
+    if (runHook) runDecodeHook(type);
 }
 
 void Codec::runDecodeHook(const Type& type) {
@@ -438,9 +535,10 @@ void Codec::runDecodeHook(const Type& type) {
 
 void Codec::pushEnum(const Field& f, std::uint64_t v) {
     const Field* ev = f.valueType ? f.valueType->fieldByNumber(static_cast<std::int32_t>(v)) : nullptr;
-    if (ev && !opts_.enumAsValue) return pushName(*ev);
-    if (ev) return PushInteger(L, ev->number, false, opts_.int64Mode);
-    PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
+    if (ev && !opts_.enumAsValue) pushName(*ev);
+    else if (ev) PushInteger(L, ev->number, false, opts_.int64Mode);
+    else PushInteger(L, static_cast<std::int64_t>(v), true, opts_.int64Mode);
+    if (opts_.hooks && f.valueType && f.valueType->hasDecodeHook) runDecodeHook(*f.valueType);
 }
 
 void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth) {
@@ -511,17 +609,29 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
     }
 }
 
+void Codec::newContainer(const Field& f, bool isMap, int sizeHint) {
+    lua_createtable(L, sizeHint, 0);
+    const char* key = isMap ? "*map" : "*array";
+    // The owner's defaults table names the metatable under use_default_metatable; otherwise the
+    // state-wide one that pb.defaults("*array"/"*map", mt) set applies.
+    if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
+        pushDefaultsTable(*f.owner);
+        const bool own = lua_getfield(L, -1, key) == LUA_TTABLE;
+        if (own) lua_setmetatable(L, -3);
+        else lua_pop(L, 1);
+        lua_pop(L, 1);
+        if (own) return;
+    }
+    if (!ctx_->current->containerMetatables) return;
+    if (lua_rawgetp(L, defaults_, isMap ? &MAP_META_KEY : &ARRAY_META_KEY) == LUA_TTABLE) lua_setmetatable(L, -2);
+    else lua_pop(L, 1);
+}
+
 void Codec::pushContainer(const Field& f, int table, bool isMap, int sizeHint) {
     pushName(f);
     if (lua_rawget(L, table) == LUA_TTABLE) return;
     lua_pop(L, 1);
-    lua_createtable(L, sizeHint, 0);
-    if (opts_.defaultMode == DefaultMode::Meta && f.owner) {
-        pushDefaultsTable(*f.owner);
-        if (lua_getfield(L, -1, isMap ? "*map" : "*array") == LUA_TTABLE) lua_setmetatable(L, -3);
-        else lua_pop(L, 1);
-        lua_pop(L, 1);
-    }
+    newContainer(f, isMap, sizeHint);
     pushName(f);
     lua_pushvalue(L, -2);
     lua_rawset(L, table);
@@ -649,7 +759,8 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         const int wire = static_cast<int>(t32 & 7);
         const std::uint32_t number = t32 >> 3;
         const Field* f = type.kind == Type::Kind::Message ? type.fieldByNumber(number) : nullptr;
-        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType)) {
+        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType) ||
+            (f->valueType && f->valueType->dead)) {
             p = skipUnknown(wire, number, p, end);
             continue;
         }
@@ -691,16 +802,17 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         }
     }
     if (open) lua_pop(L, 1);
-    fillDefaults(type, present.bits(), table, existing, depth);
+    // A table the caller gave gets only what the data holds.
+    if (!existing) fillDefaults(type, present.bits(), table, depth);
     --chainSize_;
 }
 
-void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int table, bool existing, int depth) {
+void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int table, int depth) {
     if (type.kind != Type::Kind::Message) return;
     DefaultMode mode = opts_.defaultMode;
     const bool proto3 = type.proto3;
     const bool copy = mode == DefaultMode::Copy || (mode == DefaultMode::Auto && proto3);
-    const bool arrays = opts_.decodeDefaultArray || (proto3 && (mode == DefaultMode::Auto || mode == DefaultMode::Copy));
+    const bool arrays = opts_.decodeDefaultArray || (proto3 && mode != DefaultMode::None);
     const bool messages = opts_.decodeDefaultMessage;
     if (mode == DefaultMode::Meta) {
         pushDefaultsTable(type);
@@ -711,19 +823,14 @@ void Codec::fillDefaults(const Type& type, const std::uint64_t* present, int tab
         if (IsPresent(present, i)) continue;
         const Field& f = type.fields[i];
         if (f.oneof >= 0) continue;
-        if (existing) {
-            pushName(f);
-            const bool set = lua_rawget(L, table) != LUA_TNIL;
-            lua_pop(L, 1);
-            if (set) continue;
-        }
         if (f.repeated) {
             if (!arrays) continue;
             pushName(f);
-            lua_newtable(L);
+            newContainer(f, f.type == TYPE_MESSAGE && f.valueType && f.valueType->mapEntry, 0);
             lua_rawset(L, table);
             continue;
         }
+        if (f.valueType && f.valueType->dead) continue;
         if (f.type == TYPE_MESSAGE) {
             if (!messages || !f.valueType || depth >= MAX_DEPTH) continue;
             bool repeats = false;
@@ -746,7 +853,7 @@ void Codec::pushTypeTable(const Type& type) {
     lua_createtable(L, 0, static_cast<int>(type.fields.size()));
     if (chainSize_ >= MAX_DEPTH) return;
     chain_[chainSize_++] = &type;
-    fillDefaults(type, nullptr, lua_gettop(L), false, chainSize_);
+    fillDefaults(type, nullptr, lua_gettop(L), chainSize_);
     --chainSize_;
 }
 
@@ -755,7 +862,7 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
         case TYPE_ENUM: {
             const Field* ev = nullptr;
             if (f.hasDefault && f.valueType) ev = f.valueType->fieldByName(f.defaultText);
-            else if (proto3) ev = FirstEnumValue(f.valueType);
+            else if (proto3) ev = ZeroEnumValue(f.valueType);
             if (!ev) {
                 if (!proto3 || f.hasDefault) return false;
                 lua_pushinteger(L, 0);

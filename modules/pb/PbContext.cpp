@@ -30,6 +30,13 @@ int StateGc(lua_State* L) {
     return 0;
 }
 
+// s:setdefault() makes `s` the current state, as pb.state(s) does, and returns the old one.
+int StateSetDefault(lua_State* L) {
+    auto* ctx = static_cast<Context*>(lua_touserdata(L, lua_upvalueindex(1)));
+    luaL_checkudata(L, 1, STATE_META);
+    return SwapState(L, ctx, 1);
+}
+
 }  // namespace
 
 Context* GetContext(lua_State* L) {
@@ -45,14 +52,15 @@ Context* GetContext(lua_State* L) {
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &CONTEXT_KEY);
-    NewTypeState(L);
+    NewTypeState(L, ctx);
     SetCurrentState(L, ctx, -1);
     lua_pop(L, 1);
     return ctx;
 }
 
-TypeState* NewTypeState(lua_State* L) {
+TypeState* NewTypeState(lua_State* L, Context* ctx) {
     auto* ts = new (lua_newuserdatauv(L, sizeof(TypeState), SLOT_COUNT)) TypeState();
+    ts->serial = ++ctx->stateCount;
     for (int slot = 1; slot <= SLOT_COUNT; ++slot) {
         lua_newtable(L);
         lua_setiuservalue(L, -2, slot);
@@ -60,9 +68,27 @@ TypeState* NewTypeState(lua_State* L) {
     if (luaL_newmetatable(L, STATE_META)) {
         lua_pushcfunction(L, StateGc);
         lua_setfield(L, -2, "__gc");
+        lua_createtable(L, 0, 1);
+        lua_pushlightuserdata(L, ctx);
+        lua_pushcclosure(L, StateSetDefault, 1);
+        lua_setfield(L, -2, "setdefault");
+        lua_setfield(L, -2, "__index");
     }
     lua_setmetatable(L, -2);
     return ts;
+}
+
+int SwapState(lua_State* L, Context* ctx, int idx) {
+    if (ctx->codecDepth > 0) luaL_error(L, "types cannot change while an encode or decode is running");
+    PushCurrentState(L, ctx);
+    if (lua_isnil(L, idx)) {
+        NewTypeState(L, ctx);
+        SetCurrentState(L, ctx, -1);
+        lua_pop(L, 1);
+    } else {
+        SetCurrentState(L, ctx, idx);
+    }
+    return 1;
 }
 
 void PushCurrentState(lua_State* L, Context* ctx) { lua_rawgeti(L, LUA_REGISTRYINDEX, ctx->currentRef); }
@@ -117,75 +143,62 @@ std::string_view CheckData(lua_State* L, int idx) {
 }
 
 bool ParseIntegerText(const char* s, std::size_t len, std::uint64_t* out) {
+    // The reference reads C strings: the text ends at the first zero byte.
     const char* p = s;
-    const char* end = s + len;
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (p < end && space(*p)) ++p;
-    if (p < end && *p == '#') ++p;
+    const char* end = s + strnlen(s, len);
     bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    for (; p < end && (*p == '#' || *p == '+' || *p == '-'); ++p) negative ^= *p == '-';
     std::uint64_t value = 0;
-    const char* digits = p;
     if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-        digits = p;
-        for (; p < end; ++p) {
+        for (p += 2; p < end; ++p) {
             int d;
             if (*p >= '0' && *p <= '9') d = *p - '0';
             else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
             else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
             else break;
-            value = value * 16 + static_cast<std::uint64_t>(d);
+            value = value << 4 | static_cast<std::uint64_t>(d);
         }
     } else {
         for (; p < end && *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
     }
-    if (p == digits) return false;
-    while (p < end && space(*p)) ++p;
     if (p != end) return false;
     *out = negative ? ~value + 1 : value;
     return true;
 }
 
 bool ToInteger(lua_State* L, int idx, std::uint64_t* out) {
-    switch (lua_type(L, idx)) {
-        case LUA_TNUMBER: {
-            lua_Integer i;
-            if (lua_isinteger(L, idx)) {
-                *out = static_cast<std::uint64_t>(lua_tointeger(L, idx));
-                return true;
-            }
-            const lua_Number n = lua_tonumber(L, idx);
-            if (std::floor(n) != n || !(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) return false;
-            i = static_cast<lua_Integer>(n);
-            *out = static_cast<std::uint64_t>(i);
-            return true;
-        }
-        case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, idx, &len);
-            return ParseIntegerText(s, len, out);
-        }
-        default: return false;
+    const int type = lua_type(L, idx);
+    if (type != LUA_TNUMBER && type != LUA_TSTRING) return false;
+    // Lua's own conversion first (it takes "1e3", "5.0" and surrounding space), then the
+    // reference's text form: signs and '#' in any order, then decimal or 0x digits.
+    int isInteger = 0;
+    const lua_Integer i = lua_tointegerx(L, idx, &isInteger);
+    if (isInteger) {
+        *out = static_cast<std::uint64_t>(i);
+        return true;
     }
+    if (type != LUA_TSTRING) return false;
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, idx, &len);
+    return ParseIntegerText(s, len, out);
 }
 
 bool ToNumber(lua_State* L, int idx, double* out) {
     switch (lua_type(L, idx)) {
         case LUA_TNUMBER: *out = lua_tonumber(L, idx); return true;
         case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, idx, &len);
-            if (len > 0 && s[0] == '#') {
-                std::uint64_t u = 0;
-                if (!ParseIntegerText(s, len, &u)) return false;
-                *out = static_cast<double>(static_cast<std::int64_t>(u));
-                return true;
-            }
             int ok = 0;
             const lua_Number n = lua_tonumberx(L, idx, &ok);
-            if (!ok) return false;
-            *out = n;
+            if (ok) {
+                *out = n;
+                return true;
+            }
+            // besides Lua's own number text, "#..." integer text
+            std::size_t len = 0;
+            const char* s = lua_tolstring(L, idx, &len);
+            std::uint64_t u = 0;
+            if (len == 0 || s[0] != '#' || !ParseIntegerText(s, len, &u)) return false;
+            *out = static_cast<double>(static_cast<std::int64_t>(u));
             return true;
         }
         default: return false;

@@ -1,14 +1,17 @@
 #pragma once
-// Per-Lua-state data of the "pb" modules: the options set by pb.option and the current type
-// state. The context is a userdata in the registry; the module functions receive it as their
-// first upvalue. A type state is a "pb.State" userdata holding a Schema plus Lua tables (decode
-// hooks, encode hooks, cached defaults tables, interned field names) as user values.
+// Per-Lua-state data of the "pb" modules: the current type state. The context is a userdata in
+// the registry; the module functions receive it as their first upvalue. A type state is a
+// "pb.State" userdata holding a Schema, its own options (set by pb.option, so switching states
+// switches options too) plus Lua tables (decode hooks, encode hooks, cached defaults tables,
+// interned field names) as user values.
 
 #include "modules/pb/PbSchema.h"
 #include "modules/pb/PbWire.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct lua_State;
 
@@ -34,17 +37,47 @@ enum StateSlot : int { SLOT_DECODE_HOOKS = 1, SLOT_ENCODE_HOOKS = 2, SLOT_DEFAUL
 
 struct TypeState {
     Schema schema;
+    Options options;
     int nameCount = 0;
+    bool containerMetatables = false;  // pb.defaults("*array"/"*map", mt) was ever used
+    std::uint64_t serial = 0;  // tells states apart even when one reuses another's memory
+};
+
+// The type the last type-name argument named: scripts pass the same interned name string over
+// and over. The string is kept referenced (registry), so its identity cannot be reused.
+struct TypeCache {
+    const void* key = nullptr;
+    std::uint64_t serial = 0, generation = 0;
+    const Type* type = nullptr;
+};
+
+// A field of a message being encoded whose value waits on the Lua stack (the encoder walks a
+// table in its own order, then writes the fields in field-number order).
+struct EncodeRecord {
+    const Field* field;
+    int luaType;
+    int slot;
 };
 
 struct Context {
-    Options options;
     TypeState* current = nullptr;
     int currentRef = -2;     // registry reference keeping the current "pb.State" alive
     ByteSink scratch;         // reused encode output
     bool scratchBusy = false;
     int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
+    std::uint64_t stateCount = 0;
+    TypeCache typeCache;
+    // A stack of records up to `recordTop`: nested encodes work above the outer ones. The
+    // vector only grows, so taking and giving back room costs no initialisation.
+    std::vector<EncodeRecord> records;
+    std::size_t recordTop = 0;
+
+    Options& options() { return current->options; }
 };
+
+// Keys of the state-wide array and map metatables in the defaults table.
+inline const char ARRAY_META_KEY = 'a';
+inline const char MAP_META_KEY = 'm';
 
 constexpr const char* STATE_META = "pb.State";
 constexpr const char* BUFFER_META = "pb.Buffer";
@@ -52,8 +85,11 @@ constexpr const char* SLICE_META = "pb.Slice";
 
 // The context of this Lua state, created on first use.
 Context* GetContext(lua_State* L);
-// Creates a fresh "pb.State" userdata on the stack.
-TypeState* NewTypeState(lua_State* L);
+// Creates a fresh "pb.State" userdata with the default options on the stack.
+TypeState* NewTypeState(lua_State* L, Context* ctx);
+// Makes the "pb.State" at `idx` current (nil: a fresh one) and pushes the old one. Raises while
+// an encode or decode runs.
+int SwapState(lua_State* L, Context* ctx, int idx);
 // Pushes the current "pb.State" userdata.
 void PushCurrentState(lua_State* L, Context* ctx);
 // Makes the "pb.State" at `idx` current.

@@ -85,7 +85,7 @@ const luaL_Reg IO_FUNCTIONS[] = {{"read", Iread}, {"write", Iwrite}, {"dump", Id
 
 int Cint32(lua_State* L) {
     const auto v = static_cast<std::int32_t>(CheckInteger(L, 1));
-    PushInteger(L, v, true, Ctx(L)->options.int64Mode);
+    PushInteger(L, v, true, Ctx(L)->options().int64Mode);
     return 1;
 }
 
@@ -106,12 +106,12 @@ int Cdecode_sint32(lua_State* L) {
 
 int Cencode_sint64(lua_State* L) {
     PushInteger(L, static_cast<std::int64_t>(EncodeZigzag64(static_cast<std::int64_t>(CheckInteger(L, 1)))), true,
-                Ctx(L)->options.int64Mode);
+                Ctx(L)->options().int64Mode);
     return 1;
 }
 
 int Cdecode_sint64(lua_State* L) {
-    PushInteger(L, DecodeZigzag64(CheckInteger(L, 1)), false, Ctx(L)->options.int64Mode);
+    PushInteger(L, DecodeZigzag64(CheckInteger(L, 1)), false, Ctx(L)->options().int64Mode);
     return 1;
 }
 
@@ -135,7 +135,7 @@ int Cencode_double(lua_State* L) {
     const double d = luaL_checknumber(L, 1);
     std::int64_t u;
     std::memcpy(&u, &d, 8);
-    PushInteger(L, u, true, Ctx(L)->options.int64Mode);
+    PushInteger(L, u, true, Ctx(L)->options().int64Mode);
     return 1;
 }
 

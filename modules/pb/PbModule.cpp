@@ -26,12 +26,24 @@ const Type* FindType(lua_State* L, Context* ctx, int idx) {
     return ctx->current->schema.find(name);
 }
 
+const char TYPE_CACHE_ANCHOR = 'k';
+
 const Type* CheckType(lua_State* L, Context* ctx, int idx) {
+    TypeCache& cache = ctx->typeCache;
+    const TypeState& state = *ctx->current;
+    const bool isString = lua_type(L, idx) == LUA_TSTRING;
+    const void* key = isString ? lua_topointer(L, idx) : nullptr;
+    if (key && key == cache.key && cache.serial == state.serial && cache.generation == state.schema.generation()) return cache.type;
     const std::string_view name = CheckData(L, idx);
-    const Type* t = ctx->current->schema.find(name);
+    const Type* t = state.schema.find(name);
     if (!t) {
         lua_pushfstring(L, "type '%s' does not exists", std::string(name).c_str());
         luaL_argerror(L, idx, lua_tostring(L, -1));
+    }
+    if (key) {
+        lua_pushvalue(L, idx);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &TYPE_CACHE_ANCHOR);
+        cache = TypeCache{key, state.serial, state.schema.generation(), t};
     }
     return t;
 }
@@ -170,7 +182,7 @@ int Lclear(lua_State* L) {
 int Lencode(lua_State* L) {
     Context* ctx = Ctx(L);
     const Type* t = CheckType(L, ctx, 1);
-    if (lua_type(L, 2) != LUA_TTABLE && !(ctx->options.encodeHooks && t->hasEncodeHook)) luaL_typeerror(L, 2, "table");
+    if (lua_type(L, 2) != LUA_TTABLE && !(ctx->options().encodeHooks && t->hasEncodeHook)) luaL_typeerror(L, 2, "table");
     BufferObject* target = lua_isnoneornil(L, 3) ? nullptr : TestBuffer(L, 3);
     if (!lua_isnoneornil(L, 3) && !target) luaL_typeerror(L, 3, "pb.Buffer");
     lua_settop(L, 3);
@@ -230,40 +242,25 @@ int Lpack(lua_State* L) {
     return 1;
 }
 
-// Scoped option changes: restored on every way out, errors included.
-class OptionsGuard {
-public:
-    explicit OptionsGuard(Options& o) : ref_(o), saved_(o) {}
-    ~OptionsGuard() { ref_ = saved_; }
-    OptionsGuard(const OptionsGuard&) = delete;
-    OptionsGuard& operator=(const OptionsGuard&) = delete;
-    const Options& saved() const { return saved_; }
-
-private:
-    Options& ref_;
-    Options saved_;
-};
-
 int Lunpack(lua_State* L) {
     Context* ctx = Ctx(L);
     const Type* t = CheckType(L, ctx, 1);
     const std::string_view data = CheckData(L, 2);
     lua_settop(L, 2);
+    lua_createtable(L, 0, static_cast<int>(t->fields.size()));
     {
-        OptionsGuard guard(ctx->options);
-        ctx->options.defaultMode = DefaultMode::None;
-        ctx->options.decodeDefaultArray = false;
-        ctx->options.decodeDefaultMessage = false;
+        // Into a table of our own: the values get no defaults at this level (absent ones are
+        // filled below, in field order) and the type's own decode hook does not run; nested
+        // messages decode as they always do.
         Codec codec(L, ctx);
-        codec.decode(*t, data, 0);
+        codec.decode(*t, data, 3, false);
         lua_replace(L, 3);
         lua_settop(L, 3);
     }
     const int values = 3;
-    if (lua_type(L, values) != LUA_TTABLE) return 1;  // a decode hook replaced the message
     luaL_checkstack(L, static_cast<int>(t->fields.size()) + 10, "pb.unpack");
     Codec codec(L, ctx);
-    const Options& o = ctx->options;
+    const Options& o = ctx->options();
     const bool defaults = o.defaultMode == DefaultMode::Copy ||
                           (t->proto3 && (o.defaultMode == DefaultMode::Auto || o.defaultMode == DefaultMode::Meta));
     const int before = lua_gettop(L);
@@ -305,31 +302,26 @@ int PushTypeRow(lua_State* L, const Type& t) {
     return 3;
 }
 
+// Generic-for iterators: the control value is the name returned last (nil: start); a name that
+// does not exist ends the walk.
 int TypesNext(lua_State* L) {
     Context* ctx = Ctx(L);
-    while (true) {
-        const lua_Integer i = lua_tointeger(L, lua_upvalueindex(3)) + 1;
-        lua_pushinteger(L, i);
-        lua_replace(L, lua_upvalueindex(3));
-        if (lua_rawgeti(L, lua_upvalueindex(2), i) != LUA_TSTRING) return 0;
-        const Type* t = ctx->current->schema.find(CheckData(L, -1));
-        if (t) return PushTypeRow(L, *t);
-        lua_pop(L, 1);
+    const Schema& schema = ctx->current->schema;
+    const Type* prev = nullptr;
+    if (!lua_isnoneornil(L, 2)) {
+        std::string_view name;
+        if (!TestData(L, 2, &name) || !(prev = schema.find(name))) return 0;
     }
+    const Type* t = schema.next(prev);
+    return t ? PushTypeRow(L, *t) : 0;
 }
 
 int Ltypes(lua_State* L) {
-    Context* ctx = Ctx(L);
-    lua_pushlightuserdata(L, ctx);
-    lua_newtable(L);
-    lua_Integer n = 0;
-    ctx->current->schema.forEach([&](const Type& t) {
-        lua_pushlstring(L, t.name.data(), t.name.size());
-        lua_rawseti(L, -2, ++n);
-    });
-    lua_pushinteger(L, 0);
-    lua_pushcclosure(L, TypesNext, 3);
-    return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushcclosure(L, TypesNext, 1);
+    lua_pushnil(L);
+    lua_pushnil(L);
+    return 3;
 }
 
 int Ltype(lua_State* L) {
@@ -339,23 +331,29 @@ int Ltype(lua_State* L) {
 
 int FieldsNext(lua_State* L) {
     Context* ctx = Ctx(L);
-    const Type* t = ctx->current->schema.find(CheckData(L, lua_upvalueindex(2)));
-    const lua_Integer i = lua_tointeger(L, lua_upvalueindex(3));
-    if (!t || i < 0 || static_cast<std::size_t>(i) >= t->fields.size()) return 0;
-    lua_pushinteger(L, i + 1);
-    lua_replace(L, lua_upvalueindex(3));
-    return PushFieldRow(L, t->fields[static_cast<std::size_t>(i)]);
+    std::string_view typeName;
+    if (!TestData(L, 1, &typeName)) return 0;
+    const Type* t = ctx->current->schema.find(typeName);
+    if (!t) return 0;
+    std::size_t i = 0;
+    if (!lua_isnoneornil(L, 2)) {
+        std::string_view name;
+        const Field* prev = TestData(L, 2, &name) ? t->fieldByName(name) : nullptr;
+        if (!prev) return 0;
+        i = static_cast<std::size_t>(prev - t->fields.data()) + 1;
+    }
+    return i < t->fields.size() ? PushFieldRow(L, t->fields[i]) : 0;
 }
 
 int Lfields(lua_State* L) {
     Context* ctx = Ctx(L);
     const Type* t = FindType(L, ctx, 1);
-    lua_pushlightuserdata(L, ctx);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushcclosure(L, FieldsNext, 1);
     if (t) lua_pushlstring(L, t->name.data(), t->name.size());
-    else lua_pushliteral(L, "");
-    lua_pushinteger(L, 0);
-    lua_pushcclosure(L, FieldsNext, 3);
-    return 1;
+    else lua_pushnil(L);
+    lua_pushnil(L);
+    return 3;
 }
 
 const Field* FieldOf(lua_State* L, const Type* t, int idx) {
@@ -433,7 +431,7 @@ int Lenum(lua_State* L) {
     const std::string_view name = CheckData(L, 2);
     const Field* f = t->fieldByName(name);
     std::uint64_t n = 0;
-    if (!f && ParseIntegerText(name.data(), name.size(), &n)) f = t->fieldByNumber(static_cast<std::int64_t>(n));
+    if (!f && lua_type(L, 2) == LUA_TSTRING && ToInteger(L, 2, &n)) f = t->fieldByNumber(static_cast<std::int64_t>(n));
     if (!f) return 0;
     lua_pushinteger(L, f->number);
     return 1;
@@ -445,10 +443,33 @@ Type* CheckHookType(lua_State* L, Context* ctx) {
     return t;
 }
 
+// Pushes the entry `key` of a state table and, when a second argument was given (nil clears),
+// replaces it: the pattern of pb.hook, pb.encode_hook and pb.defaults("*array"/"*map", ...).
+// Returns whether it replaced the entry.
+bool SwapStateEntry(lua_State* L, Context* ctx, int slot, const void* key, int valueType, int top) {
+    if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, valueType);
+    lua_settop(L, 2);
+    PushStateSlot(L, ctx, slot);
+    lua_rawgetp(L, 3, key);
+    if (top < 2) return false;
+    lua_pushvalue(L, 2);
+    lua_rawsetp(L, 3, key);
+    return true;
+}
+
 int Ldefaults(lua_State* L) {
     Context* ctx = Ctx(L);
-    Type* t = CheckHookType(L, ctx);
     const int top = lua_gettop(L);
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        const std::string_view name = lua_tostring(L, 1);
+        // the state-wide metatables of decoded arrays and maps
+        if (name == "*array" || name == "*map") {
+            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE, top))
+                ctx->current->containerMetatables = true;
+            return 1;
+        }
+    }
+    Type* t = CheckHookType(L, ctx);
     if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
     lua_settop(L, 2);
     Codec codec(L, ctx);
@@ -465,16 +486,7 @@ int Ldefaults(lua_State* L) {
 int SetHook(lua_State* L, int slot, bool decode) {
     Context* ctx = Ctx(L);
     Type* t = CheckHookType(L, ctx);
-    const int top = lua_gettop(L);
-    if (top >= 2 && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
-    lua_settop(L, 2);
-    PushStateSlot(L, ctx, slot);
-    lua_rawgetp(L, 3, t);
-    if (top >= 2) {
-        lua_pushvalue(L, 2);
-        lua_rawsetp(L, 3, t);
-        (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
-    }
+    if (SwapStateEntry(L, ctx, slot, t, LUA_TFUNCTION, lua_gettop(L))) (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
     return 1;
 }
 
@@ -482,7 +494,7 @@ int Lhook(lua_State* L) { return SetHook(L, SLOT_DECODE_HOOKS, true); }
 int Lencode_hook(lua_State* L) { return SetHook(L, SLOT_ENCODE_HOOKS, false); }
 
 int Loption(lua_State* L) {
-    Options& o = Ctx(L)->options;
+    Options& o = Ctx(L)->options();
     const std::string_view name = luaL_checkstring(L, 1);
     if (name == "enum_as_name") o.enumAsValue = false;
     else if (name == "enum_as_value") o.enumAsValue = true;
@@ -515,18 +527,12 @@ int Loption(lua_State* L) {
 int Lstate(lua_State* L) {
     Context* ctx = Ctx(L);
     const int top = lua_gettop(L);
-    PushCurrentState(L, ctx);
-    if (top == 0) return 1;
-    CheckTypesUnused(L, ctx);
-    if (lua_isnil(L, 1)) {
-        NewTypeState(L);
-        SetCurrentState(L, ctx, -1);
-        lua_pop(L, 1);
-    } else {
-        luaL_checkudata(L, 1, STATE_META);
-        SetCurrentState(L, ctx, 1);
+    if (top == 0) {
+        PushCurrentState(L, ctx);
+        return 1;
     }
-    return 1;
+    if (!lua_isnil(L, 1)) luaL_checkudata(L, 1, STATE_META);
+    return SwapState(L, ctx, 1);
 }
 
 int Ltohex(lua_State* L) {

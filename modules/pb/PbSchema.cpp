@@ -60,29 +60,51 @@ const Field* Type::fieldByNumber(std::int64_t number) const {
         const std::uint32_t slot = dense_[static_cast<std::size_t>(number)];
         return slot ? &fields[slot - 1] : nullptr;
     }
-    const auto it = std::lower_bound(fields.begin(), fields.end(), number,
-                                     [](const Field& f, std::int64_t n) { return f.number < n; });
-    return it != fields.end() && it->number == number ? &*it : nullptr;
+    // Enum aliases share a number: the one declared last names it.
+    const auto it = std::upper_bound(fields.begin(), fields.end(), number,
+                                     [](std::int64_t n, const Field& f) { return n < f.number; });
+    return it != fields.begin() && (it - 1)->number == number ? &*(it - 1) : nullptr;
 }
 
 void Type::index() {
     std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.number < b.number; });
     byName_.clear();
     dense_.clear();
+    keySlots_.clear();
     std::int64_t maxNumber = -1;
     for (std::uint32_t i = 0; i < fields.size(); ++i) {
         byName_.emplace(fields[i].name, i);
         fields[i].owner = this;
+        const std::uint64_t tag = static_cast<std::uint64_t>(fields[i].number) << 3 | static_cast<unsigned>(NaturalWireType(fields[i].type));
+        fields[i].tagSize = static_cast<std::uint8_t>(tag >> 35 ? 0 : WriteVarintTo(fields[i].tag, tag));
+        const int t = fields[i].type;
+        fields[i].plainValue = !fields[i].repeated && t != TYPE_MESSAGE && t != TYPE_STRING && t != TYPE_BYTES && t != TYPE_ENUM;
+        fields[i].proto3Implicit = proto3 && fields[i].oneof < 0;
         if (fields[i].number >= 0 && fields[i].number < DENSE_LIMIT) maxNumber = std::max(maxNumber, fields[i].number);
     }
     dense_.assign(static_cast<std::size_t>(maxNumber + 1), 0);
-    for (std::uint32_t i = fields.size(); i-- > 0;) {
+    for (std::uint32_t i = 0; i < fields.size(); ++i) {
         const std::int64_t n = fields[i].number;
         if (n >= 0 && n <= maxNumber) dense_[static_cast<std::size_t>(n)] = i + 1;
     }
 }
 
+void Type::setKeys(const std::vector<const void*>& keys) const {
+    std::size_t size = 4;
+    while (size < keys.size() * 2) size *= 2;
+    keySlots_.assign(size, KeySlot{});
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t j = KeyHash(keys[i]) & (size - 1);; j = (j + 1) & (size - 1)) {
+            if (!keySlots_[j].key) {
+                keySlots_[j] = KeySlot{keys[i], &fields[i]};
+                break;
+            }
+        }
+    }
+}
+
 void Type::reset() {
+    keySlots_.clear();
     fields.clear();
     oneofs.clear();
     byName_.clear();
@@ -102,29 +124,44 @@ Type* Schema::obtain(std::string_view fullName) {
     key.append(fullName);
     const auto it = byName_.find(key);
     if (it != byName_.end()) {
+        if (!it->second->visible) {
+            it->second->type->dead = false;
+            ++generation_;
+        }
         it->second->visible = true;
         return it->second->type.get();
     }
+    ++generation_;
     auto entry = std::make_unique<Entry>();
     entry->type = std::make_unique<Type>();
     Type* type = entry->type.get();
     type->name = key;
     const std::size_t dot = key.rfind('.');
     type->baseOffset = dot == std::string::npos ? 0 : dot + 1;
+    type->order = order_.size();
     byName_.emplace(key, entry.get());
     byName_.emplace(key.substr(1), entry.get());
     order_.push_back(std::move(entry));
     return type;
 }
 
+const Type* Schema::next(const Type* prev) const {
+    for (std::size_t i = prev ? prev->order + 1 : 0; i < order_.size(); ++i)
+        if (order_[i]->visible) return order_[i]->type.get();
+    return nullptr;
+}
+
 void Schema::remove(Type* type) {
     const auto it = byName_.find(std::string_view(type->name));
     if (it == byName_.end()) return;
     it->second->visible = false;
+    ++generation_;
     type->reset();
+    type->dead = true;
 }
 
 void Schema::clear() {
+    ++generation_;
     byName_.clear();
     order_.clear();
 }
@@ -393,6 +430,42 @@ private:
     const char* failed_ = nullptr;
 };
 
+// What the reference refuses after reading a set: fields and enum values without a name,
+// message and enum fields without a type name, fields of type 0, extensions without an extendee.
+bool ValidField(const FieldInfo& f, bool extension) {
+    if (f.name.empty() || f.type == TYPE_NONE) return false;
+    if ((f.type == TYPE_MESSAGE || f.type == TYPE_ENUM) && f.typeName.empty()) return false;
+    return !extension || !f.extendee.empty();
+}
+
+bool ValidEnum(const EnumInfo& e) {
+    for (const auto& v : e.values)
+        if (v.first.empty()) return false;
+    return true;
+}
+
+bool ValidMessage(const MessageInfo& m) {
+    for (const auto& f : m.fields)
+        if (!ValidField(f, false)) return false;
+    for (const auto& f : m.extensions)
+        if (!ValidField(f, true)) return false;
+    for (const auto& e : m.enums)
+        if (!ValidEnum(e)) return false;
+    for (const auto& n : m.nested)
+        if (!ValidMessage(n)) return false;
+    return true;
+}
+
+bool ValidFile(const FileInfo& file) {
+    for (const auto& m : file.messages)
+        if (!ValidMessage(m)) return false;
+    for (const auto& e : file.enums)
+        if (!ValidEnum(e)) return false;
+    for (const auto& f : file.extensions)
+        if (!ValidField(f, true)) return false;
+    return true;
+}
+
 bool IsPackable(int type) {
     return type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_MESSAGE && type != TYPE_GROUP && type != TYPE_NONE;
 }
@@ -415,13 +488,8 @@ public:
 
     void finish() {
         for (const auto& [info, proto3] : pendingExtensions_) {
-            if (info->extendee.empty()) continue;
             Type* target = schema_.obtain(info->extendee);
-            Field f = makeField(*info, proto3, -1);
-            auto& fields = target->fields;
-            fields.erase(std::remove_if(fields.begin(), fields.end(), [&](const Field& g) { return g.number == f.number || g.name == f.name; }),
-                         fields.end());
-            fields.push_back(std::move(f));
+            merge(*target, makeField(*info, proto3, -1));
             target->index();
             if (touched_) touched_->push_back(target);
         }
@@ -435,10 +503,23 @@ private:
         return full;
     }
 
+    // A field replaces the fields of the same name or (in messages) the same number; the other
+    // fields, extensions loaded earlier among them, stay.
+    static void merge(Type& t, Field f) {
+        const bool isEnum = t.kind == Type::Kind::Enum;
+        auto& fields = t.fields;
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [&](const Field& g) { return g.name == f.name || (!isEnum && g.number == f.number); }),
+                     fields.end());
+        fields.push_back(std::move(f));
+    }
+
+    // Loading a type that exists updates it in place and keeps its fields.
     Type* define(const std::string& full, Type::Kind kind) {
         Type* t = schema_.obtain(full);
-        t->reset();
+        if (t->kind != kind) t->reset();
         t->kind = kind;
+        t->dead = false;
         t->defined = true;
         t->proto3 = proto3_;
         if (touched_) touched_->push_back(t);
@@ -453,7 +534,7 @@ private:
             f.number = number;
             f.type = TYPE_ENUM;
             f.valueType = t;
-            t->fields.push_back(std::move(f));
+            merge(*t, std::move(f));
         }
         t->index();
     }
@@ -464,12 +545,7 @@ private:
         f.number = info.number;
         f.type = static_cast<std::uint8_t>(info.type > 0 && info.type < TYPE_COUNT ? info.type : TYPE_NONE);
         f.repeated = info.label == 3;
-        if (!info.typeName.empty()) {
-            f.valueType = schema_.obtain(info.typeName);
-            if (f.type == TYPE_NONE) f.type = f.valueType->kind == Type::Kind::Enum ? TYPE_ENUM : TYPE_MESSAGE;
-        } else if (f.type == TYPE_MESSAGE || f.type == TYPE_ENUM || f.type == TYPE_GROUP) {
-            f.type = TYPE_NONE;
-        }
+        if (f.type == TYPE_MESSAGE || f.type == TYPE_ENUM) f.valueType = schema_.obtain(info.typeName);
         if (f.repeated && IsPackable(f.type)) f.packed = info.hasPacked ? info.packed : proto3;
         f.hasDefault = info.hasDefault;
         f.defaultText = std::string(info.defaultValue);
@@ -478,14 +554,27 @@ private:
         return f;
     }
 
+    // The index of a oneof in the type, added when the type does not have it yet.
+    static std::int32_t oneofIndex(Type& t, std::string_view name) {
+        for (std::size_t i = 0; i < t.oneofs.size(); ++i)
+            if (t.oneofs[i] == name) return static_cast<std::int32_t>(i);
+        t.oneofs.emplace_back(name);
+        return static_cast<std::int32_t>(t.oneofs.size() - 1);
+    }
+
     void message(const std::string& prefix, const MessageInfo& info) {
         const std::string full = join(prefix, info.name);
         Type* t = define(full, Type::Kind::Message);
         t->mapEntry = info.mapEntry;
-        for (auto name : info.oneofs) t->oneofs.emplace_back(name);
+        std::vector<std::int32_t> oneofs;
+        for (auto name : info.oneofs) oneofs.push_back(oneofIndex(*t, name));
         for (const auto& e : info.enums) enumType(full, e);
         for (const auto& m : info.nested) message(full, m);
-        for (const auto& fi : info.fields) t->fields.push_back(makeField(fi, proto3_, static_cast<int>(info.oneofs.size())));
+        for (const auto& fi : info.fields) {
+            Field f = makeField(fi, proto3_, static_cast<int>(info.oneofs.size()));
+            if (f.oneof >= 0) f.oneof = oneofs[static_cast<std::size_t>(f.oneof)];
+            merge(*t, std::move(f));
+        }
         t->index();
         for (const auto& x : info.extensions) pendingExtensions_.push_back({&x, proto3_});
     }
@@ -502,6 +591,8 @@ bool LoadDescriptorSet(Schema& schema, std::string_view bytes, std::size_t* pos,
     std::vector<FileInfo> files;
     DescriptorReader reader(bytes);
     if (!reader.read(&files, pos)) return false;
+    for (const auto& f : files)
+        if (!ValidFile(f)) return false;
     SchemaBuilder builder(schema, touched);
     for (const auto& f : files) builder.file(f);
     builder.finish();

@@ -42,6 +42,10 @@ struct Field {
     bool hasDefault = false;
     bool proto3Optional = false;
     mutable int nameRef = 0;       // slot of the interned name in the state's name table
+    std::uint8_t tagSize = 0;      // the tag with the natural wire type, as written
+    char tag[8] = {};              // padded: written as one fixed-size copy
+    bool plainValue = false;       // a single number or boolean: no Lua type query needed
+    bool proto3Implicit = false;   // a proto3 field outside oneofs: zero values are left out
 };
 
 struct Type {
@@ -49,8 +53,10 @@ struct Type {
 
     std::string name;        // ".package.Name"
     std::size_t baseOffset = 1;
+    std::size_t order = 0;   // position in the schema's load order
     Kind kind = Kind::Message;
     bool defined = false;    // false for placeholders
+    bool dead = false;       // forgotten by pb.clear(type): fields of this type are skipped
     bool proto3 = false;
     bool mapEntry = false;
     bool hasDecodeHook = false;
@@ -69,13 +75,36 @@ struct Type {
     void index();
     void reset();
 
+    // Lookup by the identity of an interned Lua name string (the encoder's fast path). `keys`
+    // holds one string identity per field, in field order; index() forgets them.
+    bool hasKeys() const { return !keySlots_.empty() || fields.empty(); }
+    void setKeys(const std::vector<const void*>& keys) const;
+    const Field* fieldByKey(const void* key) const {
+        if (keySlots_.empty() || !key) return nullptr;
+        const std::size_t mask = keySlots_.size() - 1;
+        for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+            const KeySlot& slot = keySlots_[i];
+            if (slot.key == key) return slot.field;
+            if (!slot.key) return nullptr;
+        }
+    }
+
 private:
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    struct KeySlot {
+        const void* key = nullptr;
+        const Field* field = nullptr;
+    };
+    static std::size_t KeyHash(const void* key) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> byName_;
     std::vector<std::uint32_t> dense_;   // number -> index + 1 for small field numbers
+    mutable std::vector<KeySlot> keySlots_;  // open addressing, a power of two in size
 };
 
 class Schema {
@@ -86,11 +115,10 @@ public:
     // Forgets one type: it no longer resolves by name and loses its fields.
     void remove(Type* type);
     void clear();
-    template <typename Fn>
-    void forEach(Fn&& fn) const {
-        for (const auto& t : order_)
-            if (t->visible) fn(*t->type);
-    }
+    // The type loaded after `prev` (nullptr: the first), skipping forgotten ones.
+    const Type* next(const Type* prev) const;
+    // Changes whenever a name starts or stops resolving.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     struct Entry {
@@ -103,6 +131,7 @@ private:
     };
     std::unordered_map<std::string, Entry*, NameHash, std::equal_to<>> byName_;
     std::vector<std::unique_ptr<Entry>> order_;
+    std::uint64_t generation_ = 0;
 };
 
 // Loads a serialized FileDescriptorSet into `schema`. On success every type it defines is added

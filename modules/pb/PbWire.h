@@ -116,6 +116,12 @@ public:
         std::memcpy(bytes_.data() + size_, &v, 8);
         size_ += 8;
     }
+    // The first `n` (at most 8) of 8 readable bytes (tags written ahead): one fixed-size copy.
+    void putShort(const char* p, std::size_t n) {
+        reserveMore(8);
+        std::memcpy(bytes_.data() + size_, p, 8);
+        size_ += n;
+    }
     void putBytes(const char* p, std::size_t n) {
         if (n == 0) return;
         reserveMore(n);
@@ -134,7 +140,10 @@ public:
 
 private:
     void reserve(std::size_t n) {
-        if (bytes_.size() >= n) return;
+        if (bytes_.size() < n) grow(n);
+    }
+    // Out of line: the appends inline only their room check.
+    [[gnu::noinline]] void grow(std::size_t n) {
         std::size_t cap = bytes_.size() < 64 ? 64 : bytes_.size();
         while (cap < n) cap *= 2;
         bytes_.resize(cap);

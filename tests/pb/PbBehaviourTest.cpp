@@ -18,10 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-const json& Cases() {
-    static const json cases = json::parse(ReadFile(DataPath("cases.json")));
-    return cases;
-}
+const json& Cases() { return DataJson("cases.json"); }
 
 // Lua helpers every chunk may use.
 const char* const PRELUDE = R"(

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace pbtest {
@@ -38,6 +39,24 @@ std::string ToHex(const std::string& bytes) {
         out.push_back(digits[c & 15]);
     }
     return out;
+}
+
+const json& DataJson(const std::string& name) {
+    static std::map<std::string, json> files;
+    auto it = files.find(name);
+    if (it == files.end()) it = files.emplace(name, json::parse(ReadFile(DataPath(name)))).first;
+    return it->second;
+}
+
+void PbLua::pushArgs(const json& args) {
+    lua_State* L = state_.get();
+    lua_createtable(L, static_cast<int>(args.size()), 1);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        push(args[i]);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    lua_pushinteger(L, static_cast<lua_Integer>(args.size()));
+    lua_setfield(L, -2, "n");
 }
 
 std::string StripPosition(const std::string& message) {

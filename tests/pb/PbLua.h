@@ -14,6 +14,8 @@ struct lua_State;
 namespace pbtest {
 
 std::string DataPath(const std::string& name);
+// A JSON file of tests/data/pb, parsed once.
+const nlohmann::json& DataJson(const std::string& name);
 std::string ReadFile(const std::string& path);
 std::string FromHex(const std::string& hex);
 std::string ToHex(const std::string& bytes);
@@ -31,6 +33,8 @@ public:
     void setOptions(const nlohmann::json& options);
     // Pushes the Lua value a JSON value stands for.
     void push(const nlohmann::json& value);
+    // Pushes a JSON argument list as a table with its length in "n" (nil entries kept).
+    void pushArgs(const nlohmann::json& args);
     // Compares the Lua value at `idx` with `expected`; empty when equal, else what differs.
     // `self` (an absolute index, or 0) is the object "$self" stands for.
     std::string compare(int idx, const nlohmann::json& expected, int self = 0, const std::string& path = "$");

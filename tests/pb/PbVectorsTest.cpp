@@ -16,10 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-const json& Cases() {
-    static const json cases = json::parse(ReadFile(DataPath("cases.json")));
-    return cases;
-}
+const json& Cases() { return DataJson("cases.json"); }
 
 std::string Label(const json& c) { return c.value("id", std::string("?")); }
 
@@ -61,16 +58,6 @@ protected:
                 EXPECT_EQ(lua.compare(base + 1 + i, want[static_cast<std::size_t>(i)], self), "") << label << " result " << i + 1;
         }
         lua_settop(L, base);
-    }
-
-    void pushArgs(const json& args) {
-        lua_createtable(L, static_cast<int>(args.size()), 1);
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            lua.push(args[i]);
-            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-        }
-        lua_pushinteger(L, static_cast<lua_Integer>(args.size()));
-        lua_setfield(L, -2, "n");
     }
 
     std::string encode(const json& c, std::string* err) {
@@ -211,7 +198,7 @@ public:
             const std::size_t dot = call.find('.');
             const std::string module = call.substr(0, dot), name = call.substr(dot + 1);
             lua_getglobal(L, module.c_str());
-            pushArgs(c["args"]);
+            lua.pushArgs(c["args"]);
             json expected = c;
             if (auto it = SoundResults().find(label); it != SoundResults().end()) {
                 expected.erase("error");
@@ -307,7 +294,7 @@ TEST_F(PbVectors, Scenarios) {
         const std::string label = Label(c);
         lua.setOptions(c.value("options", json::array()));
         const std::string create = c["create"]["call"];
-        pushArgs(c["create"]["args"]);
+        lua.pushArgs(c["create"]["args"]);
         const std::string ctor = create == "buffer(...)" ? "buffer" : create;
         int n = 0;
         std::string err;
@@ -323,7 +310,7 @@ TEST_F(PbVectors, Scenarios) {
                 chunk = "local obj = ...; return table.pack((tostring(obj):gsub('0x%x+', 'ADDR')))";
             else chunk = "local obj = ...; return table.pack(" + call + ")";
             lua_pushvalue(L, self);
-            pushArgs(step["args"]);
+            lua.pushArgs(step["args"]);
             const std::string stepLabel = label + " / " + call;
             const bool ok = lua.run(chunk, 2, &n, &err);
             if (step.contains("error")) {
