@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding/Class.h"
+#include "binding/LuaError.h"
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -70,8 +71,9 @@ void RegisterRenderers(binding::LuaEnv& env) {
         .Property("meshName", [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
 }
 
-// The event operations may be called from Lua with an event record; without one they get a
-// blank record (the press rules read none of it, a drag then has no pointer to follow).
+// The event operations may be called from Lua with an event record. The press operations read
+// none of it, so without one they get a blank record; a drag moves the element to the record's
+// pointer, and a blank one would throw the element into the screen's corner: that is a Lua error.
 template <class C, void (C::*Op)(engine::PointerEventData&)>
 auto EventOp() {
     return [](C& c, engine::PointerEventData* e) {
@@ -80,12 +82,20 @@ auto EventOp() {
     };
 }
 
+template <void (TouchDrag::*Op)(engine::PointerEventData&)>
+auto DragOp(const char* name) {
+    return [name](TouchDrag& d, engine::PointerEventData* e) {
+        if (!e) throw binding::LuaError(std::string("TouchDrag.") + name + " needs an event record (the pointer it follows)");
+        (d.*Op)(*e);
+    };
+}
+
 void RegisterTouchComponents(binding::LuaEnv& env) {
     binding::Class<TouchDrag>(env, "TouchDrag")
         .Base<engine::Component>()
-        .Method("OnBeginDrag", EventOp<TouchDrag, &TouchDrag::OnBeginDrag>())
-        .Method("OnDrag", EventOp<TouchDrag, &TouchDrag::OnDrag>())
-        .Method("OnEndDrag", EventOp<TouchDrag, &TouchDrag::OnEndDrag>())
+        .Method("OnBeginDrag", DragOp<&TouchDrag::OnBeginDrag>("OnBeginDrag"))
+        .Method("OnDrag", DragOp<&TouchDrag::OnDrag>("OnDrag"))
+        .Method("OnEndDrag", DragOp<&TouchDrag::OnEndDrag>("OnEndDrag"))
         .Field("onBeginDragInLua", &TouchDrag::onBeginDragInLua)
         .Field("onDragingInLua", &TouchDrag::onDragingInLua)
         .Field("onDragEndInLua", &TouchDrag::onDragEndInLua);

@@ -97,4 +97,30 @@ TEST_F(TouchScriptTest, DragDelegatesSetFromLuaAndAFailingOneIsLogged) {
     EXPECT_EQ(ScreenPivot(engine::GameObject::Find("Item")), engine::Vector2(350, 280));
 }
 
+TEST_F(TouchScriptTest, EventOperationsCalledFromLuaWithoutARecord) {
+    Run(R"(
+        press = native.Engine.GameObject.Find("Button"):GetComponent("TouchPress")
+        press:SetPressCallBack(function(go, state) note(go.name .. (state and '+' or '-')) end,
+                               function(go) note('click ' .. go.name) end, false, 0.1)
+        press:OnPointerDown()
+    )");
+    Frames(10);
+    Run("press:OnPointerUp() press:OnPointerClick()");
+    EXPECT_EQ(Log(), "Button+ Button-");
+
+    // A drag has no pointer to follow without a record: refused, the element stays put.
+    const engine::Vector2 before = ScreenPivot(engine::GameObject::Find("Item"));
+    Run(R"(
+        log = {}
+        local drag = native.Engine.GameObject.Find("Item"):GetComponent("TouchDrag")
+        drag.onBeginDragInLua = function(go) note('begin') end
+        for _, op in ipairs{"OnBeginDrag", "OnDrag", "OnEndDrag"} do
+            local ok, err = pcall(drag[op], drag)
+            note(op .. (ok and ' ran' or (err:find('needs an event record', 1, true) and ' refused' or ' ' .. err)))
+        end
+    )");
+    EXPECT_EQ(Log(), "OnBeginDrag refused OnDrag refused OnEndDrag refused");
+    EXPECT_EQ(ScreenPivot(engine::GameObject::Find("Item")), before);
+}
+
 }  // namespace
