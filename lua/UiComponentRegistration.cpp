@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
+#include "lua/OwnedByLua.h"
 #include "lua/ShellRegistration.h"
 #include "ui/LocalText.h"
 #include "ui/TouchDrag.h"
@@ -40,7 +41,7 @@ std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Mat
 void RegisterMaterials(binding::LuaEnv& env) {
     using engine::Material;
     binding::Class<Material>(env, "Engine.Material")
-        .StaticMethod("New", [](const std::string& name) { return std::make_shared<Material>(name); })
+        .StaticMethod("New", [](const std::string& name) { return OwnedByLua<Material>{std::make_shared<Material>(name)}; })
         .Property("name", [](Material& m) { return m.GetName(); })
         .Property("renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
         .Property("mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },

@@ -36,6 +36,23 @@ TEST_F(UiScriptTest, ScriptsAnimateTheRenderersOwnMaterial) {
     EXPECT_NE(Eval("pcall(function() own.mainTextureScale = {1} end)"), "true");
 }
 
+// A material a script makes lives while the script holds it, and then with the renderer it is
+// given to.
+TEST_F(UiScriptTest, AMaterialMadeInLuaOutlivesTheCallThatMadeIt) {
+    auto* renderer = engine::GameObject::Create("Quad")->AddComponent<engine::MeshRenderer>();
+    Run(R"(
+        made = native.Engine.Material.New("Glow")
+        collectgarbage()
+        made.renderQueue = 3100
+        native.Engine.GameObject.Find("Quad"):GetComponent("MeshRenderer").sharedMaterial = made
+        made = nil
+        collectgarbage()
+    )");
+    ASSERT_TRUE(renderer->sharedMaterial());
+    EXPECT_EQ(renderer->sharedMaterial()->GetName(), "Glow");
+    EXPECT_EQ(renderer->sharedMaterial()->renderQueue, 3100);
+}
+
 TEST_F(UiScriptTest, ComponentsAreAddedByName) {
     Run(R"(
         local go = native.Engine.GameObject.Create("Sheet")
