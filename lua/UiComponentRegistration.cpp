@@ -2,6 +2,7 @@
 // materials the visual components work on. Vectors travel as {x, y}, colours as {r, g, b, a}.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,8 +117,11 @@ void RegisterTouchComponents(binding::LuaEnv& env) {
         .Base<engine::Text>()
         .Base<engine::Graphic>()
         .Base<engine::Component>()
-        .Property("text", [](LocalText& t) { return t.text(); }, [](LocalText& t, const std::string& s) { t.SetText(s); })
-        .Field("m_LocalKey", &LocalText::m_LocalKey);
+        // nil is the null text of the base component: it clears the text (or the key).
+        .Property("text", [](LocalText& t) { return t.text(); },
+                  [](LocalText& t, const std::optional<std::string>& s) { t.SetText(s.value_or("")); })
+        .Property("m_LocalKey", [](LocalText& t) { return t.m_LocalKey; },
+                  [](LocalText& t, const std::optional<std::string>& key) { t.m_LocalKey = key.value_or(""); });
 }
 
 }  // namespace
