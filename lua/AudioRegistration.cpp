@@ -2,6 +2,7 @@
 // sources and listener. Clips come from the bundle manager like any asset (an asset loader's
 // `asset`); the players are reached only through the manager.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ void RegisterAudioManager(binding::LuaEnv& env) {
         .Method("SetSFXVolume", &M::SetSFXVolume)
         .Method("StopBGM", &M::StopBGM)
         .Method("StopSFX", &M::StopSFX)
-        .Method("StopSFXbyName", &M::StopSFXbyName)
+        // A nil name (a null string) matches no clip: nothing stops.
+        .Method("StopSFXbyName", [](M& m, const std::optional<std::string>& clip) { if (clip) m.StopSFXbyName(*clip); })
         .Method("StopAll", &M::StopAll)
         .WriteProperty("MuteBGM", [](M& m, bool mute) { m.MuteBGM(mute); })
         .WriteProperty("MuteSFX", [](M& m, bool mute) { m.MuteSFX(mute); })

@@ -89,6 +89,7 @@ TEST_F(AudioFromLua, ScriptsDriveTheManagerAndReadClips) {
         M:SetBGMVolume(0.5)
         M.MuteSFX = true
         M:PlaySFX(theme, true)
+        M:StopSFXbyName(nil)   -- a null name matches nothing, and is no error
     )", "test", &error)) << error;
     EXPECT_EQ(Eval("native.GameAudio.AudioManager.Instance.FadeInTime"), "0.0");
     EXPECT_EQ(manager->OverlayAudioLimit, 3);
