@@ -16,6 +16,10 @@ namespace GameAudio {
 
 class AudioPlayer : public engine::Component {
     ENGINE_TYPE(AudioPlayer, engine::Component)
+protected:
+    // Read by the subclasses; the manager only ever writes it.
+    virtual bool Mute() const = 0;
+
 public:
     virtual void Mute(bool value) = 0;
     virtual void SetVolume(float value) = 0;
@@ -34,7 +38,6 @@ public:
     static bool HasClip(const engine::AudioSource* source, const std::string& clip);
 
 protected:
-    virtual bool Mute() const = 0;
     virtual engine::AudioSource* GetAvailbleAudioSource() { return nullptr; }
     virtual void OnDisabled() {}
     virtual void OnTick(float deltaTime) {}

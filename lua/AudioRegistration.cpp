@@ -1,13 +1,19 @@
 // Audio for Lua: the audio manager (native.GameAudio.AudioManager) and the engine's audio clips,
 // sources and listener. Clips come from the bundle manager like any asset (an asset loader's
 // `asset`); the players are reached only through the manager.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "binding/Class.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/audio/AudioDecodeLimits.h"
+#include "engine/audio/AudioDecoder.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "lua/OwnedByLua.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -24,7 +30,8 @@ void RegisterAudioManager(binding::LuaEnv& env) {
         .Method("SetSFXVolume", &M::SetSFXVolume)
         .Method("StopBGM", &M::StopBGM)
         .Method("StopSFX", &M::StopSFX)
-        .Method("StopSFXbyName", &M::StopSFXbyName)
+        // A nil name (a null string) matches no clip: nothing stops.
+        .Method("StopSFXbyName", [](M& m, const std::optional<std::string>& clip) { if (clip) m.StopSFXbyName(*clip); })
         .Method("StopAll", &M::StopAll)
         .WriteProperty("MuteBGM", [](M& m, bool mute) { m.MuteBGM(mute); })
         .WriteProperty("MuteSFX", [](M& m, bool mute) { m.MuteSFX(mute); })
@@ -36,6 +43,13 @@ void RegisterAudioManager(binding::LuaEnv& env) {
 void RegisterEngineAudio(binding::LuaEnv& env) {
     using C = engine::AudioClip;
     binding::Class<C>(env, "Engine.AudioClip")
+        // For scripts outside a launch chain (gameshell exec), which have no bundles to load
+        // clips from: the bytes of a WAV, FLAC or Ogg file, decoded under the same limits as a
+        // bundle's clips (a clip that does not decode is silent, the reason logged).
+        .StaticMethod("FromBytes",
+                      [](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+                          return OwnedByLua<C>{engine::AudioDecoder::MakeClip(name, bytes, engine::AudioDecodeLimits::Current())};
+                      })
         .Property("name", [](C& c) { return c.GetName(); })
         .Property("length", [](C& c) { return c.length(); })
         .Property("samples", [](C& c) { return c.samples(); })

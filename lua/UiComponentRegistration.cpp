@@ -2,10 +2,12 @@
 // materials the visual components work on. Vectors travel as {x, y}, colours as {r, g, b, a}.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "binding/Class.h"
+#include "binding/LuaError.h"
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -14,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
+#include "lua/OwnedByLua.h"
 #include "lua/ShellRegistration.h"
 #include "ui/LocalText.h"
 #include "ui/TouchDrag.h"
@@ -39,7 +42,7 @@ std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Mat
 void RegisterMaterials(binding::LuaEnv& env) {
     using engine::Material;
     binding::Class<Material>(env, "Engine.Material")
-        .StaticMethod("New", [](const std::string& name) { return std::make_shared<Material>(name); })
+        .StaticMethod("New", [](const std::string& name) { return OwnedByLua<Material>{std::make_shared<Material>(name)}; })
         .Property("name", [](Material& m) { return m.GetName(); })
         .Property("renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
         .Property("mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },
@@ -70,8 +73,9 @@ void RegisterRenderers(binding::LuaEnv& env) {
         .Property("meshName", [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
 }
 
-// The event operations may be called from Lua with an event record; without one they get a
-// blank record (the press rules read none of it, a drag then has no pointer to follow).
+// The event operations may be called from Lua with an event record. The press operations read
+// none of it, so without one they get a blank record; a drag moves the element to the record's
+// pointer, and a blank one would throw the element into the screen's corner: that is a Lua error.
 template <class C, void (C::*Op)(engine::PointerEventData&)>
 auto EventOp() {
     return [](C& c, engine::PointerEventData* e) {
@@ -80,12 +84,20 @@ auto EventOp() {
     };
 }
 
+template <void (TouchDrag::*Op)(engine::PointerEventData&)>
+auto DragOp(const char* name) {
+    return [name](TouchDrag& d, engine::PointerEventData* e) {
+        if (!e) throw binding::LuaError(std::string("TouchDrag.") + name + " needs an event record (the pointer it follows)");
+        (d.*Op)(*e);
+    };
+}
+
 void RegisterTouchComponents(binding::LuaEnv& env) {
     binding::Class<TouchDrag>(env, "TouchDrag")
         .Base<engine::Component>()
-        .Method("OnBeginDrag", EventOp<TouchDrag, &TouchDrag::OnBeginDrag>())
-        .Method("OnDrag", EventOp<TouchDrag, &TouchDrag::OnDrag>())
-        .Method("OnEndDrag", EventOp<TouchDrag, &TouchDrag::OnEndDrag>())
+        .Method("OnBeginDrag", DragOp<&TouchDrag::OnBeginDrag>("OnBeginDrag"))
+        .Method("OnDrag", DragOp<&TouchDrag::OnDrag>("OnDrag"))
+        .Method("OnEndDrag", DragOp<&TouchDrag::OnEndDrag>("OnEndDrag"))
         .Field("onBeginDragInLua", &TouchDrag::onBeginDragInLua)
         .Field("onDragingInLua", &TouchDrag::onDragingInLua)
         .Field("onDragEndInLua", &TouchDrag::onDragEndInLua);
@@ -105,8 +117,11 @@ void RegisterTouchComponents(binding::LuaEnv& env) {
         .Base<engine::Text>()
         .Base<engine::Graphic>()
         .Base<engine::Component>()
-        .Property("text", [](LocalText& t) { return t.text(); }, [](LocalText& t, const std::string& s) { t.SetText(s); })
-        .Field("m_LocalKey", &LocalText::m_LocalKey);
+        // nil is the null text of the base component: it clears the text (or the key).
+        .Property("text", [](LocalText& t) { return t.text(); },
+                  [](LocalText& t, const std::optional<std::string>& s) { t.SetText(s.value_or("")); })
+        .Property("m_LocalKey", [](LocalText& t) { return t.m_LocalKey; },
+                  [](LocalText& t, const std::optional<std::string>& key) { t.m_LocalKey = key.value_or(""); });
 }
 
 }  // namespace

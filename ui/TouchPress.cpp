@@ -3,15 +3,10 @@
 #include "engine/runtime/Time.h"
 #include "ui/DelegateCall.h"
 
-namespace {
-// Game time as the press rule compares it: single precision seconds.
-float GameTime() { return static_cast<float>(engine::Time::time()); }
-}  // namespace
-
 void TouchPress::OnPointerDown(engine::PointerEventData&) {
     hadInvoke = false;
     isPointerDown = true;
-    recordTime = GameTime();
+    recordTime = engine::Time::time();
 }
 
 void TouchPress::OnPointerUp(engine::PointerEventData&) { Release(); }
@@ -32,7 +27,7 @@ void TouchPress::SetPressCallBack(OnPress press, OnClick click, bool once, float
 void TouchPress::Update() {
     if (invokeOnce && hadInvoke) return;
     if (!isPointerDown) return;
-    const float now = GameTime();
+    const double now = engine::Time::time();
     if (now - recordTime > interval) {
         hadInvoke = true;
         recordTime = now;

@@ -26,7 +26,9 @@ public:
     bool isPointerDown = false;
     OnPress onPress;
     OnClick onClick;
-    float recordTime = 0;
+    // Kept in double precision: single-precision game times round the elapsed time up past
+    // `interval` (six 60 fps frames against 0.1) and the press would fire a frame early.
+    double recordTime = 0;
 
     void OnPointerDown(engine::PointerEventData& eventData) override;
     void OnPointerUp(engine::PointerEventData& eventData) override;

@@ -4,6 +4,9 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+#include <string>
+
 #include "audio/AudioManager.h"
 #include "audio/OverlayAudioPlayer.h"
 #include "audio/SingleAudioPlayerWithFade.h"
@@ -86,6 +89,7 @@ TEST_F(AudioFromLua, ScriptsDriveTheManagerAndReadClips) {
         M:SetBGMVolume(0.5)
         M.MuteSFX = true
         M:PlaySFX(theme, true)
+        M:StopSFXbyName(nil)   -- a null name matches nothing, and is no error
     )", "test", &error)) << error;
     EXPECT_EQ(Eval("native.GameAudio.AudioManager.Instance.FadeInTime"), "0.0");
     EXPECT_EQ(manager->OverlayAudioLimit, 3);
@@ -98,6 +102,48 @@ TEST_F(AudioFromLua, ScriptsDriveTheManagerAndReadClips) {
     capture->Clear();
     Frames(1);
     EXPECT_EQ(capture->Peak(0), 0.0f);
+}
+
+// A mono 16-bit WAV file of `frames` samples at `level`, at the mixer's rate.
+std::string WavBytes(std::int16_t level, std::uint32_t frames) {
+    std::string b;
+    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+    auto u16 = [&b](std::uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+    b += "RIFF";
+    u32(36 + frames * 2);
+    b += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(48000), u32(48000 * 2), u16(2), u16(16);
+    b += "data";
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(level));
+    return b;
+}
+
+// Scripts outside a launch chain have no bundles: they decode clips from a file's bytes, and the
+// clip lives as long as the script holds it.
+TEST_F(AudioFromLua, ScriptsMakeClipsFromBytes) {
+    testsupport::LogCapture log;
+    {
+        std::lock_guard lock(env->Mutex());
+        const std::string wav = WavBytes(16384, 48000);
+        lua_pushlstring(env->L(), wav.data(), wav.size());
+        lua_setglobal(env->L(), "wav");
+    }
+    std::string error;
+    ASSERT_TRUE(env->DoString(R"(
+        local AudioClip = native.Engine.AudioClip
+        made = AudioClip.FromBytes("beep", wav)
+        broken = AudioClip.FromBytes("broken", "not a sound file")
+        collectgarbage()
+        local M = native.GameAudio.AudioManager.Instance
+        M.FadeInTime = 0
+        M:PlayBGM(made)
+    )", "test", &error)) << error;
+    EXPECT_EQ(Eval("made.name .. ' ' .. made.length .. ' ' .. made.channels"), "beep 1.0 1");
+    EXPECT_EQ(Eval("broken.length"), "0.0");
+    EXPECT_TRUE(log.Contains("broken"));
+    Frames(1);
+    EXPECT_NEAR(capture->Peak(0), 0.5f, 1e-3f);
 }
 
 }  // namespace

@@ -95,10 +95,15 @@ TEST_F(LocalTextTest, ScriptsReadAndWriteTheKeyAndTheText) {
         t.m_LocalKey = "hello"
         after = t.text
         key = t.m_LocalKey
+        -- nil is the null text: it clears the key and then the text
+        t.m_LocalKey = nil
+        t.text = nil
+        cleared = "[" .. t.m_LocalKey .. "|" .. t.text .. "]"
     )", "test", &error)) << error;
     EXPECT_EQ(testsupport::EvalLua(env, "before"), "stored");
     EXPECT_EQ(testsupport::EvalLua(env, "after"), "text of hello");
     EXPECT_EQ(testsupport::EvalLua(env, "key"), "hello");
+    EXPECT_EQ(testsupport::EvalLua(env, "cleared"), "[|]");
 }
 
 }  // namespace

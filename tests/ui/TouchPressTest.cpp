@@ -46,16 +46,24 @@ TEST_F(TouchPressTest, ATapReleasesThenClicks) {
 }
 
 TEST_F(TouchPressTest, HoldingRepeatsEveryIntervalAndSwallowsTheClick) {
-    PressDown();
-    Frames(27);  // 0.45 s at 60 frames per second
-    Up({200, 150});
-    Frames(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"press Button", "press Button", "press Button", "release Button"}));
-    ASSERT_EQ(times.size(), 4u);
-    // Strictly more than the interval: the seventh frame after the press, then every seventh.
-    EXPECT_NEAR(times[0], 7 / 60.0f, 1e-4f);
-    EXPECT_NEAR(times[1], 14 / 60.0f, 1e-4f);
-    EXPECT_NEAR(times[2], 21 / 60.0f, 1e-4f);
+    // Six frames make 0.1 s exactly, which is not more than the interval, whatever game time
+    // the hold starts at (single-precision times would round some of them past it).
+    for (int framesBefore : {0, 1, 2, 5, 37, 250}) {
+        SCOPED_TRACE(framesBefore);
+        events.clear();
+        times.clear();
+        Frames(framesBefore);
+        PressDown();
+        Frames(27);  // 0.45 s at 60 frames per second
+        Up({200, 150});
+        Frames(1);
+        EXPECT_EQ(events, (std::vector<std::string>{"press Button", "press Button", "press Button", "release Button"}));
+        ASSERT_EQ(times.size(), 4u);
+        // Strictly more than the interval: the seventh frame after the press, then every seventh.
+        EXPECT_NEAR(times[0], 7 / 60.0f, 1e-4f);
+        EXPECT_NEAR(times[1], 14 / 60.0f, 1e-4f);
+        EXPECT_NEAR(times[2], 21 / 60.0f, 1e-4f);
+    }
 }
 
 TEST_F(TouchPressTest, InvokeOnceFiresOnePressPerHold) {

@@ -36,6 +36,23 @@ TEST_F(UiScriptTest, ScriptsAnimateTheRenderersOwnMaterial) {
     EXPECT_NE(Eval("pcall(function() own.mainTextureScale = {1} end)"), "true");
 }
 
+// A material a script makes lives while the script holds it, and then with the renderer it is
+// given to.
+TEST_F(UiScriptTest, AMaterialMadeInLuaOutlivesTheCallThatMadeIt) {
+    auto* renderer = engine::GameObject::Create("Quad")->AddComponent<engine::MeshRenderer>();
+    Run(R"(
+        made = native.Engine.Material.New("Glow")
+        collectgarbage()
+        made.renderQueue = 3100
+        native.Engine.GameObject.Find("Quad"):GetComponent("MeshRenderer").sharedMaterial = made
+        made = nil
+        collectgarbage()
+    )");
+    ASSERT_TRUE(renderer->sharedMaterial());
+    EXPECT_EQ(renderer->sharedMaterial()->GetName(), "Glow");
+    EXPECT_EQ(renderer->sharedMaterial()->renderQueue, 3100);
+}
+
 TEST_F(UiScriptTest, ComponentsAreAddedByName) {
     Run(R"(
         local go = native.Engine.GameObject.Create("Sheet")
@@ -95,6 +112,32 @@ TEST_F(TouchScriptTest, DragDelegatesSetFromLuaAndAFailingOneIsLogged) {
     EXPECT_TRUE(log.Contains("TouchDrag.onBeginDragInLua"));
     EXPECT_TRUE(log.Contains("script fault"));
     EXPECT_EQ(ScreenPivot(engine::GameObject::Find("Item")), engine::Vector2(350, 280));
+}
+
+TEST_F(TouchScriptTest, EventOperationsCalledFromLuaWithoutARecord) {
+    Run(R"(
+        press = native.Engine.GameObject.Find("Button"):GetComponent("TouchPress")
+        press:SetPressCallBack(function(go, state) note(go.name .. (state and '+' or '-')) end,
+                               function(go) note('click ' .. go.name) end, false, 0.1)
+        press:OnPointerDown()
+    )");
+    Frames(10);
+    Run("press:OnPointerUp() press:OnPointerClick()");
+    EXPECT_EQ(Log(), "Button+ Button-");
+
+    // A drag has no pointer to follow without a record: refused, the element stays put.
+    const engine::Vector2 before = ScreenPivot(engine::GameObject::Find("Item"));
+    Run(R"(
+        log = {}
+        local drag = native.Engine.GameObject.Find("Item"):GetComponent("TouchDrag")
+        drag.onBeginDragInLua = function(go) note('begin') end
+        for _, op in ipairs{"OnBeginDrag", "OnDrag", "OnEndDrag"} do
+            local ok, err = pcall(drag[op], drag)
+            note(op .. (ok and ' ran' or (err:find('needs an event record', 1, true) and ' refused' or ' ' .. err)))
+        end
+    )");
+    EXPECT_EQ(Log(), "OnBeginDrag refused OnDrag refused OnEndDrag refused");
+    EXPECT_EQ(ScreenPivot(engine::GameObject::Find("Item")), before);
 }
 
 }  // namespace
