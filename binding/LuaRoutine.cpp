@@ -146,8 +146,8 @@ Wait Resume(const LuaRef& thread) {
     return results > 0 ? ReadYield(core, L, -results) : Wait(engine::NextFrame{});
 }
 
-// The waits are named locals, not temporaries of the co_await expressions: GCC 12 mishandles
-// temporaries with destructors that live across a suspension inside branches.
+// The waits are named locals, not temporaries of the co_await statements: g++ 12 destroys an
+// aggregate or closure temporary of such a statement twice (see engine/runtime/WaitKinds.h).
 engine::Routine RunCoroutine(std::shared_ptr<LuaRef> thread) {
     for (;;) {
         Wait wait = Resume(*thread);
@@ -185,7 +185,8 @@ engine::Routine RunCoroutine(std::shared_ptr<LuaRef> thread) {
         }
         default: {
             std::shared_ptr<LuaRef> op = std::get<8>(wait).operation;
-            engine::WaitUntil until{[op] { return PollDone(*op); }};
+            auto done = [op] { return PollDone(*op); };
+            engine::WaitUntil until{done};
             co_await std::move(until);
             break;
         }

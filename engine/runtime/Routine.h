@@ -13,6 +13,8 @@
 //     the same step (nesting costs no C++ stack: the loop drives the innermost routine);
 //   - a RoutineHandle of a routine started elsewhere, or anything with IsDone() (by reference or
 //     shared_ptr: an async operation), or a YieldInstruction: checked after Update each frame.
+// Under g++ 12 an owning closure or aggregate must not be a temporary of a co_await statement
+// (WaitKinds.h says why and how the waits keep to it).
 // An exception escaping a routine marks it failed and is logged; it never reaches the loop.
 // Main thread only.
 #include <coroutine>

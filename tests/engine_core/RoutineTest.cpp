@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/MonoBehaviour.h"
 #include "engine/runtime/Engine.h"
@@ -284,4 +285,135 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectDoesNothing) {
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(handle.IsDone());
     EXPECT_FALSE(log.Errors().empty());
+}
+
+namespace {
+
+// Counts its live copies; a copy destroyed twice drives the count below zero.
+struct Probe {
+    static inline int live = 0;
+    static inline bool overDestroyed = false;
+    Probe() { ++live; }
+    Probe(const Probe&) { ++live; }
+    Probe(Probe&&) noexcept { ++live; }
+    Probe& operator=(const Probe&) = default;
+    ~Probe() {
+        if (--live < 0) overDestroyed = true;
+    }
+};
+
+// An operation and a custom wait that own state of their own.
+struct OwningOperation {
+    explicit OwningOperation(const bool* f) : flag(f) {}
+    const bool* flag;
+    Probe probe;
+    std::shared_ptr<Probe> owned = std::make_shared<Probe>();
+    bool IsDone() const { return *flag; }
+};
+struct OwningInstruction : YieldInstruction {
+    explicit OwningInstruction(const bool* f) : flag(f) {}
+    const bool* flag;
+    Probe probe;
+    bool KeepWaiting() override { return !*flag; }
+};
+
+std::function<bool()> OwningCondition(const bool* flag) {
+    return [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return *flag; };
+}
+
+Routine OwningChild(std::shared_ptr<Probe> owned, Probe probe, const bool* flag) {
+    co_await WaitUntil{[flag] { return *flag; }};
+}
+
+// A closure that owns what it captures cannot reach a wait as a temporary (see WaitKinds.h);
+// named, as a std::function, or owning nothing, it can.
+auto owningClosure = [owned = std::make_shared<Probe>()] { return owned != nullptr; };
+auto borrowingClosure = [p = &Probe::live] { return *p > 0; };
+using OwningClosure = decltype(owningClosure);
+static_assert(!std::is_constructible_v<WaitUntil, OwningClosure>);
+static_assert(!std::is_constructible_v<WaitWhile, OwningClosure&&>);
+static_assert(std::is_constructible_v<WaitUntil, OwningClosure&>);
+static_assert(std::is_constructible_v<WaitUntil, const OwningClosure&>);
+static_assert(std::is_constructible_v<WaitWhile, std::function<bool()>>);
+static_assert(std::is_constructible_v<WaitUntil, decltype(borrowingClosure)>);
+static_assert(!std::is_constructible_v<WaitUntil, int>);
+
+}  // namespace
+
+TEST_F(RoutineTest, WaitsWithOwningCapturesReleaseTheirStateOnce) {
+    // Every wait holds a Probe by value and one by shared_ptr until the flag turns true in
+    // frame 3; then all of them must be gone, each destroyed exactly once.
+    struct Case {
+        const char* name;
+        std::function<Routine(const bool*, std::int64_t*)> body;
+        std::int64_t resumedAt = 3;
+    };
+    std::vector<Case> cases = {
+        {"WaitUntil named", [](const bool* flag, std::int64_t* at) -> Routine {
+             auto ready = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return *flag; };
+             co_await WaitUntil{ready};
+             *at = Time::frameCount();
+         }},
+        {"WaitWhile named", [](const bool* flag, std::int64_t* at) -> Routine {
+             auto busy = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return !*flag; };
+             co_await WaitWhile(busy);
+             *at = Time::frameCount();
+         }},
+        {"WaitUntil local moved in", [](const bool* flag, std::int64_t* at) -> Routine {
+             auto ready = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return *flag; };
+             WaitUntil until{ready};
+             co_await std::move(until);
+             *at = Time::frameCount();
+         }},
+        {"WaitUntil from a std::function", [](const bool* flag, std::int64_t* at) -> Routine {
+             co_await WaitUntil(OwningCondition(flag));
+             *at = Time::frameCount();
+         }},
+        {"operation by shared_ptr", [](const bool* flag, std::int64_t* at) -> Routine {
+             co_await std::make_shared<OwningOperation>(flag);
+             *at = Time::frameCount();
+         }},
+        {"YieldInstruction", [](const bool* flag, std::int64_t* at) -> Routine {
+             co_await std::make_shared<OwningInstruction>(flag);
+             *at = Time::frameCount();
+         }},
+        {"child with owning arguments", [](const bool* flag, std::int64_t* at) -> Routine {
+             co_await OwningChild(std::make_shared<Probe>(), Probe(), flag);
+             *at = Time::frameCount();
+         }},
+        {"child from a named owning closure", [](const bool* flag, std::int64_t* at) -> Routine {
+             auto child = [probe = Probe(), owned = std::make_shared<Probe>(), flag]() -> Routine {
+                 co_await WaitUntil{[flag] { return *flag; }};
+             };
+             co_await child();
+             *at = Time::frameCount();
+         }},
+        {"handle of a routine started elsewhere", [](const bool* flag, std::int64_t* at) -> Routine {
+             auto* other = GameObject::Create("other")->AddComponent<Host>();
+             co_await other->StartCoroutine(OwningChild(std::make_shared<Probe>(), Probe(), flag));
+             *at = Time::frameCount();
+         }, 4},  // checked in frame 3 before the routine it started ends there
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Probe::live = 0;
+        Probe::overDestroyed = false;
+        static bool flag = false;
+        flag = false;
+        int cb = Engine::AddFrameCallback(FramePhase::EarlyUpdate, [] {
+            if (Time::frameCount() == 3) flag = true;
+        });
+        auto* h = GameObject::Create("h")->AddComponent<Host>();
+        std::int64_t resumedAt = 0;
+        auto handle = h->StartCoroutine(c.body(&flag, &resumedAt));
+        Frames(2);
+        EXPECT_GT(Probe::live, 0) << "the waiting routine still holds its state";
+        Frames(3);
+        Engine::RemoveFrameCallback(cb);
+        EXPECT_TRUE(handle.IsDone());
+        EXPECT_EQ(resumedAt, c.resumedAt);
+        EXPECT_EQ(Probe::live, 0);
+        EXPECT_FALSE(Probe::overDestroyed);
+    }
 }
