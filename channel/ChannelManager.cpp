@@ -46,8 +46,7 @@ std::string Printable(const std::string& text) {
 std::shared_ptr<BaseChannel> MakeChannel(std::int32_t value) {
     switch (static_cast<ChannelType>(value)) {
 #define GAMESHELL_CHANNEL_FACTORY(member, value, Class, ...) \
-    case ChannelType::member:                                \
-        return std::make_shared<Class>();
+    case ChannelType::member: return std::make_shared<Class>();
         GAMESHELL_CHANNEL_CATALOGUE(GAMESHELL_CHANNEL_FACTORY)
 #undef GAMESHELL_CHANNEL_FACTORY
     }
@@ -195,7 +194,8 @@ void ChannelManager::SDKPay(const std::string& payData) {
 
 void ChannelManager::SDKData(const std::string& userData) {
     HOTFIX(ChannelManagerHooks, SDKData_0, void, this, userData);
-    if (channel && NamedChannelHas(get_channelName(), MG_SEND_DATA)) AndroidSDKHelper::FuncCall("DoSendData", {userData});
+    if (channel && NamedChannelHas(get_channelName(), MG_SEND_DATA))
+        AndroidSDKHelper::FuncCall("DoSendData", {userData});
 }
 
 void ChannelManager::SDKReport(const std::string& type, const std::string& userData) {
