@@ -60,7 +60,7 @@ void LuaBundleFixture::TearDown() { ResetProcessState(); }
 void LuaBundleFixture::Script(const std::string& moduleName, const std::string& text) {
     std::string path = moduleName;
     std::replace(path.begin(), path.end(), '.', '/');
-    const std::string prelude = "local function record(s) local f = assert(io.open([[" + (dir / "trace.txt") +
+    const std::string prelude = "local function record(s) local f = assert(io.open([[" + (dir / "trace.txt").string() +
                                 "]], 'a')) f:write(tostring(s), '\\n') f:close() end ";
     Asset("Lua/" + path + ".lua.bytes", prelude + text);
 }
