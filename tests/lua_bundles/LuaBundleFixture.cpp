@@ -21,6 +21,7 @@
 #include "tests/support/LuaEval.h"
 #include "tools/pack/PackTool.h"
 #include "update/URLSetting.h"
+#include "tests/support/StepLoop.h"
 
 namespace fs = std::filesystem;
 
@@ -128,14 +129,7 @@ std::string LuaBundleFixture::Eval(const std::string& expression) {
 void LuaBundleFixture::Step(double dt) { engine::Engine::Step(dt); }
 
 bool LuaBundleFixture::StepUntil(const std::function<bool()>& done, double dt, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        // The bundle files are read by the web worker thread; give it a moment between frames.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Step(dt);
-    }
-    return true;
+    return testsupport::StepUntil(done, dt, limitMs);
 }
 
 XLuaManager* LuaBundleFixture::host() { return XLuaManager::Instance(); }
