@@ -22,6 +22,9 @@ struct RatioOptions {
     int minPairs = 10;
     int maxPairs = 400;
     double sampleSeconds = 0.02;  // each side's sample runs its work this long at least
+    // Pinned to the current core; off for work that runs on threads of its own (a client with
+    // receive and send threads), which one core would serialise.
+    bool pinToOneCore = true;
 };
 
 struct Ratio {
@@ -66,7 +69,7 @@ inline Ratio Summarise(const std::vector<double>& ratios) {
 // exchange, a load of many bundles).
 inline Ratio MeasureRatioOfRuns(const std::function<double()>& reference, const std::function<double()>& measured,
                                 RatioOptions o = {}) {
-    PinToOneCore();
+    if (o.pinToOneCore) PinToOneCore();
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(o.budgetSeconds);
     std::vector<double> ratios;

@@ -330,6 +330,7 @@ bench::RatioOptions RunOptions() {
     bench::RatioOptions o;
     o.minPairs = 8;
     o.budgetSeconds = 40;
+    o.pinToOneCore = false;
     return o;
 }
 
