@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench/Median.h"
 #include "binding/HookSlot.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
@@ -188,12 +189,6 @@ double RawRun(const std::vector<BundleFile>& files) {
         contents.push_back(std::move(bytes));
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

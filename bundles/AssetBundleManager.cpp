@@ -130,12 +130,7 @@ void AssetBundleManager::Update() {
         if (count <= 0) UnloadAssetBundle(key, false, false, true);
         requester->Dispose();
     }
-    while (static_cast<int>(prosessingWebRequester_.size()) < MAX_ASSETBUNDLE_CREATE_NUM && !webRequesterQueue_.empty()) {
-        Requester next = std::move(webRequesterQueue_.front());
-        webRequesterQueue_.pop_front();
-        next->Start();
-        prosessingWebRequester_.push_back(std::move(next));
-    }
+    StartQueuedRequests();
 
     // 2. Bundle loaders: a completed load gives back the reference on its own bundle.
     for (std::size_t i = prosessingAssetBundleAsyncLoader_.size(); i-- > 0;) {
@@ -155,6 +150,16 @@ void AssetBundleManager::Update() {
         if (loader->IsDone()) {
             RemoveAt<decltype(prosessingAssetAsyncLoader_), std::shared_ptr<AssetAsyncLoader>>(prosessingAssetAsyncLoader_, i);
         }
+    }
+}
+
+void AssetBundleManager::StartQueuedRequests() {
+    HOTFIX(AssetBundleManagerHooks, StartQueuedRequests_0, void, this);
+    while (static_cast<int>(prosessingWebRequester_.size()) < MAX_ASSETBUNDLE_CREATE_NUM && !webRequesterQueue_.empty()) {
+        Requester next = std::move(webRequesterQueue_.front());
+        webRequesterQueue_.pop_front();
+        next->Start();
+        prosessingWebRequester_.push_back(std::move(next));
     }
 }
 

@@ -77,7 +77,8 @@ class ResourceWebRequester;
     OP(UnloadAssetBundle, 0)                      \
     OP(UnloadUnusedAssetBundle, 0)                \
     OP(UnloadAllUnusedResidentAssetBundles, 0)    \
-    OP(CreatePlainRequest, 0)
+    OP(CreatePlainRequest, 0)                     \
+    OP(StartQueuedRequests, 0)
 BINDING_HOOK_TABLE(AssetBundleManagerHooks, "AssetBundles.AssetBundleManager", ASSET_BUNDLE_MANAGER_HOOKS);
 
 class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
@@ -96,6 +97,10 @@ public:
     engine::Routine Initialize();
     engine::Routine Cleanup();
     void Update() override;
+    // Starts queued web requests while fewer than MAX_ASSETBUNDLE_CREATE_NUM run; Update does it
+    // every frame, and a caller that has just queued downloads may do it at once so that they
+    // start in this frame rather than the next.
+    void StartQueuedRequests();
 
     std::shared_ptr<Manifest> get_curManifest();
     std::string get_DownloadUrl();

@@ -45,14 +45,24 @@ void ResourceWebRequester::Init(const std::string& name, const std::string& url,
     set_url(url);
     set_noCache(noCache);
     isOver_ = false;
+    lowSpeedSeconds_ = 0;
+    maxBytes_ = 0;
     if (request_) request_->Dispose();
     request_.reset();
+}
+
+void ResourceWebRequester::SetTransferLimits(int lowSpeedSeconds, std::uint64_t maxBytes) {
+    HOTFIX(ResourceWebRequesterHooks, SetTransferLimits_0, void, this, lowSpeedSeconds, maxBytes);
+    lowSpeedSeconds_ = lowSpeedSeconds;
+    maxBytes_ = maxBytes;
 }
 
 void ResourceWebRequester::Start() {
     HOTFIX(ResourceWebRequesterHooks, Start_0, void, this);
     if (request_) request_->Dispose();
     request_ = engine::WebRequest::Get(url_);
+    request_->SetLowSpeedLimit(lowSpeedSeconds_);
+    request_->SetMaxResponseBytes(maxBytes_);
     request_->SendWebRequest();
 }
 

@@ -43,7 +43,8 @@ namespace AssetBundles {
     OP(get_text, 0)                            \
     OP(get_error, 0)                           \
     OP(Dispose, 0)                             \
-    OP(ResetPool, 0)
+    OP(ResetPool, 0)                           \
+    OP(SetTransferLimits, 0)
 BINDING_HOOK_TABLE(ResourceWebRequesterHooks, "AssetBundles.ResourceWebRequester", RESOURCE_WEB_REQUESTER_HOOKS);
 
 class ResourceWebRequester : public ResourceAsyncOperation,
@@ -61,6 +62,9 @@ public:
     static void Recycle(const std::shared_ptr<ResourceWebRequester>& requester);
 
     void Init(const std::string& name, const std::string& url, bool noCache = false);
+    // Before Start (Init clears them): a transfer silent for `lowSpeedSeconds` fails, and so does
+    // a body longer than `maxBytes`; 0 leaves either check off.
+    void SetTransferLimits(int lowSpeedSeconds, std::uint64_t maxBytes);
     // Creates and sends the engine's GET request for `url`.
     void Start();
     void Update() override;
@@ -100,6 +104,8 @@ private:
     std::string assetbundleName_;
     std::string url_;
     bool pooled_ = false;
+    int lowSpeedSeconds_ = 0;
+    std::uint64_t maxBytes_ = 0;
     Bytes hookedBytes_;
 
     static inline std::deque<std::shared_ptr<ResourceWebRequester>> pool_;

@@ -21,10 +21,14 @@ find_package(PNG REQUIRED)
 find_package(OpenSSL REQUIRED)
 # Glyphs of the interface system's texts.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Finds the default font when it is not at its Debian path.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The player's window and audio device (headless runs use neither).
 find_package(SDL2 REQUIRED)
 # Audio clips decoded from bundle bytes (WAV, FLAC, Ogg Vorbis/Opus).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Clips at other rates converted to the mixer's 48 kHz.
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 # The command line of the tools.
 find_package(CLI11 REQUIRED)
 

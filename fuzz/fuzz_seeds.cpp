@@ -1,6 +1,8 @@
 // Writes the starting corpora of the engine parser fuzz targets: sound bundles made by the
 // bundle builder (plain and LZ4 assets, a template, a manifest), manifest texts, JSON documents,
-// app.json files and asset-path maps. Usage: fuzz_seeds CORPUS_ROOT
+// app.json files, asset-path maps and short sound files. Usage: fuzz_seeds CORPUS_ROOT
+#include <sndfile.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,33 @@ std::string ManifestText() {
 }
 
 }  // namespace
+
+// Short sounds in each format a clip may hold (libsndfile writes them straight into the corpus).
+void WriteSounds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        int format, rate, channels;
+    } sounds[] = {
+        {"wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1},
+        {"wavfloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2},
+        {"vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1},
+        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2},
+    };
+    for (const auto& s : sounds) {
+        SF_INFO info{};
+        info.samplerate = s.rate;
+        info.channels = s.channels;
+        info.format = s.format;
+        SNDFILE* file = sf_open((folder / s.name).c_str(), SFM_WRITE, &info);
+        if (!file) continue;
+        std::vector<float> samples(static_cast<std::size_t>(s.rate / 20 * s.channels));
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>((i * 37) % 200) / 200.0f - 0.5f;
+        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / s.channels));
+        sf_close(file);
+    }
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -97,5 +126,7 @@ int main(int argc, char** argv) {
           std::string("lua.assetbundle,Lua/Main.lua.bytes\r\nui/main.assetbundle,UI/Dialog.prefab,extra\n\n"
                       "ui/main.assetbundle,UI/Other.prefab\n"));
     Write(root / "assets_map/repeat", std::string("a.assetbundle,A.bytes\nb.assetbundle,A.bytes\n"));
+
+    WriteSounds(root / "audio_clip");
     return 0;
 }

@@ -4,14 +4,18 @@
 #include <execinfo.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
+#include "engine/runtime/AppConfig.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "launch/LoggerHelper.h"
+#include "update/SimpleHttp.h"
 
 std::list<std::string> Logger::m_errorList;
 bool Logger::m_canTakeError = true;
@@ -63,16 +67,22 @@ std::string DescribeFrame(const char* frame) {
 
 }  // namespace
 
-void Logger::LogStackTrace(std::string_view text) {
+std::string Logger::StackTrace(int skip) {
     std::array<void*, 64> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count), &std::free);
-    std::string out(text);
-    out += "\r\n";
+    std::string out;
     // Frame 0 is this function itself; the trace starts at its caller.
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1 + std::max(skip, 0); i < count; ++i) {
         out += fmt::format("{0} {1}\r\n", "", symbols ? DescribeFrame(symbols.get()[i]) : std::string());
     }
+    return out;
+}
+
+void Logger::LogStackTrace(std::string_view text) {
+    std::string out(text);
+    out += "\r\n";
+    out += StackTrace(1);
     WriteError(out);
 }
 
@@ -101,6 +111,20 @@ void Logger::AddError(std::string_view text) {
 }
 
 void Logger::OnUploadStringCompleted() { m_canTakeError = true; }
+
+void Logger::SendToHttpSvr(const Fields& fields, std::function<void()> finished) {
+    HttpInfo::FormData form;
+    form.reserve(fields.size());
+    for (const auto& [key, value] : fields) {
+        Log(key);
+        Log(value);
+        form.emplace_back(key, value);
+    }
+    SimpleHttp::Callback callback;
+    if (finished) callback = [finished = std::move(finished)](const std::shared_ptr<engine::WebRequest>&) { finished(); };
+    SimpleHttp::HttpPost(engine::Application::config().log.Url(), std::move(form), {}, std::move(callback),
+                         REPORT_TIME_OUT);
+}
 
 std::string Logger::useMemory() {
     const struct mallinfo2 info = mallinfo2();

@@ -4,10 +4,12 @@
 // are filled only when at least one argument is given (so braces in a plain text stay as written).
 // Callable from any thread; the queueing forms hand the line to LoggerHelper, which writes it on
 // the main thread at the next frame.
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -40,11 +42,20 @@ public:
     }
     // The text, "\r\n", then one "{file} {function}\r\n" line per frame of the current call stack.
     static void LogStackTrace(std::string_view text);
+    // The frames of the current call stack, one "{file} {function}\r\n" each, from the caller
+    // outwards; `skip` more frames of the caller's own are left out.
+    static std::string StackTrace(int skip = 0);
 
     // Error reports: a pending list, a batch and a gate (see CheckReportError).
     static void CheckReportError();
     static void AddError(std::string_view text);
     static void OnUploadStringCompleted();
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    // Writes each key and value as an ordinary line, then posts the fields as a form to the log
+    // endpoint (app.json "log") with a 10 s time-out. `finished`, when given, runs once the post
+    // has ended in any way (answer, failure or time-out).
+    static void SendToHttpSvr(const Fields& fields, std::function<void()> finished = {});
+    static constexpr float REPORT_TIME_OUT = 10;
     // The heap in use, in whole mebibytes, followed by " mb".
     static std::string useMemory();
 

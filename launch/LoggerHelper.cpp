@@ -9,6 +9,24 @@ namespace {
 // Set while the hook writes its own error line, so that line is not handled again.
 thread_local bool t_inLogHandler = false;
 
+// Posts the batch just taken with the descriptive values. The gate opens again once the post has
+// ended, whatever its outcome: without that the first report would be the last one of the run.
+void SendReport() {
+    Logger::SendToHttpSvr(
+        {
+            {"clientVerstion", Logger::clientVerstion},
+            {"loginUid", Logger::loginUid},
+            {"localIP", Logger::localIP},
+            {"platName", Logger::platName},
+            {"sceneName", Logger::sceneName},
+            {"DEBUG_BUILD_VER", Logger::DEBUG_BUILD_VER},
+            {"platChannel", Logger::platChannel},
+            {"useMemory", Logger::useMemory()},
+            {"error", Logger::sb},
+        },
+        [] { Logger::OnUploadStringCompleted(); });
+}
+
 }  // namespace
 
 LoggerHelper::LoggerHelper() {
@@ -73,7 +91,9 @@ void LoggerHelper::Update() {
 
 void LoggerHelper::CheckReport() {
     HOTFIX(LoggerHelperHooks, CheckReport_0, void, this);
+    const bool gateWasOpen = Logger::m_canTakeError;
     Logger::CheckReportError();
+    if (gateWasOpen && !Logger::m_canTakeError) SendReport();
 }
 
 void LoggerHelper::Dispose() {

@@ -11,6 +11,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
 #include "lua/XLuaHelper.h"
 
@@ -69,4 +70,15 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
         .Property("text", [](engine::TextAsset& t) { return t.text(); })
         .Property("bytes", [](engine::TextAsset& t) { return t.bytes(); });
+
+    // The finished request an HTTP callback receives; read it before the callback returns.
+    binding::Class<engine::WebRequest>(env, "Engine.WebRequest")
+        .Property("url", [](engine::WebRequest& r) { return r.url(); })
+        .Property("method", [](engine::WebRequest& r) { return r.method(); })
+        .Property("isDone", [](engine::WebRequest& r) { return r.isDone(); })
+        .Property("error", [](engine::WebRequest& r) { return r.error(); })
+        .Property("responseCode", [](engine::WebRequest& r) { return r.responseCode(); })
+        .Property("downloadProgress", [](engine::WebRequest& r) { return r.downloadProgress(); })
+        .Property("bytes", [](engine::WebRequest& r) { return r.bytes(); })
+        .Property("text", [](engine::WebRequest& r) { return r.text(); });
 }

@@ -1,4 +1,120 @@
-// The shell's touch and visual components for Lua.
-#include "lua/ShellRegistration.h"
+// The shell's touch components and localised text for Lua, and the world renderers and
+// materials the visual components work on. Vectors travel as {x, y}, colours as {r, g, b, a}.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
-void RegisterUiComponentClasses(binding::LuaEnv&) {}
+#include "binding/Class.h"
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/Text.h"
+#include "lua/ShellRegistration.h"
+#include "ui/LocalText.h"
+#include "ui/TouchDrag.h"
+#include "ui/TouchPress.h"
+#include "ui/UiComponentTypes.h"
+
+namespace {
+
+using Pair = std::array<float, 2>;
+using Quad = std::array<float, 4>;
+
+Pair ToPair(engine::Vector2 v) { return {v.x, v.y}; }
+engine::Vector2 FromPair(const Pair& p) { return {p[0], p[1]}; }
+Quad ToQuad(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+engine::Color FromQuad(const Quad& q) { return {q[0], q[1], q[2], q[3]}; }
+
+std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Material>>& list) {
+    std::vector<engine::Material*> out;
+    for (const auto& m : list) out.push_back(m.get());
+    return out;
+}
+
+void RegisterMaterials(binding::LuaEnv& env) {
+    using engine::Material;
+    binding::Class<Material>(env, "Engine.Material")
+        .StaticMethod("New", [](const std::string& name) { return std::make_shared<Material>(name); })
+        .Property("name", [](Material& m) { return m.GetName(); })
+        .Property("renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
+        .Property("mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },
+                  [](Material& m, const Pair& p) { m.mainTextureScale = FromPair(p); })
+        .Property("mainTextureOffset", [](Material& m) { return ToPair(m.mainTextureOffset); },
+                  [](Material& m, const Pair& p) { m.mainTextureOffset = FromPair(p); })
+        .Property("color", [](Material& m) { return ToQuad(m.color); }, [](Material& m, const Quad& q) { m.color = FromQuad(q); })
+        .Property("mainTextureName", [](Material& m) { return m.mainTextureName(); });
+}
+
+void RegisterRenderers(binding::LuaEnv& env) {
+    using engine::Renderer;
+    binding::Class<Renderer>(env, "Engine.Renderer")
+        .Base<engine::Component>()
+        .Property("material", [](Renderer& r) { return r.material(); })
+        .Property("materials", [](Renderer& r) { return Raw(r.materials()); })
+        .Property("sharedMaterial", [](Renderer& r) { return r.sharedMaterial(); },
+                  [](Renderer& r, const std::shared_ptr<engine::Material>& m) { r.SetSharedMaterial(m); })
+        .Property("sharedMaterials", [](Renderer& r) { return Raw(r.sharedMaterials()); });
+    binding::Class<engine::MeshRenderer>(env, "Engine.MeshRenderer").Base<Renderer>().Base<engine::Component>();
+    binding::Class<engine::SpriteRenderer>(env, "Engine.SpriteRenderer")
+        .Base<Renderer>()
+        .Base<engine::Component>()
+        .Property("color", [](engine::SpriteRenderer& s) { return ToQuad(s.color); },
+                  [](engine::SpriteRenderer& s, const Quad& q) { s.color = FromQuad(q); });
+    binding::Class<engine::MeshFilter>(env, "Engine.MeshFilter")
+        .Base<engine::Component>()
+        .Property("meshName", [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
+}
+
+// The event operations may be called from Lua with an event record; without one they get a
+// blank record (the press rules read none of it, a drag then has no pointer to follow).
+template <class C, void (C::*Op)(engine::PointerEventData&)>
+auto EventOp() {
+    return [](C& c, engine::PointerEventData* e) {
+        engine::PointerEventData blank;
+        (c.*Op)(e ? *e : blank);
+    };
+}
+
+void RegisterTouchComponents(binding::LuaEnv& env) {
+    binding::Class<TouchDrag>(env, "TouchDrag")
+        .Base<engine::Component>()
+        .Method("OnBeginDrag", EventOp<TouchDrag, &TouchDrag::OnBeginDrag>())
+        .Method("OnDrag", EventOp<TouchDrag, &TouchDrag::OnDrag>())
+        .Method("OnEndDrag", EventOp<TouchDrag, &TouchDrag::OnEndDrag>())
+        .Field("onBeginDragInLua", &TouchDrag::onBeginDragInLua)
+        .Field("onDragingInLua", &TouchDrag::onDragingInLua)
+        .Field("onDragEndInLua", &TouchDrag::onDragEndInLua);
+    binding::Class<TouchPress>(env, "TouchPress")
+        .Base<engine::Component>()
+        .Method("OnPointerDown", EventOp<TouchPress, &TouchPress::OnPointerDown>())
+        .Method("OnPointerExit", EventOp<TouchPress, &TouchPress::OnPointerExit>())
+        .Method("OnPointerUp", EventOp<TouchPress, &TouchPress::OnPointerUp>())
+        .Method("OnPointerClick", EventOp<TouchPress, &TouchPress::OnPointerClick>())
+        .Method("SetPressCallBack", &TouchPress::SetPressCallBack)
+        .Field("interval", &TouchPress::interval)
+        .Field("invokeOnce", &TouchPress::invokeOnce)
+        .Field("onPress", &TouchPress::onPress)
+        .Field("onClick", &TouchPress::onClick);
+    // Its text members beside these come from Engine.UI.Text, registered before it.
+    binding::Class<LocalText>(env, "Engine.UI.LocalText")
+        .Base<engine::Text>()
+        .Base<engine::Graphic>()
+        .Base<engine::Component>()
+        .Property("text", [](LocalText& t) { return t.text(); }, [](LocalText& t, const std::string& s) { t.SetText(s); })
+        .Field("m_LocalKey", &LocalText::m_LocalKey);
+}
+
+}  // namespace
+
+void RegisterUiComponentClasses(binding::LuaEnv& env) {
+    // Scripts add these components by name: the names must be known before the first script runs.
+    RegisterUiComponentTypes();
+    RegisterMaterials(env);
+    RegisterRenderers(env);
+    RegisterTouchComponents(env);
+}

@@ -4,7 +4,9 @@
 #include <map>
 
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioDecoder.h"
 #include "engine/core/ObjectTemplate.h"
 
 namespace engine {
@@ -39,6 +41,12 @@ std::map<std::string, TypeInfo, std::less<>>& Registry() {
                 auto bundles = AssetBundleManifest::Parse(text, error);
                 if (!bundles) return nullptr;
                 return std::make_shared<AssetBundleManifest>(std::move(*bundles), std::move(name));
+            },
+            {}};
+        // A clip that does not decode still loads, as silence: scripts holding it keep working.
+        t[AudioClip::StaticTypeName()] = {
+            [](std::string name, std::vector<std::uint8_t> bytes, std::string&) -> std::shared_ptr<Object> {
+                return AudioDecoder::MakeClip(std::move(name), bytes, AudioDecodeLimits::Current());
             },
             {}};
         return t;

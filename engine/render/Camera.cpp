@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Screen.h"
 
 namespace engine {
@@ -95,6 +96,9 @@ void Camera::Deserialize(const Value& fields) {
     if (const Value* c = fields.Find("backgroundColor")) backgroundColor = c->AsColor(backgroundColor);
 }
 
-void RegisterRenderTypes() { RegisterType<Camera>(); }
+void RegisterRenderTypes() {
+    RegisterType<Camera>();
+    RegisterWorldRendererTypes();
+}
 
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
 
     // Row-major from the bottom row, 4 bytes per pixel.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The same bytes for painters that write whole spans.
+    std::uint8_t* data() { return pixels_.data(); }
 
     // The screen's framebuffer, sized like the Screen.
     static Framebuffer& ScreenBuffer();

@@ -28,12 +28,17 @@ const std::uint8_t* Texture2D::At(int x, int y) const { return const_cast<Textur
 Color32 Texture2D::GetPixel(int x, int y) const {
     const std::uint8_t* p = At(x, y);
     if (!p) return Color32(0, 0, 0, 0);
+    if (format_ == TextureFormat::Alpha8) return Color32(255, 255, 255, p[0]);
     return Color32(p[0], p[1], p[2], format_ == TextureFormat::RGBA32 ? p[3] : 255);
 }
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
     std::uint8_t* p = At(x, y);
     if (!p) return;
+    if (format_ == TextureFormat::Alpha8) {
+        p[0] = color.a;
+        return;
+    }
     p[0] = color.r;
     p[1] = color.g;
     p[2] = color.b;
@@ -119,12 +124,42 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
         rows[r] = const_cast<png_bytep>(pixels_.data() + static_cast<std::size_t>(height_ - 1 - r) * stride);
     }
     PngWriter writer;
-    int colorType = format_ == TextureFormat::RGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    int colorType = format_ == TextureFormat::RGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA
+                    : format_ == TextureFormat::RGB24 ? PNG_COLOR_TYPE_RGB
+                                                      : PNG_COLOR_TYPE_GRAY;
     if (!Encode(writer, rows, width_, height_, colorType)) {
         detail::ServiceLogError("EncodeToPNG: " + writer.error);
         return {};
     }
     return std::move(writer.bytes);
+}
+
+}  // namespace engine
+
+#include "engine/render/PngImage.h"
+
+namespace engine {
+
+bool Texture2D::LoadImage(const std::vector<std::uint8_t>& png) {
+    PngImage image;
+    std::string error;
+    if (!image.Decode(png.data(), png.size(), MAX_DECODE_SIDE, error)) {
+        detail::ServiceLogError("Texture2D " + GetName() + ": cannot load the image: " + error);
+        return false;
+    }
+    width_ = image.width;
+    height_ = image.height;
+    format_ = TextureFormat::RGBA32;
+    pixels_ = std::move(image.rgba);
+    Apply();
+    return true;
+}
+
+std::shared_ptr<Texture2D> Texture2D::FromPNG(std::string name, const std::vector<std::uint8_t>& png) {
+    auto texture = std::make_shared<Texture2D>(0, 0);
+    texture->SetName(std::move(name));
+    if (!texture->LoadImage(png)) return nullptr;
+    return texture;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // it. Pixel (0, 0) is the lower-left corner. ReadPixels copies from the screen's framebuffer,
 // Apply commits the pixels (nothing to upload here), EncodeToPNG gives the PNG file bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 
 namespace engine {
 
-enum class TextureFormat { RGB24 = 3, RGBA32 = 4 };
+// Alpha8 holds coverage only (glyph atlases); it reads as white with that alpha.
+enum class TextureFormat { Alpha8 = 1, RGB24 = 3, RGBA32 = 4 };
 
 class Texture2D : public Object {
     ENGINE_TYPE(Texture2D, Object)
@@ -43,6 +45,17 @@ public:
     // PNG bytes (8 bits per channel, RGB or RGBA as the format); empty when encoding fails or
     // the image has no pixels (logged).
     std::vector<std::uint8_t> EncodeToPNG() const;
+
+    // Replaces the image with decoded PNG bytes (as RGBA32, whatever the file stores) and
+    // applies it. Bytes that are not a PNG, or an image with a side above MAX_DECODE_SIDE, leave
+    // the texture as it was and return false with the reason logged.
+    static constexpr int MAX_DECODE_SIDE = 8192;
+    bool LoadImage(const std::vector<std::uint8_t>& png);
+    // A new texture from PNG bytes; null (logged) when they do not decode.
+    static std::shared_ptr<Texture2D> FromPNG(std::string name, const std::vector<std::uint8_t>& png);
+
+    // Row-major from the bottom row; for writers that fill whole images (glyph atlases).
+    std::uint8_t* MutableRawTextureData() { return pixels_.data(); }
 
 private:
     std::uint8_t* At(int x, int y);

@@ -122,6 +122,19 @@ void ReadLog(const json& doc, std::string_view origin, LogEndpoint& log) {
     }
 }
 
+void ReadHttp(const json& doc, std::string_view origin, HttpSettings& http) {
+    auto it = doc.find("http");
+    if (it == doc.end()) return;
+    if (!it->is_object()) return BadMember(origin, "http", "is not an object");
+    if (auto cap = it->find("maxResponseBytes"); cap != it->end()) {
+        if (!cap->is_number_integer() || cap->get<std::int64_t>() < 1) {
+            BadMember(origin, "http.maxResponseBytes", "is not a positive whole number");
+        } else {
+            http.maxResponseBytes = cap->get<std::uint64_t>();
+        }
+    }
+}
+
 // The text of a string member; none (logged) when it is absent, not a string, or empty while
 // required.
 std::optional<std::string> StringMember(const json& entry, std::string_view origin, const std::string& where,
@@ -249,6 +262,7 @@ public:
         });
         ReadServers(doc, origin, config);
         ReadLog(doc, origin, config.log);
+        ReadHttp(doc, origin, config.http);
         ReadSdk(doc, origin, config);
         for (const auto& [name, value] : doc.items()) {
             config.sections_[name] = value.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -5,6 +5,7 @@
 // text so that later subsystems can read sections of their own.
 // A missing file gives the defaults; a file that does not parse is logged and gives the
 // defaults; a member with a wrong type or value is logged and keeps its default.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -30,6 +31,14 @@ struct LogEndpoint {
     std::string path{DEFAULT_PATH};
 
     std::string Url() const;
+};
+
+// "http": limits of the HTTP helper's requests.
+struct HttpSettings {
+    static constexpr std::uint64_t DEFAULT_MAX_RESPONSE_BYTES = 16 * 1024 * 1024;
+
+    // A response body larger than this fails its request.
+    std::uint64_t maxResponseBytes = DEFAULT_MAX_RESPONSE_BYTES;
 };
 
 class AppConfig {
@@ -59,6 +68,7 @@ public:
     // "servers": host settings by name, read by the publisher channels.
     std::map<std::string, std::string, std::less<>> servers;
     LogEndpoint log;
+    HttpSettings http;
     // "sdk": the scripted Android activity; none when app.json has no such section.
     std::optional<ActivityScript> sdk;
 

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Lifecycle.h"
@@ -79,6 +82,7 @@ void Engine::Step(double unscaledDelta) {
         return;
     }
     RegisterCoreTypes();
+    RegisterAudioTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
@@ -101,6 +105,9 @@ void Engine::Step(double unscaledDelta) {
     // 8-10.
     RunCallbacks(FramePhase::Render);
     detail::RoutineScheduler::Run(RoutinePhase::EndOfFrame);
+    // Audio after every script of the frame, before sources destroyed this frame go: the block
+    // hears what the frame set up.
+    AudioMixer::MixFrame(Time::unscaledDeltaTime());
     detail::Lifecycle::ProcessDestroys();
     RunCallbacks(FramePhase::PostFrame);
     e.inFrame = false;
@@ -180,7 +187,10 @@ void Engine::Reset() {
     Input::Reset();
     EngineState& e = E();
     e = EngineState{};
+    AudioMixer::Reset();
+    AudioListener::ResetGlobals();
     RegisterCoreTypes();
+    RegisterAudioTypes();
 }
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 //   2. input is read                         another routine or an async operation
 //      (EarlyUpdate callbacks)            7. (PreLateUpdate callbacks) LateUpdate
 //   3. fixed steps, 0..n of fixedDeltaTime: 8. rendering (Render callbacks)
-//      FixedUpdate, then their routines   9. routines waiting for the end of the frame
+//      FixedUpdate, then their routines   9. routines waiting for the end of the frame,
+//                                            then the audio mix of the frame's time
 //   4. Start of components added since    10. deferred destruction (PostFrame callbacks)
 //   5. Update                             11. the frame-rate cap (Run only)
 // Components added since the last frame also get Start ahead of a fixed step, so none sees

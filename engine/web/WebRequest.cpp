@@ -70,6 +70,16 @@ void WebRequest::SetTimeout(double seconds) {
     transfer_->timeoutMs = seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0;
 }
 
+void WebRequest::SetLowSpeedLimit(int seconds) {
+    if (sent_) return;
+    transfer_->lowSpeedSeconds = seconds > 0 ? seconds : 0;
+}
+
+void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
+    if (sent_) return;
+    transfer_->maxBytes = bytes;
+}
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (sent_) return;
     transfer_->headers.emplace_back(std::move(name), std::move(value));

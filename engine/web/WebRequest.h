@@ -32,7 +32,15 @@ public:
 
     // Before SendWebRequest. A time-out of 0 waits as long as the transfer keeps going.
     void SetTimeout(double seconds);
+    // Before SendWebRequest. A transfer that receives no byte for `seconds` (whole seconds, at
+    // least 1) fails instead of hanging; 0 turns the check off. The speed is averaged over the
+    // last few seconds, so a transfer that stops after a burst fails up to five seconds later.
+    void SetLowSpeedLimit(int seconds);
     void SetRequestHeader(std::string name, std::string value);
+    // Before SendWebRequest. A body (announced or received) larger than this fails the request
+    // with an error and no bytes, so an endless or hostile answer cannot grow without limit.
+    // 0, the default, sets no cap.
+    void SetMaxResponseBytes(std::uint64_t bytes);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();
 

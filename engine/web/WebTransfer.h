@@ -19,6 +19,8 @@ struct WebTransfer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     long timeoutMs = 0;
+    long lowSpeedSeconds = 0;  // 0: a silent transfer may wait forever
+    std::uint64_t maxBytes = 0;  // 0: no cap on the body
 
     // Progress (worker writes, anyone reads).
     std::atomic<std::uint64_t> received{0};
@@ -42,6 +44,9 @@ struct WebTransfer {
         done.store(true, std::memory_order_release);
         return true;
     }
+
+    // The error of a body that outgrew maxBytes.
+    std::string TooLargeError() const { return "Response body larger than " + std::to_string(maxBytes) + " bytes"; }
 };
 
 }  // namespace engine

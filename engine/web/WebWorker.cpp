@@ -30,6 +30,7 @@ struct NetJob {
     curl_slist* headers = nullptr;
     std::vector<std::uint8_t> body;
     std::string statusLine;
+    bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -59,9 +60,15 @@ std::string FilePathOf(const std::string& url) {
     return path;
 }
 
+bool OverCap(const WebTransfer& t, std::uint64_t size) { return t.maxBytes > 0 && size > t.maxBytes; }
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<NetJob*>(user);
     const size_t n = size * count;
+    if (OverCap(*job->transfer, job->body.size() + n)) {
+        job->tooLarge = true;
+        return 0;
+    }
     job->body.insert(job->body.end(), data, data + n);
     job->transfer->received.store(job->body.size(), std::memory_order_relaxed);
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 0 : n;
@@ -83,6 +90,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t, curl_off_t, curl_off_t) {
     auto* job = static_cast<NetJob*>(user);
     if (dlTotal > 0) job->transfer->total.store(static_cast<std::uint64_t>(dlTotal), std::memory_order_relaxed);
+    // An announced size over the cap ends the transfer before its body arrives.
+    if (dlTotal > 0 && OverCap(*job->transfer, static_cast<std::uint64_t>(dlTotal))) {
+        job->tooLarge = true;
+        return 1;
+    }
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
@@ -130,6 +142,10 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
     if (tr.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, tr.timeoutMs);
+    if (tr.lowSpeedSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, tr.lowSpeedSeconds);
+    }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
@@ -169,7 +185,10 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     std::string error;
-    if (result != CURLE_OK) {
+    if (job.tooLarge) {
+        error = job.transfer->TooLargeError();
+        job.body.clear();
+    } else if (result != CURLE_OK) {
         error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
     } else if (code >= 400) {
         error = job.statusLine.empty() ? "HTTP error " + std::to_string(code) : job.statusLine;
@@ -195,6 +214,11 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
         return;
     }
     auto size = std::filesystem::file_size(job->path, ec);
+    if (!ec && OverCap(*job->transfer, size)) {
+        std::fclose(job->file);
+        job->transfer->Finish({}, job->transfer->TooLargeError(), 0);
+        return;
+    }
     if (!ec) {
         job->transfer->total.store(size, std::memory_order_relaxed);
         job->body.reserve(size);
@@ -224,6 +248,13 @@ void WebWorker::Impl::StepFiles() {
             more = n == chunk;
         }
         job.transfer->received.store(job.body.size(), std::memory_order_relaxed);
+        if (OverCap(*job.transfer, job.body.size())) {
+            // The file grew past the cap after it was opened.
+            std::fclose(job.file);
+            job.transfer->Finish({}, job.transfer->TooLargeError(), 0);
+            fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         if (more) {
             ++i;
             continue;

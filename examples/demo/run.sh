@@ -16,6 +16,9 @@ echo "== resource server folder"
 (cd "$work/server" && find . -type f | sort)
 
 echo "== running the player for 120 frames"
-"$gameshell" run "$work/app" --persistent "$work/persistent" --cache "$work/cache" --frames 120
+"$gameshell" run "$work/app" --persistent "$work/persistent" --cache "$work/cache" --frames 120 \
+  --record-audio "$work/cache/demo-audio.wav"
+echo "== mixed audio of the run (next to the screenshots in the cache folder):"
+ls -l "$work/cache/demo-audio.wav" || true
 echo "== log written to the persistent folder:"
 tail -n 5 "$work/persistent/gameshell.log" || true

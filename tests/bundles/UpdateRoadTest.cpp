@@ -146,6 +146,7 @@ TEST(BundleHooks, SlotNamesOfTheRequesterFollowItsOperations) {
         "__Hotfix0_set_assetbundleName", "__Hotfix0_get_url", "__Hotfix0_set_url",
         "__Hotfix0_get_assetbundle", "__Hotfix0_get_bytes",  "__Hotfix0_get_text",
         "__Hotfix0_get_error",    "__Hotfix0_Dispose",       "__Hotfix0_ResetPool",
+        "__Hotfix0_SetTransferLimits",
     };
     EXPECT_EQ(binding::HookRegistry::SlotNames("AssetBundles.ResourceWebRequester"), expected);
     for (const char* cls : {"AssetBundles.AssetBundleManager", "AssetBundles.AssetAsyncLoader",

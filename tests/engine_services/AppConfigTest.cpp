@@ -8,6 +8,7 @@
 namespace {
 
 using engine::AppConfig;
+using engine::HttpSettings;
 using engine::NetworkReachability;
 using engine::RuntimePlatform;
 using engine::SystemLanguage;
@@ -75,6 +76,7 @@ TEST(AppConfig, ReadsEveryKnownMember) {
         "packaged": "data/packaged",
         "servers": {"login": "login.example.test", "cdn": "cdn.example.test:8080"},
         "log": {"host": "logs.example.test", "port": 8125, "path": "/report"},
+        "http": {"maxResponseBytes": 1024},
         "extra": {"kept": true}
     })");
     AppConfig config = AppConfig::Load(dir.path());
@@ -90,6 +92,7 @@ TEST(AppConfig, ReadsEveryKnownMember) {
     EXPECT_EQ(config.servers.at("login"), "login.example.test");
     EXPECT_EQ(config.servers.at("cdn"), "cdn.example.test:8080");
     EXPECT_EQ(config.log.Url(), "http://logs.example.test:8125/report");
+    EXPECT_EQ(config.http.maxResponseBytes, 1024u);
     EXPECT_EQ(config.SectionText("extra").value_or(""), R"({"kept":true})");
     EXPECT_FALSE(config.SectionText("absent").has_value());
     EXPECT_FALSE(config.sdk.has_value());
@@ -124,6 +127,10 @@ TEST(AppConfig, BadMemberKeepsItsDefaultOnly) {
         {R"("log": {"port": "80"})", [](const AppConfig& c) { return c.log.port == 12609; }},
         {R"("log": {"path": "log"})", [](const AppConfig& c) { return c.log.path == "/log"; }},
         {R"("log": {"host": "evil.test/path?x="})", [](const AppConfig& c) { return c.log.host == "127.0.0.1"; }},
+        {R"("http": {"maxResponseBytes": 0})",
+         [](const AppConfig& c) { return c.http.maxResponseBytes == HttpSettings::DEFAULT_MAX_RESPONSE_BYTES; }},
+        {R"("http": {"maxResponseBytes": "1M"})",
+         [](const AppConfig& c) { return c.http.maxResponseBytes == HttpSettings::DEFAULT_MAX_RESPONSE_BYTES; }},
         {R"("sdk": "yes")", [](const AppConfig& c) { return !c.sdk.has_value(); }},
     };
     for (const Case& c : cases) {

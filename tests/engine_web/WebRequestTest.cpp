@@ -70,6 +70,7 @@ private:
 class WebRequestTest : public ::testing::Test {
 protected:
     static constexpr std::size_t SLOW_SIZE = 4000;
+    static constexpr std::size_t CAPPED_SIZE = 5000;
 
     void SetUp() override {
         // Keep-alive connections would hold the server's stop for seconds.
@@ -101,6 +102,25 @@ protected:
                                          sink.write(half.data(), half.size());
                                          return true;
                                      });
+        });
+        server_.routes().Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            gate_.WaitOpen();
+            res.set_content("late", "text/plain");
+        });
+        server_.routes().Get("/sized", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(CAPPED_SIZE, 's'), "application/octet-stream");
+        });
+        // No announced length: only the bytes received can tell the body is too large.
+        server_.routes().Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= CAPPED_SIZE) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(1000, 'c');
+                sink.write(chunk.data(), chunk.size());
+                return true;
+            });
         });
         ASSERT_TRUE(server_.Start());
     }
@@ -138,6 +158,15 @@ TEST_F(WebRequestTest, GetAnswersAndStatuses) {
         EXPECT_EQ(r->error(), c.error) << c.path;
         EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f) << c.path;
     }
+}
+
+TEST_F(WebRequestTest, ATransferSilentPastTheLowSpeedLimitFails) {
+    // The silent endpoint answers nothing until the gate opens.
+    auto r = WebRequest::Get(Url("/silent"));
+    r->SetLowSpeedLimit(1);
+    r->SendWebRequest();
+    ASSERT_TRUE(WaitDone(r));
+    EXPECT_NE(r->error().find("too slow"), std::string::npos) << r->error();
 }
 
 TEST_F(WebRequestTest, FormPostSendsAnEncodedBody) {
@@ -214,6 +243,33 @@ TEST_F(WebRequestTest, DroppingRequestsMidFlightIsSafe) {
         ASSERT_TRUE(WaitDone(r));
         EXPECT_EQ(r->text(), "hello world");
     }
+}
+
+TEST_F(WebRequestTest, ABodyOverTheCapFailsWithoutItsBytes) {
+    auto file = std::filesystem::temp_directory_path() / ("gs_web_cap_" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary) << std::string(CAPPED_SIZE, 'f');
+    const struct {
+        std::string url;
+        std::uint64_t cap;
+        std::size_t size;  // 0: fails
+    } cases[] = {
+        {Url("/sized"), 4096, 0},
+        {Url("/chunked"), 4096, 0},
+        {file.string(), 4096, 0},
+        {Url("/sized"), CAPPED_SIZE, CAPPED_SIZE},  // exactly the cap is allowed
+        {Url("/chunked"), 0, CAPPED_SIZE},          // no cap
+        {file.string(), CAPPED_SIZE, CAPPED_SIZE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " cap " + std::to_string(c.cap));
+        auto r = WebRequest::Get(c.url);
+        r->SetMaxResponseBytes(c.cap);
+        r->SendWebRequest();
+        ASSERT_TRUE(WaitDone(r));
+        EXPECT_EQ(r->bytes().size(), c.size);
+        EXPECT_EQ(r->error(), c.size ? "" : "Response body larger than 4096 bytes");
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(WebRequestFiles, PathsAndFileUrlsAreRead) {

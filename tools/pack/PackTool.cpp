@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleNaming.h"
 #include "engine/assets/Hash128.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/core/ObjectTemplate.h"
@@ -141,6 +143,19 @@ bool CheckLink(const fs::path& link, const fs::path& project, std::string& error
     return true;
 }
 
+// Sound files are stored as they are and decoded when the game loads them.
+bool IsAudioClip(const std::string& packagePath) {
+    std::string ext = fs::path(packagePath).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg" || ext == ".flac";
+}
+
+std::string AssetTypeOf(const std::string& packagePath) {
+    if (IsTemplate(packagePath)) return engine::ObjectTemplate::StaticTypeName();
+    if (IsAudioClip(packagePath)) return engine::AudioClip::StaticTypeName();
+    return engine::TextAsset::StaticTypeName();
+}
+
 // Every file under the package root, by package path, in byte order; hidden entries, ".meta"
 // side files and a stale map file at the root are left out. Package paths are the entries' own
 // paths below the root (never resolved through links), so no name can hold "..".
@@ -180,7 +195,7 @@ bool CollectAssets(const fs::path& root, const fs::path& project, const PackRule
         Asset a;
         if (!ReadFile(root / p, a.bytes, error)) return false;
         a.bundle = rules.BundleOf(p);
-        a.type = IsTemplate(p) ? engine::ObjectTemplate::StaticTypeName() : engine::TextAsset::StaticTypeName();
+        a.type = AssetTypeOf(p);
         a.packagePath = std::move(p);
         assets.push_back(std::move(a));
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Camera.h"
@@ -15,6 +16,10 @@
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Time.h"
+#include "tools/run/NoticeAutoConfirm.h"
+#include "engine/ui/UiTypes.h"
+#include "tools/run/PlayerScreen.h"
+#include "ui/UiComponentTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +81,15 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
             options.autoConfirm = true;
         } else if (a == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, options.screenshotEvery)) return error = "--screenshot-every needs a count", false;
+        } else if (a == "--audio") {
+            options.audio.device = true;
+        } else if (a == "--record-audio") {
+            if (!value(options.audio.recordPath)) return false;
+        } else if (a == "--window") {
+            options.window = true;
+        } else if (a == "--click") {
+            if (!value(v)) return false;
+            options.clicks.push_back(v);
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -103,6 +117,9 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Application::Configure(app);
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     engine::RegisterRenderTypes();
+    engine::RegisterAudioTypes();  // before the launch scene names its components
+    engine::RegisterUiTypes();
+    RegisterUiComponentTypes();  // launch scenes may name the interface components
     engine::PlatformServices::Attach();
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
@@ -120,6 +137,15 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch);
         return 1;
     }
+    std::vector<PlayerClick> clicks(options.clicks.size());
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        std::string error;
+        if (!ParsePlayerClick(options.clicks[i], clicks[i], error)) {
+            std::fprintf(stderr, "gameshell run: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const auto screen = PlayerScreen::Start(options.window, clicks, engine::Application::config().identifier);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {
@@ -130,10 +156,13 @@ int RunPlayer(const PlayerOptions& options) {
             }
         });
     }
+    if (options.autoConfirm) NoticeAutoConfirm::Attach();
+    if (!AttachPlayerAudio(options.audio)) return 1;
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
     const auto frames = engine::Engine::Run(limits);
+    DetachPlayerAudio();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     return 0;
 }

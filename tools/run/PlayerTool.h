@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/run/PlayerAudio.h"
+
 namespace tools {
 
 struct PlayerOptions {
@@ -17,6 +19,10 @@ struct PlayerOptions {
     double maxSeconds = 0;
     bool autoConfirm = false;
     int screenshotEvery = 0;  // frames; 0: none
+    // Sound: --audio, --record-audio FILE.wav.
+    PlayerAudioOptions audio;
+    bool window = false;                   // --window: show the screen in an SDL2 window
+    std::vector<std::string> clicks;       // --click X,Y@FRAME, as given (PlayerScreen parses)
 };
 
 // Parses the words after "run"; false with a message in `error` for a bad command line.

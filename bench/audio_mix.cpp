@@ -1,0 +1,123 @@
+// Mixing playing sources against a plain loop that sums the same samples.
+//
+// Twelve looping stereo clips play on twelve sources with volumes from 0.3 to 0.85, heard through
+// one listener, as in a game: a music track of 60 s and eleven effects of 0.2 s to 1.2 s (tones,
+// so loops wrap at different places). Each run:
+//   mixer:      60 s of audio mixed as the frame loop does it, AudioMixer::MixFrame(1/60) 3600
+//               times (blocks of 800 frames, loops, gains, listener);
+//   plain loop: the same clips' samples times the same volumes summed into one 60 s buffer, one
+//               source after another, with a wrapping index.
+// Runs alternate between the two and the medians are compared, so a busy machine slows both
+// sides alike. Prints the ratio and its spread over the runs.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "bench/Median.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int SOURCES = 12;
+constexpr int SECONDS = 60;
+constexpr int FPS = 60;
+constexpr int RUNS = 15;
+constexpr int RATE = engine::AudioMixer::SAMPLE_RATE;
+
+struct Voice {
+    std::shared_ptr<engine::AudioClip> clip;
+    float volume;
+};
+
+std::vector<Voice> MakeVoices() {
+    std::vector<Voice> voices;
+    for (int v = 0; v < SOURCES; ++v) {
+        // Voice 0 is a music track as long as the run; the others are effects of 0.2 s to 1.2 s.
+        const double seconds = v == 0 ? SECONDS : 0.1 + 0.1 * v;
+        const auto frames = static_cast<std::size_t>(seconds * RATE);
+        std::vector<float> samples(frames * 2);
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / RATE;
+            samples[2 * i] = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * (220 + 55 * v) * t));
+            samples[2 * i + 1] = static_cast<float>(0.1 * std::cos(2 * std::numbers::pi * (220 + 55 * v) * t));
+        }
+        voices.push_back({std::make_shared<engine::AudioClip>("voice", std::move(samples), 2, RATE),
+                          0.3f + 0.05f * static_cast<float>(v)});
+    }
+    return voices;
+}
+
+void StartSources(const std::vector<Voice>& voices) {
+    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+    for (const Voice& v : voices) {
+        auto* s = engine::GameObject::Create("voice")->AddComponent<engine::AudioSource>();
+        s->SetClip(v.clip.get());
+        s->SetVolume(v.volume);
+        s->SetLoop(true);
+        s->Play();
+    }
+}
+
+double MixerRun(const std::vector<Voice>& voices) {
+    engine::Engine::Reset();
+    StartSources(voices);
+    const auto start = Clock::now();
+    for (int f = 0; f < SECONDS * FPS; ++f) engine::AudioMixer::MixFrame(1.0 / FPS);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (engine::AudioMixer::mixedFrames() != static_cast<std::int64_t>(SECONDS) * RATE) return -1;
+    return seconds;
+}
+
+double PlainRun(const std::vector<Voice>& voices, std::vector<float>& out) {
+    const auto start = Clock::now();
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (const Voice& v : voices) {
+        const auto data = v.clip->data();
+        // Whole runs of the clip between wraps, so the inner loop is branch-free like the mixer's.
+        for (std::size_t i = 0; i < out.size();) {
+            const std::size_t n = std::min(data.size(), out.size() - i);
+            for (std::size_t k = 0; k < n; ++k) out[i + k] += data[k] * v.volume;
+            i += n;
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    const auto voices = MakeVoices();
+    std::vector<float> out(static_cast<std::size_t>(SECONDS) * RATE * 2);
+    MixerRun(voices);  // warm-up of both sides
+    PlainRun(voices, out);
+    std::vector<double> mixer, plain, ratios;
+    for (int run = 0; run < RUNS; ++run) {
+        const double p = PlainRun(voices, out);
+        const double m = MixerRun(voices);
+        if (m <= 0) {
+            std::printf("audio_mix: FAILED (the mixer did not mix the run's frames)\n");
+            return 1;
+        }
+        plain.push_back(p);
+        mixer.push_back(m);
+        ratios.push_back(m / p);
+    }
+    engine::Engine::Reset();
+    std::printf("audio_mix: %d stereo sources, %d s of audio; plain loop median %.2f ms, mixer median %.2f ms\n",
+                SOURCES, SECONDS, Median(plain) * 1e3, Median(mixer) * 1e3);
+    std::printf("audio_mix: per-run ratios from %.2f to %.2f over %d runs\n",
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), RUNS);
+    std::printf("audio_mix: mixer/plain-loop ratio = %.2f (goal within 1.3)\n", Median(mixer) / Median(plain));
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// engine::Painter: the software rasteriser that paints textured, vertex-coloured triangles into
+// a Framebuffer. Deterministic by construction: one thread, and every pixel decided by the
+// rules below, so the same input gives the same pixels on every machine.
+//   Coverage   a pixel is painted when its centre (x + 0.5, y + 0.5) lies inside the triangle;
+//              a centre exactly on a left or bottom edge is inside, on a right or top edge
+//              outside, so triangles that share an edge never paint a pixel twice.
+//   Sampling   nearest texel: the texel whose cell holds the uv at the pixel centre (uv 0..1
+//              spans the texture, v up), clamped to the edge. No filtering.
+//   Colour     straight (not premultiplied) alpha. The source is texel * vertex colour per
+//              channel, divided by 255 and rounded; vertex colours are interpolated in 16.16
+//              fixed point. Blending: out = (src * a + dst * (255 - a)) / 255 rounded, out alpha
+//              = a + dst alpha * (255 - a) / 255 rounded. Alpha 255 writes the source, 0 skips.
+//   Clipping   to a pixel rectangle [x0, x1) x [y0, y1) inside the framebuffer.
+// Fast paths: a quad whose four vertices form an axis-aligned rectangle with one colour and an
+// axis-aligned uv mapping is painted as rectangle spans (a solid fill, a texel copy, a glyph
+// coverage blend or a general blend); other triangles go through the scanline path.
+// Texture pixels are converted once per texture version (Texture2D::applyCount) and cached.
+// Main thread only.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/Color32.h"
+
+namespace engine {
+
+class Framebuffer;
+class Texture2D;
+
+struct PaintVertex {
+    float x = 0, y = 0;  // framebuffer pixels from the lower-left corner
+    Color32 color{};
+    float u = 0, v = 0;
+};
+
+struct PaintClip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class Painter {
+public:
+    explicit Painter(Framebuffer& target);
+
+    // Triangles by index; indices out of range drop their triangle. A null texture paints the
+    // vertex colours alone. The clip is cut to the framebuffer.
+    void DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
+                       const Texture2D* texture, PaintClip clip);
+    // The whole framebuffer as a clip.
+    PaintClip FullClip() const;
+
+    // Drops the converted textures (they are also dropped when a texture changes or dies).
+    static void ClearTextureCache();
+
+private:
+    Framebuffer& target_;
+};
+
+}  // namespace engine

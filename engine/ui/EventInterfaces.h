@@ -1,0 +1,55 @@
+#pragma once
+// The pointer handler interfaces. A component that implements one receives that event when the
+// event system sends it to its scene object; events bubble up the parents to the first object
+// with a component that handles it (see ExecuteEvents).
+namespace engine {
+
+class PointerEventData;
+
+class IEventSystemHandler {
+public:
+    virtual ~IEventSystemHandler() = default;
+};
+
+class IPointerEnterHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+};
+class IPointerExitHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerExit(PointerEventData& eventData) = 0;
+};
+class IPointerDownHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerDown(PointerEventData& eventData) = 0;
+};
+class IPointerUpHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerUp(PointerEventData& eventData) = 0;
+};
+class IPointerClickHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
+};
+class IBeginDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+class IDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+class IEndDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+class IDropHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnDrop(PointerEventData& eventData) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "engine/ui/Graphic.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/RectTransform.h"
+#include "engine/runtime/Debug.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FieldIO.h"
+#include "engine/ui/IMeshModifier.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+
+void Graphic::SetColor(Color c) {
+    if (c == color_) return;
+    color_ = c;
+    SetVerticesDirty();
+}
+
+RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+Canvas* Graphic::canvas() const { return Canvas::Of(gameObject()); }
+
+Rect Graphic::rect() const {
+    RectTransform* rt = rectTransform();
+    return rt ? UILayout::LocalRect(*rt) : Rect{};
+}
+
+ScreenMapping Graphic::screenMapping() const {
+    Transform* t = transform();
+    return t ? UILayout::MapToScreen(*t) : ScreenMapping{};
+}
+
+Rect Graphic::screenRect() const {
+    const ScreenMapping m = screenMapping();
+    if (!m.valid) return {};
+    const Rect r = rect();
+    Vector2 a = m.ToScreen(r.min()), b = m.ToScreen(r.max());
+    if (a.x > b.x) std::swap(a.x, b.x);
+    if (a.y > b.y) std::swap(a.y, b.y);
+    return Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+void Graphic::SetVerticesDirty() { dirty_ = true; }
+void Graphic::SetLayoutDirty() { dirty_ = true; }
+void Graphic::SetAllDirty() { dirty_ = true; }
+
+const VertexHelper& Graphic::mesh() {
+    if (dirty_) Rebuild();
+    return mesh_;
+}
+
+void Graphic::Rebuild() {
+    mesh_.Clear();
+    builtRect_ = rect();
+    OnPopulateMesh(mesh_);
+    RunModifiers();
+    dirty_ = false;
+    ++rebuildCount_;
+}
+
+void Graphic::RunModifiers() {
+    GameObject* go = gameObject();
+    if (!go) return;
+    for (IMeshModifier* m : go->GetComponents<IMeshModifier>()) {
+        auto* c = dynamic_cast<Component*>(m);
+        if (c && !c->isActiveAndEnabled()) continue;
+        try {
+            m->ModifyMesh(mesh_);
+        } catch (const std::exception& e) {
+            Debug::LogException(std::string("mesh modifier failed: ") + e.what());
+        }
+    }
+}
+
+void Graphic::CrossFadeColor(Color target, float, bool, bool useAlpha) {
+    tint_ = useAlpha ? target : Color(target.r, target.g, target.b, tint_.a);
+}
+
+bool Graphic::Raycast(Vector2 screenPoint) const { return screenRect().Contains(screenPoint); }
+
+void Graphic::OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) {
+    if (!(localRect == builtRect_) || pixelsPerUnit != pixelsPerUnit_) dirty_ = true;
+    pixelsPerUnit_ = pixelsPerUnit;
+}
+
+void Graphic::OnEnable() { dirty_ = true; }
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    const Rect r = rect();
+    const Color32 c = vertexColor();
+    vh.AddUIVertexQuad({UIVertex{{r.x, r.y, 0}, c, {0, 0}}, UIVertex{{r.x, r.y + r.height, 0}, c, {0, 1}},
+                        UIVertex{{r.x + r.width, r.y + r.height, 0}, c, {1, 1}},
+                        UIVertex{{r.x + r.width, r.y, 0}, c, {1, 0}}});
+}
+
+Color32 Graphic::vertexColor() const { return uifields::ToColor32(color_); }
+
+void Graphic::Serialize(Value& fields) const {
+    fields.Set("color", Value(color_));
+    fields.Set("raycastTarget", raycastTarget_);
+    fields.Set("maskable", maskable_);
+}
+
+void Graphic::Deserialize(const Value& fields) {
+    color_ = fields.Get("color").AsColor(color_);
+    raycastTarget_ = fields.GetBool("raycastTarget", raycastTarget_);
+    maskable_ = fields.GetBool("maskable", maskable_);
+    dirty_ = true;
+    uifields::ReportUnknownFields(*this, StaticTypeName(), fields);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// engine::Text: a graphic that shows a UTF-8 string in one font (TextLayout lays it out: one
+// quad per character, line feeds included). Glyphs are rasterised at fontSize times the canvas
+// pixel density, so texts stay sharp on scaled canvases. A text longer than MAX_TEXT_LENGTH
+// characters is cut there (logged); a font that is missing or does not open gives way to the
+// default font (logged).
+// Template fields: "text", "font" (a font asset name, see UIAssets; empty: the default font),
+// "fontSize", "alignment" (TextAnchor name or 0..8), "horizontalOverflow" ("Wrap"/"Overflow"),
+// "verticalOverflow" ("Truncate"/"Overflow"), "lineSpacing", "supportRichText", plus Graphic's.
+#include <memory>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextAnchor.h"
+
+namespace engine {
+
+class Font;
+
+class Text : public Graphic {
+    ENGINE_TYPE(Text, Graphic)
+public:
+    static constexpr std::size_t MAX_TEXT_LENGTH = 16384;
+
+    // Virtual so that texts with another source (a localisation key) can answer differently.
+    virtual std::string text() const { return text_; }
+    virtual void SetText(std::string_view value);
+
+    Font* font() const;
+    void SetFont(std::shared_ptr<Font> font);
+    int fontSize() const { return fontSize_; }
+    void SetFontSize(int size);
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor a);
+    HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+    void SetHorizontalOverflow(HorizontalWrapMode m);
+    VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
+    void SetVerticalOverflow(VerticalWrapMode m);
+    float lineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float s);
+    bool supportRichText() const { return supportRichText_; }
+    void SetSupportRichText(bool v) { supportRichText_ = v; }
+
+    // The size the text needs, in local units.
+    float preferredWidth();
+    float preferredHeight();
+
+    const Texture2D* mainTexture() const override;
+    void OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) override;
+    void Serialize(Value& fields) const override;
+    void Deserialize(const Value& fields) override;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+    // The stored string, for subclasses that override text().
+    const std::string& storedText() const { return text_; }
+
+private:
+    Font& EffectiveFont() const;
+    int RasterSize() const;
+    struct Settings;
+
+    std::string text_;
+    std::shared_ptr<Font> font_;
+    std::string fontName_;
+    int fontSize_ = 14;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+    float lineSpacing_ = 1;
+    bool supportRichText_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,170 @@
+#include "engine/ui/TextLayout.h"
+
+#include <cmath>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/VertexHelper.h"
+
+namespace engine {
+
+namespace {
+
+int Advance(Font& font, char32_t c, int px) {
+    if (c == U'\n' || c == U'\r') return 0;
+    return font.GetGlyph(c, px).advance;
+}
+
+int Width(const std::u32string& t, std::size_t b, std::size_t e, Font& font, int px) {
+    int w = 0;
+    for (std::size_t i = b; i < e; ++i) w += Advance(font, t[i], px);
+    return w;
+}
+
+int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
+int Row(TextAnchor a) { return static_cast<int>(a) / 3; }
+
+int LineStep(Font& font, const TextSettings& s) {
+    return static_cast<int>(std::lround(font.lineHeight(s.pixelSize) * s.lineSpacing));
+}
+
+// Breaks one hard line [b, e) into wrapped lines no wider than maxWidth pixels.
+void Wrap(const std::u32string& t, std::size_t b, std::size_t e, Font& font, int px, int maxWidth,
+          std::vector<std::pair<std::size_t, std::size_t>>& out) {
+    std::size_t start = b;
+    while (start < e) {
+        int w = 0;
+        std::size_t i = start, lastSpace = std::u32string::npos;
+        for (; i < e; ++i) {
+            const int adv = Advance(font, t[i], px);
+            if (t[i] == U' ') lastSpace = i;
+            if (w + adv > maxWidth && i > start && t[i] != U' ') break;
+            w += adv;
+        }
+        if (i >= e) {
+            out.emplace_back(start, e);
+            return;
+        }
+        // Break after the last space of the line (the space stays on it), else inside the word.
+        std::size_t cut = (lastSpace != std::u32string::npos && lastSpace >= start) ? lastSpace + 1 : i;
+        out.emplace_back(start, cut);
+        start = cut;
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> TextLayout::BreakLines(const std::u32string& t, Font& font,
+                                                                         const TextSettings& s) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
+    const int maxWidth = static_cast<int>(std::floor(s.rect.width / s.unitsPerPixel + 0.001f));
+    std::size_t b = 0;
+    for (std::size_t i = 0; i <= t.size(); ++i) {
+        if (i < t.size() && t[i] != U'\n') continue;
+        if (wrap && i > b) {
+            Wrap(t, b, i, font, s.pixelSize, maxWidth, lines);
+        } else {
+            lines.emplace_back(b, i);
+        }
+        b = i + 1;
+    }
+    return lines;
+}
+
+float TextLayout::PreferredWidth(const std::u32string& t, Font& font, const TextSettings& s) {
+    TextSettings unwrapped = s;
+    unwrapped.horizontalOverflow = HorizontalWrapMode::Overflow;
+    int w = 0;
+    for (auto [b, e] : BreakLines(t, font, unwrapped)) w = std::max(w, Width(t, b, e, font, s.pixelSize));
+    return w * s.unitsPerPixel;
+}
+
+float TextLayout::PreferredHeight(const std::u32string& t, Font& font, const TextSettings& s) {
+    const auto n = static_cast<int>(BreakLines(t, font, s).size());
+    const int block = font.ascender(s.pixelSize) - font.descender(s.pixelSize) + (n - 1) * LineStep(font, s);
+    return block * s.unitsPerPixel;
+}
+
+void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& s, VertexHelper& vh) {
+    const int px = s.pixelSize;
+    const float k = s.unitsPerPixel;
+    const auto lines = BreakLines(t, font, s);
+    const int n = static_cast<int>(lines.size());
+    const int step = LineStep(font, s);
+    const int asc = font.ascender(px), desc = font.descender(px);
+    const int block = asc - desc + (n - 1) * step;
+    // Block top in pixels above the rectangle's bottom edge.
+    const int rectHeight = static_cast<int>(std::lround(s.rect.height / k));
+    const int rectWidth = static_cast<int>(std::lround(s.rect.width / k));
+    int top = rectHeight;
+    if (Row(s.anchor) == 1) top = (rectHeight + block) / 2;
+    if (Row(s.anchor) == 2) top = block;
+    const float atlas = static_cast<float>(Font::ATLAS_SIZE);
+    const Color32 c = s.color;
+    auto quad = [&](float x0, float y0, float x1, float y1, const Glyph* g) {
+        Vector2 u0{}, u1{};
+        if (g) {
+            u0 = {g->atlasX / atlas, g->atlasY / atlas};
+            u1 = {(g->atlasX + g->width) / atlas, (g->atlasY + g->height) / atlas};
+        }
+        const float ox = s.rect.x, oy = s.rect.y;
+        vh.AddUIVertexQuad({UIVertex{{ox + x0 * k, oy + y0 * k, 0}, c, {u0.x, u0.y}},
+                            UIVertex{{ox + x0 * k, oy + y1 * k, 0}, c, {u0.x, u1.y}},
+                            UIVertex{{ox + x1 * k, oy + y1 * k, 0}, c, {u1.x, u1.y}},
+                            UIVertex{{ox + x1 * k, oy + y0 * k, 0}, c, {u1.x, u0.y}}});
+    };
+    std::size_t next = 0;  // next character that has no quad yet
+    for (int li = 0; li < n; ++li) {
+        auto [b, e] = lines[li];
+        const int baseline = top - asc - li * step;
+        const bool hidden = s.verticalOverflow == VerticalWrapMode::Truncate && baseline + desc < -1 && li > 0;
+        const int w = Width(t, b, e, font, px);
+        int pen = 0;
+        if (Column(s.anchor) == 1) pen = (rectWidth - w) / 2;
+        if (Column(s.anchor) == 2) pen = rectWidth - w;
+        for (std::size_t i = next; i < e; ++i) {
+            const char32_t ch = t[i];
+            const Glyph* g = (ch == U'\n' || ch == U'\r') ? nullptr : &font.GetGlyph(ch, px);
+            if (hidden || !g || g->width == 0) {
+                quad(pen, baseline, pen, baseline, nullptr);
+            } else {
+                quad(pen + g->left, baseline + g->top - g->height, pen + g->left + g->width, baseline + g->top, g);
+            }
+            if (g) pen += g->advance;
+        }
+        next = e;
+        // The line feed that ends this line, at the pen's end.
+        if (next < t.size() && t[next] == U'\n') {
+            quad(pen, baseline, pen, baseline, nullptr);
+            ++next;
+        }
+    }
+    for (; next < t.size(); ++next) quad(0, 0, 0, 0, nullptr);
+}
+
+std::u32string TextLayout::Decode(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : len == 4 ? 0x10000 : 0;
+        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace engine

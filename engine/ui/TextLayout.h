@@ -1,0 +1,45 @@
+#pragma once
+// engine::TextLayout: lays a string out in a rectangle and emits one quad per character, in text
+// order, line feeds and spaces included (those get an empty quad at the pen position), so that
+// mesh modifiers can count six stream vertices per character. Lines start at the anchor's edge,
+// the first baseline one ascender below the top of the block; each further line is
+// lineHeight * lineSpacing lower. Pen positions are whole pixels of the rasterised size, then
+// scaled to local units, so the same text lays out identically everywhere.
+#include <string>
+#include <vector>
+
+#include "engine/core/Rect.h"
+#include "engine/render/Color32.h"
+#include "engine/ui/TextAnchor.h"
+
+namespace engine {
+
+class Font;
+class VertexHelper;
+
+struct TextSettings {
+    int pixelSize = 14;          // the size glyphs are rasterised at
+    float unitsPerPixel = 1;     // local units per rasterised pixel
+    Rect rect{};
+    TextAnchor anchor = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1;
+    Color32 color{};
+};
+
+class TextLayout {
+public:
+    static void Build(const std::u32string& text, Font& font, const TextSettings& settings, VertexHelper& vh);
+    // The lines the text breaks into (indices into text: [begin, end), the break not included).
+    static std::vector<std::pair<std::size_t, std::size_t>> BreakLines(const std::u32string& text, Font& font,
+                                                                        const TextSettings& settings);
+    // Width in local units of the longest line, and height of all lines.
+    static float PreferredWidth(const std::u32string& text, Font& font, const TextSettings& settings);
+    static float PreferredHeight(const std::u32string& text, Font& font, const TextSettings& settings);
+
+    // UTF-8 to code points; bad sequences become U+FFFD.
+    static std::u32string Decode(std::string_view utf8);
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/ui/UiTypes.h"
+
+#include "engine/assets/AssetTypes.h"
+#include "engine/core/RectTransform.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+
+namespace engine {
+
+namespace {
+void RegisterAssetMakers() {
+    AssetTypes::Register("Texture2D", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
+        if (!t) error = "not a PNG image the engine takes";
+        return t;
+    });
+    AssetTypes::Register("Sprite", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        auto t = Texture2D::FromPNG(name, bytes);
+        if (!t) {
+            error = "not a PNG image the engine takes";
+            return std::shared_ptr<Object>();
+        }
+        auto s = Sprite::FromTexture(std::move(t));
+        s->SetName(std::move(name));
+        return std::static_pointer_cast<Object>(s);
+    });
+    AssetTypes::Register("Font", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        std::shared_ptr<Object> f = Font::FromBytes(std::move(name), std::move(bytes));
+        if (!f) error = "FreeType cannot open the font";
+        return f;
+    });
+}
+}  // namespace
+
+void RegisterUiTypes() {
+    RegisterType<RectTransform>();
+    RegisterType<Canvas>();
+    RegisterType<CanvasScaler>();
+    RegisterType<CanvasGroup>();
+    RegisterType<GraphicRaycaster>();
+    RegisterType<RectMask2D>();
+    RegisterType<Graphic>();
+    RegisterType<BaseMeshEffect>();
+    RegisterType<Text>();
+    RegisterType<Image>();
+    RegisterType<Selectable>();
+    RegisterType<Button>();
+    RegisterType<Slider>();
+    RegisterType<Toggle>();
+    RegisterType<ToggleGroup>();
+    RegisterType<EventSystem>();
+    RegisterAssetMakers();
+}
+
+}  // namespace engine

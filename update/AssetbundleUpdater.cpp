@@ -1,0 +1,726 @@
+// Index: construction and screen | the chain (CheckUpdateOrDownloadGame, StartGame, DownloadGame)
+// | server settings (GetUrlListAndCheckUpdate and its two paths) | resource update
+// (CheckGameUpdate and its sub-steps) | the download pump | notices and HTTP.
+#include "update/AssetbundleUpdater.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "binding/HookCall.h"
+#include "binding/LuaRoutine.h"
+#include "bundles/AssetBundleAsyncLoader.h"
+#include "bundles/AssetBundleManager.h"
+#include "bundles/AssetBundleUtility.h"
+#include "bundles/Manifest.h"
+#include "bundles/ResourceWebRequester.h"
+#include "channel/ChannelManager.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Hash128.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Debug.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/web/WebRequest.h"
+#include "launch/Logger.h"
+#include "launch/UINoticeTip.h"
+#include "lua/XLuaManager.h"
+#include "update/BuildUtils.h"
+#include "update/GameUtility.h"
+#include "update/ServerUrlList.h"
+#include "update/SimpleHttp.h"
+#include "update/SizeList.h"
+#include "update/URLSetting.h"
+#include "update/UpdateJournal.h"
+#include "update/VersionRules.h"
+#include "util/SharedUtilities.h"
+
+using AssetBundles::AssetBundleManager;
+using AssetBundles::Manifest;
+using AssetBundles::ResourceWebRequester;
+using GameChannel::ChannelManager;
+
+namespace {
+
+constexpr float URL_LIST_TIMEOUT_SECONDS = 10.0f;
+
+using Clock = std::chrono::steady_clock;
+
+long long ElapsedMs(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string TrimVersionText(const std::string& body) {
+    std::string text(BuildUtils::TrimWhiteSpace(body));
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+std::string ErrorOf(const std::shared_ptr<ResourceWebRequester>& request) {
+    if (!request) return "no download url";
+    return request->get_error().value_or("");
+}
+
+std::string UrlOf(const std::shared_ptr<ResourceWebRequester>& request) {
+    return request ? request->get_url() : URLSetting::get_SERVER_RESOURCE_URL().value_or("");
+}
+
+AssetBundleManager* Bundles() { return AssetBundleManager::Instance(); }
+ChannelManager* Channel() { return ChannelManager::instance(); }
+
+}  // namespace
+
+// ---- construction and screen ------------------------------------------------------------------
+
+AssetbundleUpdater::AssetbundleUpdater() { HOTFIX_CTOR(AssetbundleUpdaterHooks, this); }
+
+AssetbundleUpdater::~AssetbundleUpdater() = default;
+
+void AssetbundleUpdater::Awake() {
+    HOTFIX(AssetbundleUpdaterHooks, Awake_0, void, this);
+    BindScreen();
+    ShowSlider(false);
+}
+
+void AssetbundleUpdater::Start() {
+    HOTFIX(AssetbundleUpdaterHooks, Start_0, void, this);
+    SetStatusText(1);
+    SetProgressText("");
+    resVersionPath = VersionRules::PersistentFilePath(BuildUtils::ResVersionFileName);
+}
+
+void AssetbundleUpdater::OnDestroy() {
+    HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
+    // A finished request goes back to its pool; a running one still belongs to the bundle
+    // manager's list until it ends there, so it is only let go.
+    for (auto& request : downloadingRequest) {
+        if (request->IsDone()) request->Dispose();
+    }
+    downloadingRequest.clear();
+}
+
+void AssetbundleUpdater::StartCheckUpdate() {
+    HOTFIX(AssetbundleUpdaterHooks, StartCheckUpdate_0, void, this);
+    Logger::Log("StartCheckUpdate");
+    StartCoroutine(CheckUpdateOrDownloadGame());
+}
+
+void AssetbundleUpdater::DestroySelf() {
+    HOTFIX(AssetbundleUpdaterHooks, DestroySelf_0, void, this);
+    engine::Object::Destroy(gameObject(), 0.5f);
+}
+
+std::string AssetbundleUpdater::KBSizeToString(int kbSize) {
+    HOTFIX(AssetbundleUpdaterHooks, KBSizeToString_0, std::string, kbSize);
+    if (kbSize < 1024) return std::to_string(kbSize) + "K";
+    return fmt::format("{:.1f}M", static_cast<float>(kbSize) / 1024.0f);
+}
+
+AssetbundleUpdater::DownloadState AssetbundleUpdater::GetDownloadState() const {
+    DownloadState state;
+    state.isDownloading = isDownloading;
+    state.downloadSize = downloadSize;
+    state.totalDownloadCount = totalDownloadCount;
+    state.finishedDownloadCount = finishedDownloadCount;
+    state.bytefinish = bytefinish;
+    state.progress = sliderValue_;
+    state.sliderShown = sliderShown_;
+    state.statusText = statusLine_;
+    state.prograssText = counterLine_;
+    return state;
+}
+
+std::string AssetbundleUpdater::Text(int id) const {
+    const auto it = URLSetting::UpdateTextConfig.find(id);
+    if (it != URLSetting::UpdateTextConfig.end()) return it->second;
+    // The texts are Lua data: a table missing an id must not stop the update.
+    Logger::LogError("UpdateTextConfig has no text for id {0}", id);
+    return {};
+}
+
+namespace {
+
+template <class T>
+engine::Ref<T> FindWidget(engine::GameObject* root, const char* path) {
+    engine::GameObject* go = root ? root->FindChild(path) : nullptr;
+    T* widget = go ? go->GetComponent<T>() : nullptr;
+    if (!widget) Logger::LogError("Loading screen has no {0} at {1}", T::StaticTypeName(), path);
+    return engine::Ref<T>(widget);
+}
+
+}  // namespace
+
+void AssetbundleUpdater::BindScreen() {
+    statusText = FindWidget<engine::Text>(gameObject(), "ContentRoot/LoadingDesc");
+    prograssText = FindWidget<engine::Text>(gameObject(), "ContentRoot/BitPro");
+    slider = FindWidget<engine::Slider>(gameObject(), "ContentRoot/SliderBar");
+}
+
+void AssetbundleUpdater::SetStatusText(int id) {
+    statusLine_ = Text(id);
+    if (statusText) statusText->SetText(statusLine_);
+}
+
+void AssetbundleUpdater::SetProgressText(const std::string& text) {
+    counterLine_ = text;
+    if (prograssText) prograssText->SetText(counterLine_);
+}
+
+void AssetbundleUpdater::SetSlider(float value) {
+    sliderValue_ = value;
+    if (slider) slider->SetValue(value);
+}
+
+void AssetbundleUpdater::ShowSlider(bool shown) {
+    sliderShown_ = shown;
+    if (slider) slider->gameObject()->SetActive(shown);
+}
+
+// ---- the chain --------------------------------------------------------------------------------
+
+engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
+    HOTFIX(AssetbundleUpdaterHooks, CheckUpdateOrDownloadGame_0, engine::Routine, this);
+    return CheckUpdateOrDownloadGameBody();
+}
+
+engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
+    // 1. Local versions.
+    const auto start = Clock::now();
+    co_await InitLocalVersion();
+    Logger::Log("InitLocalVersion use {0}ms", ElapsedMs(start));
+    // 2. A fixed login server skips every check.
+    if (!CONST_LOGIN_SERVER.empty()) {
+        URLSetting::set_LOGIN_URL(CONST_LOGIN_SERVER);
+        co_await StartGame();
+        co_return;
+    }
+    // 3. Server settings.
+    const bool isInternalVersion = Channel()->IsInternalVersion();
+    co_await GetUrlListAndCheckUpdate(isInternalVersion);
+    // 4. A new package: the game does not start in this run.
+    if (needDownloadGame) {
+        co_await Notify(Text(2), Text(3), Text(4));
+        co_await DownloadGame();
+        co_return;
+    }
+    // 5. and 6.
+    if (needUpdateGame) co_await CheckGameUpdate(isInternalVersion);
+    co_await StartGame();
+}
+
+engine::Routine AssetbundleUpdater::InitLocalVersion() {
+    HOTFIX(AssetbundleUpdaterHooks, InitLocalVersion_0, engine::Routine, this);
+    return InitLocalVersionBody();
+}
+
+engine::Routine AssetbundleUpdater::InitLocalVersionBody() {
+    std::string streamingResVersion;
+    auto request = Bundles()->RequestAssetFileAsync(BuildUtils::ResVersionFileName);
+    if (request) {
+        co_await request;
+        if (ErrorOf(request).empty()) streamingResVersion = request->get_text();
+        request->Dispose();
+    }
+    const VersionRules::LocalResVersion local = VersionRules::ApplyResVersionRule(streamingResVersion);
+    clientAppVersion = local.clientAppVersion;
+    clientResVersion = local.clientResVersion;
+    resVersionPath = local.resVersionPath;
+}
+
+engine::Routine AssetbundleUpdater::StartGame() {
+    HOTFIX(AssetbundleUpdaterHooks, StartGame_0, engine::Routine, this);
+    return StartGameBody();
+}
+
+engine::Routine AssetbundleUpdater::StartGameBody() {
+    SetStatusText(20);
+    XLuaManager::Instance()->StartGame();
+    util::SharedUtilities::Startup();
+    if (UINoticeTip::HasInstance()) UINoticeTip::Instance()->DestroySelf();
+    gameStarted_ = true;
+    co_return;
+}
+
+engine::Routine AssetbundleUpdater::DownloadGame() {
+    HOTFIX(AssetbundleUpdaterHooks, DownloadGame_0, engine::Routine, this);
+    return DownloadGameBody();
+}
+
+engine::Routine AssetbundleUpdater::DownloadGameBody() {
+    if (engine::Application::internetReachability() != engine::NetworkReachability::ReachableViaLocalAreaNetwork) {
+        co_await Notify(Text(2), Text(6), Text(4));
+    }
+    engine::Application::OpenURL(URLSetting::get_APP_DOWNLOAD_URL().value_or(""));
+}
+
+// ---- server settings --------------------------------------------------------------------------
+
+engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdate(bool isInternalVersion) {
+    HOTFIX(AssetbundleUpdaterHooks, GetUrlListAndCheckUpdate_0, engine::Routine, this, isInternalVersion);
+    return GetUrlListAndCheckUpdateBody(isInternalVersion);
+}
+
+engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternalVersion) {
+    if (isInternalVersion) {
+        co_await InternalGetUrlList();
+        needDownloadGame = false;
+        if (Channel()->IsGooglePlay()) {
+            needDownloadGame = false;
+            engine::Debug::LogError("No support for local server download game for GooglePlay now !!!");
+        }
+        needUpdateGame = true;
+    } else {
+        co_await OutnetGetUrlList();
+        needDownloadGame = BuildUtils::CheckIsNewVersion(clientAppVersion, URLSetting::get_SERVER_APP_VERSION());
+        needUpdateGame = BuildUtils::CheckIsNewVersion(clientResVersion, URLSetting::get_SERVER_RES_VERSION());
+    }
+    const auto value = [](const URLSetting::Text& t) { return t.value_or(""); };
+    engine::Debug::Log(fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
+                                   clientAppVersion, value(URLSetting::get_SERVER_APP_VERSION()), clientResVersion,
+                                   value(URLSetting::get_SERVER_RES_VERSION())));
+    Logger::Log(fmt::format("LOGIN_URL = {0}\nREPORT_ERROR_URL = {1}\nAPP_DOWNLOAD_URL = {2}\nSERVER_RESOURCE_ADDR = {3}\n"
+                            "serverAppVersion = {4}\nserverResVersion = {5}\n",
+                            value(URLSetting::get_LOGIN_URL()), value(URLSetting::get_REPORT_ERROR_URL()),
+                            value(URLSetting::get_APP_DOWNLOAD_URL()), value(URLSetting::get_SERVER_RESOURCE_URL()),
+                            value(URLSetting::get_SERVER_APP_VERSION()), value(URLSetting::get_SERVER_RES_VERSION())));
+}
+
+engine::Routine AssetbundleUpdater::InternalGetUrlList() {
+    HOTFIX(AssetbundleUpdaterHooks, InternalGetUrlList_0, engine::Routine, this);
+    return InternalGetUrlListBody();
+}
+
+engine::Routine AssetbundleUpdater::InternalGetUrlListBody() {
+    static constexpr const char* SERVER_URL_FILE = "AssetBundleServerUrl.txt";
+    // 1. The packaged base address.
+    std::string base;
+    auto request = Bundles()->RequestAssetFileAsync(SERVER_URL_FILE);
+    if (request) {
+        co_await request;
+        if (ErrorOf(request).empty()) base = request->get_text();
+    }
+    // 2. to 4.
+    if (!Channel()->IsGooglePlay()) URLSetting::set_APP_DOWNLOAD_URL(base + Channel()->GetProductName() + ".apk");
+    Logger::Log("InternalGetUrlList" + base);
+    URLSetting::set_SERVER_RESOURCE_URL(base + "AssetBundles/");
+    // 5.
+    if (request) request->Dispose();
+    co_await DownloadLocalServerAppVersion();
+    co_await DownloadLocalServerResVersion();
+}
+
+engine::Routine AssetbundleUpdater::DownloadLocalServerAppVersion() {
+    HOTFIX(AssetbundleUpdaterHooks, DownloadLocalServerAppVersion_0, engine::Routine, this);
+    return DownloadLocalServerVersion(BuildUtils::AppVersionFileName, true);
+}
+
+engine::Routine AssetbundleUpdater::DownloadLocalServerResVersion() {
+    HOTFIX(AssetbundleUpdaterHooks, DownloadLocalServerResVersion_0, engine::Routine, this);
+    return DownloadLocalServerVersion(BuildUtils::ResVersionFileName, false);
+}
+
+engine::Routine AssetbundleUpdater::DownloadLocalServerVersion(const char* fileName, bool isApp) {
+    auto request = Download(fileName, Limits.indexBytes);
+    if (request) co_await request;
+    const std::string error = ErrorOf(request);
+    if (!error.empty()) {
+        co_await DownloadFailed("Download :  ", request, fileName, error);
+        co_return;
+    }
+    const std::string version = TrimVersionText(request->get_text());
+    if (isApp) {
+        URLSetting::set_SERVER_APP_VERSION(version);
+    } else {
+        URLSetting::set_SERVER_RES_VERSION(version);
+    }
+    request->Dispose();
+}
+
+engine::Routine AssetbundleUpdater::OutnetGetUrlList() {
+    HOTFIX(AssetbundleUpdaterHooks, OutnetGetUrlList_0, engine::Routine, this);
+    return OutnetGetUrlListBody();
+}
+
+engine::Routine AssetbundleUpdater::OutnetGetUrlListBody() {
+    // "Run it again from its first step" is this loop: a server that fails a thousand times costs
+    // a thousand notices, not a thousand nested routines.
+    for (;;) {
+        // 1. and 2.
+        std::string status = "0";
+        const std::string statusUrl = Channel()->GetIosStatusURL();
+        if (!statusUrl.empty()) {
+            UrlListRecord statusRecord;
+            co_await FetchUrlList(statusUrl, statusRecord);
+            if (!statusRecord.isSuc) {
+                co_await Notify("", Text(21), Text(4));
+            } else {
+                const std::string body(statusRecord.wwwbytes.begin(), statusRecord.wwwbytes.end());
+                status = ServerUrlList::StatusOf(body, Channel()->get_resVersion());
+            }
+        }
+        // 3. and 4.
+        UrlListRecord record;
+        co_await FetchUrlList(Channel()->GetStartUpURL(status), record);
+        if (!record.isSuc) co_await Notify("", Text(21), Text(4));
+        // 5. and 6.
+        const std::string body(record.wwwbytes.begin(), record.wwwbytes.end());
+        if (!record.isSuc || !ServerUrlList::Apply(body, engine::Application::identifier())) {
+            Logger::LogError("Get url list for args {0} with err : {1}", "", "Deserialize url list null!");
+            // A list that came back but does not read waits for the same answer as a failed
+            // request, instead of asking the server again at once, forever.
+            if (record.isSuc) co_await Notify("", Text(21), Text(4));
+            continue;
+        }
+        // 7.
+        Logger::Log("OutnetGetUrlList == end");
+        co_return;
+    }
+}
+
+// ---- resource update --------------------------------------------------------------------------
+
+engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
+    HOTFIX(AssetbundleUpdaterHooks, CheckGameUpdate_0, engine::Routine, this, isInternal);
+    return CheckGameUpdateBody(isInternal);
+}
+
+engine::Routine AssetbundleUpdater::CheckGameUpdateBody(bool isInternal) {
+    // 1. and 2.
+    Logger::Log("Resource download url : " + URLSetting::get_SERVER_RESOURCE_URL().value_or(""));
+    auto start = Clock::now();
+    UpdateJournal::DiscardStaging(VersionRules::PersistentBundleFolder());
+    co_await CheckIfNeededUpdate(isInternal);
+    Logger::Log("CheckIfNeededUpdate use {0}ms", ElapsedMs(start));
+    // 3. and 4.
+    FilterPendingNames();
+    if (needDownloadList.empty()) {
+        Logger::Log("No resources to update...");
+        co_await UpdateFinish();
+        co_return;
+    }
+    // 5.
+    start = Clock::now();
+    co_await GetDownloadAssetBundlesSize();
+    Logger::Log("GetDownloadAssetBundlesSize : {0}, use {1}ms", KBSizeToString(downloadSize), ElapsedMs(start));
+    // 6. The prompt has no way to decline.
+    if (ShowUpdatePrompt(downloadSize) || !isInternal) {
+        co_await Notify(Text(15), ReplaceAll(Text(16), "{0}", KBSizeToString(downloadSize)), Text(4));
+    }
+    // 7.
+    SetStatusText(17);
+    SetSlider(0);
+    ShowSlider(true);
+    totalDownloadCount = static_cast<int>(needDownloadList.size());
+    finishedDownloadCount = 0;
+    Logger::Log("{0} resources to update...", totalDownloadCount);
+    start = Clock::now();
+    // 8.
+    co_await StartUpdate();
+    Logger::Log("Update use {0}ms", ElapsedMs(start));
+    SetSlider(1);
+    start = Clock::now();
+    // 9.
+    co_await UpdateFinish();
+    Logger::Log("UpdateFinish use {0}ms", ElapsedMs(start));
+}
+
+void AssetbundleUpdater::FilterPendingNames() {
+    std::erase_if(needDownloadList, [](const std::string& name) {
+        if (name.empty()) return true;
+        if (UpdateJournal::IsAcceptedName(name)) return false;
+        Logger::LogError("Refused bundle name outside its folder : " + name);
+        return true;
+    });
+}
+
+bool AssetbundleUpdater::ShowUpdatePrompt(int size) {
+    HOTFIX(AssetbundleUpdaterHooks, ShowUpdatePrompt_0, bool, this, size);
+    const bool onWifi =
+        engine::Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (UPDATE_SIZE_LIMIT <= 0 && onWifi) return false;
+    return size >= UPDATE_SIZE_LIMIT;
+}
+
+engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
+    HOTFIX(AssetbundleUpdaterHooks, CheckIfNeededUpdate_0, engine::Routine, this, isInternal);
+    return CheckIfNeededUpdateBody(isInternal);
+}
+
+engine::Routine AssetbundleUpdater::CheckIfNeededUpdateBody(bool isInternal) {
+    localManifest = Bundles()->get_curManifest();
+    if (!localManifest) localManifest = std::make_shared<Manifest>();
+    hostManifest = std::make_shared<Manifest>();
+    hostManifestBytes_.clear();
+    co_await DownloadHostManifest(hostManifest->get_AssetbundleName(), isInternal);
+    needDownloadList = localManifest->CompareTo(hostManifest);
+}
+
+engine::Routine AssetbundleUpdater::DownloadHostManifest(std::string downloadManifestUrl, bool isInternal) {
+    HOTFIX(AssetbundleUpdaterHooks, DownloadHostManifest_0, engine::Routine, this, downloadManifestUrl, isInternal);
+    return DownloadHostManifestBody(std::move(downloadManifestUrl), isInternal);
+}
+
+engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, bool isInternal) {
+    for (;;) {
+        auto request = Download(name, Limits.indexBytes);
+        if (request) co_await request;
+        std::string error = ErrorOf(request);
+        std::shared_ptr<engine::AssetBundle> bundle = error.empty() ? request->get_assetbundle() : nullptr;
+        // An answer that is no manifest bundle (an error page served as 200) would be stored as
+        // the manifest and break the next start: it is a failed download.
+        if (error.empty() && !bundle) error = "not a manifest bundle";
+        if (!error.empty()) {
+            co_await DownloadFailed("Download host manifest :  ", request, name, error);
+            if (isInternal) co_return;
+            continue;
+        }
+        hostManifest->LoadFromAssetbundle(bundle);
+        hostManifestBytes_ = request->get_bytes();
+        hostManifest->SaveBytes(hostManifestBytes_);
+        bundle->Unload(false);
+        request->Dispose();
+        co_return;
+    }
+}
+
+engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
+    HOTFIX(AssetbundleUpdaterHooks, GetDownloadAssetBundlesSize_0, engine::Routine, this);
+    return GetDownloadAssetBundlesSizeBody();
+}
+
+engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
+    for (;;) {
+        auto request = Download(BuildUtils::AssetBundlesSizeFileName, Limits.indexBytes);
+        if (request) co_await request;
+        const std::string error = ErrorOf(request);
+        if (!error.empty()) {
+            co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName, error);
+            continue;
+        }
+        const std::string text = request->get_text();
+        request->Dispose();
+        downloadSize = 0;
+        bundleSizes_ = SizeList::Parse(text);
+        std::int64_t total = 0;
+        for (const std::string& name : needDownloadList) {
+            const auto it = bundleSizes_.find(name);
+            if (it == bundleSizes_.end()) {
+                Logger::LogError("no assetbundle size info : " + name);
+                continue;
+            }
+            total += it->second;
+        }
+        downloadSize = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
+        co_return;
+    }
+}
+
+engine::Routine AssetbundleUpdater::StartUpdate() {
+    HOTFIX(AssetbundleUpdaterHooks, StartUpdate_0, engine::Routine, this);
+    return StartUpdateBody();
+}
+
+engine::Routine AssetbundleUpdater::StartUpdateBody() {
+    for (;;) {
+        // 1. One pass: the pump clears isDownloading once nothing is in flight.
+        downloadingRequest.clear();
+        isDownloading = true;
+        hasError = false;
+        while (isDownloading) co_await engine::NextFrame{};
+        // 2. and 3.
+        if (needDownloadList.empty()) co_return;
+        co_await Notify(Text(13), Text(19), Text(12));
+    }
+}
+
+engine::Routine AssetbundleUpdater::UpdateFinish() {
+    HOTFIX(AssetbundleUpdaterHooks, UpdateFinish_0, engine::Routine, this);
+    return UpdateFinishBody();
+}
+
+engine::Routine AssetbundleUpdater::UpdateFinishBody() {
+    // 1.
+    SetStatusText(20);
+    // 2. and 3. The version and the manifest are staged beside the bundles and the whole set is
+    // committed at once, the stored manifest last.
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    const std::string serverResVersion = URLSetting::get_SERVER_RES_VERSION().value_or("");
+    std::vector<std::string> commit = stagedNames_;
+    if (GameUtility::SafeWriteAllText(UpdateJournal::StagingPath(bundleDir, BuildUtils::ResVersionFileName), serverResVersion)) {
+        commit.push_back(BuildUtils::ResVersionFileName);
+    }
+    if (hostManifest && !hostManifestBytes_.empty() &&
+        GameUtility::SafeWriteAllBytes(UpdateJournal::StagingPath(bundleDir, hostManifest->get_AssetbundleName()),
+                                       hostManifestBytes_)) {
+        commit.push_back(hostManifest->get_AssetbundleName());
+    }
+    UpdateJournal::Commit(bundleDir, commit);
+    stagedNames_.clear();
+    clientResVersion = serverResVersion;
+    Channel()->set_resVersion(clientResVersion);
+    // 4.
+    AssetBundleManager* bundles = Bundles();
+    co_await bundles->Cleanup();
+    co_await bundles->Initialize();
+    // 5.
+    XLuaManager* lua = XLuaManager::Instance();
+    const std::string luaBundle = lua->get_AssetbundleName();
+    bundles->SetAssetBundleResident(luaBundle, true);
+    if (auto loader = bundles->LoadAssetBundleAsync(luaBundle)) {
+        co_await loader;
+        loader->Dispose();
+    }
+    // 6.
+    lua->Restart();
+    lua->StartHotfix(false);
+}
+
+// ---- the download pump ------------------------------------------------------------------------
+
+void AssetbundleUpdater::Update() {
+    HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
+    if (!isDownloading) return;
+    CollectFinished();
+    if (!hasError) StartPending();
+    if (downloadingRequest.empty()) isDownloading = false;
+    ShowProgress();
+}
+
+void AssetbundleUpdater::CollectFinished() {
+    for (std::size_t i = downloadingRequest.size(); i-- > 0;) {
+        const std::shared_ptr<ResourceWebRequester> request = downloadingRequest[i];
+        if (!request->IsDone()) continue;
+        const std::string name = request->get_assetbundleName();
+        std::string error = request->get_error().value_or("");
+        if (error.empty() && StageDownload(*request, error)) {
+            bytefinish += static_cast<std::int64_t>(request->get_bytes().size());
+        }
+        downloadingRequest.erase(downloadingRequest.begin() + static_cast<std::ptrdiff_t>(i));
+        if (error.empty()) {
+            Logger::Log("Finish downloading file : " + name + "\n from url : " + request->get_url());
+            ++finishedDownloadCount;
+        } else {
+            Logger::LogError("Error when downloading file : " + name + "\n from url : " + request->get_url() +
+                             "\n err : " + error);
+            hasError = true;
+            needDownloadList.push_back(name);
+        }
+        request->Dispose();
+    }
+}
+
+bool AssetbundleUpdater::StageDownload(ResourceWebRequester& request, std::string& error) {
+    const std::string name = request.get_assetbundleName();
+    const auto& bytes = request.get_bytes();
+    const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
+    const engine::Hash128 actual = engine::Hash128::Compute(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    if (actual != expected) {
+        error = "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
+        return false;
+    }
+    // A file that cannot be written still counts as finished (the write logs it); the next check
+    // finds it missing and fetches it again.
+    const std::string path = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
+    if (!path.empty() && GameUtility::SafeWriteAllBytes(path, bytes)) stagedNames_.push_back(name);
+    return true;
+}
+
+void AssetbundleUpdater::StartPending() {
+    bool started = false;
+    while (static_cast<int>(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
+        const std::string name = std::move(needDownloadList.back());
+        needDownloadList.pop_back();
+        auto request = Download(name, BundleCap(name));
+        if (!request) {
+            needDownloadList.push_back(name);
+            hasError = true;
+            break;
+        }
+        downloadingRequest.push_back(std::move(request));
+        started = true;
+    }
+    // Queued downloads start in this frame, not the next one, so a slot that frees is used at once.
+    if (started) Bundles()->StartQueuedRequests();
+}
+
+void AssetbundleUpdater::ShowProgress() {
+    const float slice = totalDownloadCount > 0 ? 1.0f / static_cast<float>(totalDownloadCount) : 0.0f;
+    float partial = 0.0f;
+    for (const auto& request : downloadingRequest) {
+        const float progress = request->Progress();
+        partial += slice * progress;
+        Logger::Log("downloadingRequest[i].url :" + request->get_url() +
+                    " downloadingRequest[i].progress : " + fmt::format("{}", progress));
+    }
+    const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
+    Logger::Log(fmt::format("progressValue : {}  tmpProgress : {}", progress, partial));
+    SetSlider(progress);
+    SetProgressText(KBSizeToString(static_cast<int>(bytefinish / 1024)) + "/" + KBSizeToString(downloadSize) + "(" +
+                    std::to_string(finishedDownloadCount) + "/" + std::to_string(totalDownloadCount) + ")");
+}
+
+engine::Routine AssetbundleUpdater::DownloadFailed(std::string what, std::shared_ptr<ResourceWebRequester> request,
+                                                   std::string name, std::string error) {
+    const std::string url = UrlOf(request);
+    if (request) name = request->get_assetbundleName();
+    co_await Notify(Text(13), Text(14), Text(12));
+    Logger::LogError(what + name + "\n from url : " + url + "\n err : " + error);
+    if (request) request->Dispose();
+}
+
+std::shared_ptr<ResourceWebRequester> AssetbundleUpdater::Download(const std::string& name, std::uint64_t maxBytes) {
+    auto request = Bundles()->DownloadAssetBundleAsync(name);
+    if (request) request->SetTransferLimits(Limits.stallSeconds, maxBytes);
+    return request;
+}
+
+std::uint64_t AssetbundleUpdater::BundleCap(const std::string& name) const {
+    const auto it = bundleSizes_.find(name);
+    if (it == bundleSizes_.end() || it->second <= 0) return Limits.unlistedBundleBytes;
+    return static_cast<std::uint64_t>(it->second) * 1024 + Limits.marginBytes;
+}
+
+// ---- notices and HTTP -------------------------------------------------------------------------
+
+engine::Routine AssetbundleUpdater::Notify(std::string title, std::string content, std::string button) {
+    UINoticeTip* tip = UINoticeTip::Instance();
+    tip->ShowOneButtonTip(title, content, button, nullptr);
+    co_await tip->WaitForResponse();
+}
+
+engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord& record) {
+    // The callback may outlive this routine (the updater can be destroyed mid-request), so it
+    // fills a record of its own that the routine copies once complete.
+    auto shared = std::make_shared<UrlListRecord>();
+    SimpleHttp::HttpGet(
+        url, {}, {},
+        [shared](std::shared_ptr<engine::WebRequest> www) {
+            std::string reason;
+            if (!www) {
+                reason = "www null";
+            } else if (!www->error().empty()) {
+                reason = www->error();
+            } else if (www->bytes().empty()) {
+                reason = "bytes length 0";
+            } else {
+                shared->wwwbytes = www->bytes();
+                shared->isSuc = true;
+            }
+            if (!shared->isSuc) Logger::LogError("Get url list for args {0} with err : {1}", "", reason);
+            shared->GetUrlListComplete = true;
+        },
+        URL_LIST_TIMEOUT_SECONDS);
+    while (!shared->GetUrlListComplete) co_await engine::NextFrame{};
+    record = std::move(*shared);
+}

@@ -1,0 +1,140 @@
+#include "update/UpdateJournal.h"
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "bundles/BundlePathRules.h"
+#include "launch/Logger.h"
+#include "update/GameUtility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* JOURNAL_HEADER = "gameshell update journal 1";
+constexpr const char* JOURNAL_END = "end";
+
+fs::path BundleFolderOf(const std::string& persistentDir) { return fs::u8path(persistentDir) / "AssetBundles"; }
+
+bool FirstPartIs(const std::string& name, const char* part) {
+    const std::string p(part);
+    return name == p || name.rfind(p + "/", 0) == 0 || name.rfind(p + "\\", 0) == 0;
+}
+
+std::string JournalText(const std::vector<std::string>& names) {
+    std::string text = std::string(JOURNAL_HEADER) + "\n";
+    for (const std::string& name : names) text += name + "\n";
+    return text + JOURNAL_END + "\n";
+}
+
+// The names of a whole journal, or none for a journal that is torn or not ours.
+std::optional<std::vector<std::string>> ReadJournal(const fs::path& file) {
+    const std::optional<std::string> text = GameUtility::SafeReadAllText(file.string());
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
+    std::string line;
+    if (!std::getline(in, line) || line != JOURNAL_HEADER) return std::nullopt;
+    std::vector<std::string> names;
+    while (std::getline(in, line)) {
+        if (line == JOURNAL_END) return names;
+        names.push_back(line);
+    }
+    return std::nullopt;
+}
+
+// Moves every staged name into place, in order; a name already moved (no staged file) is
+// skipped. Stops at the first failure, so the manifest never lands before the bundles it names.
+bool MoveIntoPlace(const fs::path& bundleDir, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (!UpdateJournal::IsAcceptedName(name)) {
+            Logger::LogError("Update journal names a file outside its folder : " + name);
+            continue;
+        }
+        const fs::path staged = bundleDir / UpdateJournal::StagingFolderName / fs::u8path(name);
+        const fs::path target = bundleDir / fs::u8path(name);
+        std::error_code ec;
+        if (!fs::is_regular_file(staged, ec)) continue;
+        fs::create_directories(target.parent_path(), ec);
+        fs::rename(staged, target, ec);
+        if (ec) {
+            Logger::LogError("Update commit cannot move " + name + " : " + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveStagingAndJournal(const fs::path& bundleDir) {
+    std::error_code ec;
+    fs::remove(bundleDir / UpdateJournal::JournalFileName, ec);
+    fs::remove_all(bundleDir / UpdateJournal::StagingFolderName, ec);
+}
+
+// A kill while the journal was being written leaves its temporary file (the write renames a
+// temporary file over the journal); it never became the journal, so it goes.
+void RemoveJournalLeftovers(const fs::path& bundleDir) {
+    const std::string prefix = std::string(UpdateJournal::JournalFileName) + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(bundleDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code ignore;
+            fs::remove(it->path(), ignore);
+        }
+    }
+}
+
+}  // namespace
+
+bool UpdateJournal::IsAcceptedName(const std::string& name) {
+    return !name.empty() && AssetBundles::BundlePathRules::IsContainedName(name) &&
+           !FirstPartIs(name, StagingFolderName) && !FirstPartIs(name, JournalFileName);
+}
+
+std::string UpdateJournal::StagingPath(const std::string& bundleDir, const std::string& name) {
+    if (!IsAcceptedName(name)) {
+        Logger::LogError("Refused file name outside its folder : " + name);
+        return {};
+    }
+    return (fs::u8path(bundleDir) / StagingFolderName / fs::u8path(name)).string();
+}
+
+void UpdateJournal::DiscardStaging(const std::string& bundleDir) {
+    const fs::path dir = fs::u8path(bundleDir);
+    std::error_code ec;
+    if (fs::exists(dir / JournalFileName, ec)) return;
+    fs::remove_all(dir / StagingFolderName, ec);
+}
+
+bool UpdateJournal::Commit(const std::string& bundleDir, const std::vector<std::string>& names) {
+    const fs::path dir = fs::u8path(bundleDir);
+    if (!GameUtility::SafeWriteAllText((dir / JournalFileName).string(), JournalText(names))) {
+        Logger::LogError("Update commit cannot write its journal; the installed resources stay in use");
+        return false;
+    }
+    const bool moved = MoveIntoPlace(dir, names);
+    // A failed move keeps the journal, so the next start finishes the moves.
+    if (moved) RemoveStagingAndJournal(dir);
+    return moved;
+}
+
+void UpdateJournal::Recover(const std::string& persistentDir) {
+    const fs::path dir = BundleFolderOf(persistentDir);
+    std::error_code ec;
+    RemoveJournalLeftovers(dir);
+    const fs::path journal = dir / JournalFileName;
+    if (!fs::exists(journal, ec)) {
+        if (fs::exists(dir / StagingFolderName, ec)) Logger::Log("Update journal: discarding an unfinished download");
+        fs::remove_all(dir / StagingFolderName, ec);
+        return;
+    }
+    const std::optional<std::vector<std::string>> names = ReadJournal(journal);
+    if (!names) {
+        Logger::LogError("Update journal unreadable: discarding the staged files");
+        RemoveStagingAndJournal(dir);
+        return;
+    }
+    Logger::Log("Update journal: finishing a committed update of {0} files", names->size());
+    if (MoveIntoPlace(dir, *names)) RemoveStagingAndJournal(dir);
+}

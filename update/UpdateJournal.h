@@ -1,0 +1,36 @@
+#pragma once
+// UpdateJournal: makes a resource update land whole. Downloaded files wait in a staging folder
+// inside the persistent "AssetBundles" folder; the commit first writes a journal naming every
+// staged file in the order they move (bundles, then "res_version.bytes", the manifest bundle
+// "AssetBundles" last: the one switch point), then moves them into place and drops the journal
+// and the staging folder. A journal is written whole (temporary file and rename), so after a kill
+// at any moment the persistent folder holds either no journal (the old set; staged files are
+// discarded) or a whole journal (the new set, once the moves are finished again).
+//
+// The launch chain calls UpdateJournal::Recover(Application::persistentDataPath()) on start,
+// before the version rules and the bundle manager read anything from the persistent folder.
+// Main thread only.
+#include <string>
+#include <vector>
+
+class UpdateJournal {
+public:
+    static constexpr const char* StagingFolderName = ".staging";
+    static constexpr const char* JournalFileName = ".update_journal";
+
+    // Rolls a committed update forward or discards an uncommitted one. `persistentDir` is the
+    // persistent data folder (the one holding "AssetBundles").
+    static void Recover(const std::string& persistentDir);
+
+    // The staging location of a relative file name under `bundleDir` (the persistent
+    // "AssetBundles" folder); "" (logged) for a name that would leave its folder or that names the
+    // staging folder or the journal itself.
+    static std::string StagingPath(const std::string& bundleDir, const std::string& name);
+    // Empties the staging folder unless a committed journal waits for its moves.
+    static void DiscardStaging(const std::string& bundleDir);
+    // Writes the journal for `names` (staged names, in moving order) and moves them into place.
+    // False when the journal could not be written: nothing moved, the old set stays in use.
+    static bool Commit(const std::string& bundleDir, const std::vector<std::string>& names);
+
+    static bool IsAcceptedName(const std::string& name);
+};
