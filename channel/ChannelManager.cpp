@@ -10,7 +10,7 @@
 #include "channel/Channels.h"
 #include "engine/platform/PushNotifications.h"
 #include "launch/Logger.h"
-#include "update/BuildUtils.h"
+#include "util/TextParse.h"
 
 namespace GameChannel {
 
@@ -162,7 +162,7 @@ std::string ChannelManager::GetStartUpURL(const std::string& curStatus) {
         LogNoChannel("GetStartUpURL");
         return {};
     }
-    const bool experimental = BuildUtils::ParseInt32(curStatus) == 1;
+    const bool experimental = TextParse::ParseInt32(curStatus) == 1;
     return channel->get_START_UP_URL() + (experimental ? "_exp?" : "?") + CacheBreaker();
 }
 
