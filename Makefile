@@ -1,7 +1,7 @@
 # The two commands of the contract: `make demo` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test test-tsan fuzz-build demo bench fuzz clean
+.PHONY: all deps build test test-tsan fuzz-build demo bench fuzz lint clean
 
 all: build
 
@@ -38,6 +38,10 @@ bench: deps
 
 fuzz: deps
 	bash fuzz/run.sh
+
+# clang-format and clang-tidy over the files changed since main (LINT_BASE=rev to choose).
+lint:
+	bash scripts/lint.sh $(LINT_BASE)
 
 clean:
 	rm -rf build

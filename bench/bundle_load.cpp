@@ -7,8 +7,8 @@
 //             LoadAssetAsync for every asset of every bundle and frames stepped with no cap until
 //             every loader is done and every asset is in hand (timed);
 //   raw read: every bundle file opened and read whole into a byte vector (timed).
-// Runs alternate between the two and the medians are compared, so a busy machine slows both
-// sides alike. Prints the ratio and its spread over the runs.
+// Runs alternate in pairs between the two (bench/PairedRatio.h), so a busy machine slows both
+// sides alike. Prints the median pair ratio and its interquartile range.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/ResourceWebRequester.h"
+#include "bench/PairedRatio.h"
 #include "engine/assets/AssetBundleBuilder.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Hash128.h"
@@ -44,7 +45,6 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int BUNDLE_COUNT = 500;
-constexpr int RUNS = 15;
 
 struct BundleFile {
     std::string name;
@@ -208,18 +208,25 @@ int main() {
     int frames = 0;
     ManagerRun(files, packaged, persistent, &frames);
 
-    std::vector<double> manager, raw, ratios, frameCounts;
+    // Pairs of raw read and manager load, alternating (bench/PairedRatio.h).
+    std::vector<double> frameCounts;
     bool failed = false;
-    for (int run = 0; run < RUNS && !failed; ++run) {
-        const double r = RawRun(files);
-        frames = 0;
-        const double m = ManagerRun(files, packaged, persistent, &frames);
-        frameCounts.push_back(frames);
-        failed = r <= 0 || m <= 0;
-        raw.push_back(r);
-        manager.push_back(m);
-        ratios.push_back(m / r);
-    }
+    bench::RatioOptions options;
+    options.budgetSeconds = 30;
+    const bench::Ratio ratio = bench::MeasureRatioOfRuns(
+        [&] {
+            const double r = RawRun(files);
+            failed |= r <= 0;
+            return r;
+        },
+        [&] {
+            frames = 0;
+            const double m = ManagerRun(files, packaged, persistent, &frames);
+            frameCounts.push_back(frames);
+            failed |= m <= 0;
+            return m;
+        },
+        options);
     engine::Engine::Reset();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -227,13 +234,8 @@ int main() {
         std::printf("bundle_load: FAILED (a run did not load every asset)\n");
         return 1;
     }
-    const double rawMedian = Median(raw);
-    const double managerMedian = Median(manager);
-    std::printf("bundle_load: %d bundles, %.1f MiB; raw read median %.2f ms, manager median %.2f ms\n",
-                BUNDLE_COUNT, static_cast<double>(total) / (1024.0 * 1024.0), rawMedian * 1e3, managerMedian * 1e3);
-    std::printf("bundle_load: per-run ratios from %.2f to %.2f over %d runs; median %.0f frames per manager run\n",
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), RUNS,
-                Median(frameCounts));
-    std::printf("bundle_load: manager/raw-read ratio = %.2f (goal within 1.5)\n", managerMedian / rawMedian);
+    std::printf("bundle_load: %d bundles, %.1f MiB; median %.0f frames per manager run\n", BUNDLE_COUNT,
+                static_cast<double>(total) / (1024.0 * 1024.0), Median(frameCounts));
+    bench::PrintRatio("bundle_load", "manager/raw-read time", "reading the same files raw", ratio, "within 1.5");
     return 0;
 }

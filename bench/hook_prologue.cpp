@@ -1,5 +1,6 @@
 // The cost of the hook prologue: a hookable operation with an empty slot against the same body
-// without the prologue, measured in the same run. Prints the ratio at the end.
+// without the prologue, measured in the same run. The table shows both; the ratio line comes from
+// alternating pairs of the two (bench/PairedRatio.h).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
-#include "bench/TimeReporter.h"
+#include "bench/PairedRatio.h"
 
 namespace {
 
@@ -47,17 +48,25 @@ void BM_HookedEmptySlot(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Plain)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HookedEmptySlot)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Plain)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HookedEmptySlot)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double plain = reporter.Time("BM_Plain"); plain > 0) {
-        std::printf("hook_prologue: hooked/plain median time ratio = %.3f (goal: within 1.05)\n",
-                    reporter.Time("BM_HookedEmptySlot") / plain);
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::string plain = kPath, hooked = kPath;
+    const bench::Ratio r = bench::MeasureRatio(
+        [&] {
+            NormalisePlain(plain);
+            benchmark::DoNotOptimize(plain.data());
+            plain[6] = '\\';
+        },
+        [&] {
+            NormaliseHooked(hooked);
+            benchmark::DoNotOptimize(hooked.data());
+            hooked[6] = '\\';
+        });
+    bench::PrintRatio("hook_prologue", "hooked/plain time", "the body without the prologue", r, "within 1.05");
     return 0;
 }

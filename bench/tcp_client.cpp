@@ -31,6 +31,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "bench/PairedRatio.h"
 #include "net/ByteArray.h"
 #include "net/NetworkBase.h"
 #include "net/StreamBufferPool.h"
@@ -92,24 +93,10 @@ using CustomDataStruct::ByteArray;
 using Networks::NetworkBase;
 using Networks::TcpNetwork;
 
-constexpr int REPETITIONS = 5;
 // The client's default receive buffer; the reference reads into one of the same size.
 constexpr std::size_t RECEIVE_BUFFER = 524288;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// "lo..hi" of the runs, each multiplied by `scale`.
-std::string Spread(const std::vector<double>& v, const char* format, double scale = 1.0) {
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    char text[128];
-    std::snprintf(text, sizeof text, format, *lo * scale, *hi * scale);
-    return text;
-}
 
 // A listening socket on 127.0.0.1 with an ephemeral port.
 class Listener {
@@ -338,6 +325,15 @@ RecvResult ClientRecv(int bodySize, std::uint64_t warm, std::uint64_t measured) 
     return {static_cast<double>(counted) / Seconds(elapsed), static_cast<double>(allocations) / counted};
 }
 
+// Whole exchanges are long: fewer pairs, a longer budget.
+bench::RatioOptions RunOptions() {
+    bench::RatioOptions o;
+    o.minPairs = 8;
+    o.budgetSeconds = 40;
+    o.pinToOneCore = false;
+    return o;
+}
+
 // The byte-array pool keeps at most 501 arrays of any sizes, so arrays left from a case with other
 // frame sizes would fill it for good; each case starts with an empty pool, as a client whose
 // packets have one size would run.
@@ -353,26 +349,25 @@ void EmptyBufferPool() {
     }
 }
 
+// Times per packet, so the pairs compare like times: the ratio is the client's packets per second
+// over the reference's.
 bool RecvCase(const char* name, int bodySize, std::uint64_t warm, std::uint64_t measured, double goal) {
-    std::vector<double> reference, client, ratios, allocations;
     EmptyBufferPool();
-    for (int r = 0; r < REPETITIONS; ++r) {
-        const RecvResult ref = ReferenceRecv(bodySize, warm, measured);
-        const RecvResult cli = ClientRecv(bodySize, warm, measured);
-        reference.push_back(ref.packetsPerSecond);
-        client.push_back(cli.packetsPerSecond);
-        ratios.push_back(cli.packetsPerSecond / ref.packetsPerSecond);
-        allocations.push_back(cli.allocationsPerPacket);
-    }
-    const double ratio = Median(ratios);
-    const double allocs = *std::max_element(allocations.begin(), allocations.end());
-    std::printf("tcp_client: recv %s reference = %.2f Mpkt/s (%s), client = %.2f Mpkt/s (%s)\n", name,
-                Median(reference) / 1e6, Spread(reference, "%.2f..%.2f", 1e-6).c_str(), Median(client) / 1e6,
-                Spread(client, "%.2f..%.2f", 1e-6).c_str());
-    std::printf("tcp_client: recv %s ratio = %.2f (goal >= %.1f, runs %s), allocations/packet = %.4f (goal 0)\n",
-                name, ratio, goal, Spread(ratios, "%.2f..%.2f").c_str(), allocs);
+    double allocs = 0;
+    const bench::Ratio ratio = bench::MeasureRatioOfRuns(
+        [&] {
+            const RecvResult cli = ClientRecv(bodySize, warm, measured);
+            allocs = std::max(allocs, cli.allocationsPerPacket);
+            return 1.0 / cli.packetsPerSecond;
+        },
+        [&] { return 1.0 / ReferenceRecv(bodySize, warm, measured).packetsPerSecond; }, RunOptions());
+    const std::string what = std::string("recv ") + name + " packets/s";
+    char goalText[32];
+    std::snprintf(goalText, sizeof goalText, ">= %.1f", goal);
+    bench::PrintRatio("tcp_client", what.c_str(), "a plain socket reader", ratio, goalText);
+    std::printf("tcp_client: recv %s allocations/packet = %.4f (goal 0)\n", name, allocs);
     std::fflush(stdout);
-    return ratio >= goal && allocs == 0.0;
+    return ratio.median >= goal && allocs == 0.0;
 }
 
 constexpr std::size_t MESSAGES = 1000000;
@@ -428,29 +423,11 @@ double ClientSend() {
 }
 
 bool SendCase() {
-    std::vector<double> bulk, each, client, bulkRatios, speedups;
-    for (int r = 0; r < REPETITIONS; ++r) {
-        const double b = BulkSend();
-        const double c = ClientSend();
-        const double e = PerMessageSend();
-        bulk.push_back(b);
-        client.push_back(c);
-        each.push_back(e);
-        bulkRatios.push_back(b / c);
-        speedups.push_back(e / c);
-    }
-    const double bulkRatio = Median(bulkRatios);
-    const double speedup = Median(speedups);
-    std::printf("tcp_client: send 10^6 x 64B bulk write = %.1f ms (%s), client = %.1f ms (%s), one send each = "
-                "%.1f ms (%s)\n",
-                Median(bulk) * 1e3, Spread(bulk, "%.1f..%.1f", 1e3).c_str(), Median(client) * 1e3,
-                Spread(client, "%.1f..%.1f", 1e3).c_str(), Median(each) * 1e3, Spread(each, "%.1f..%.1f", 1e3).c_str());
-    std::printf("tcp_client: send ratio to bulk write = %.2f (goal >= 0.5, runs %s)\n", bulkRatio,
-                Spread(bulkRatios, "%.2f..%.2f").c_str());
-    std::printf("tcp_client: send speedup over one send per message = %.1fx (goal >= 4, runs %s)\n", speedup,
-                Spread(speedups, "%.1f..%.1f").c_str());
-    std::fflush(stdout);
-    return bulkRatio >= 0.5 && speedup >= 4.0;
+    const bench::Ratio bulk = bench::MeasureRatioOfRuns(ClientSend, BulkSend, RunOptions());
+    bench::PrintRatio("tcp_client", "send 10^6 x 64B speed", "one bulk write", bulk, ">= 0.5");
+    const bench::Ratio each = bench::MeasureRatioOfRuns(ClientSend, PerMessageSend, RunOptions());
+    bench::PrintRatio("tcp_client", "send speedup", "one send per message", each, ">= 4");
+    return bulk.median >= 0.5 && each.median >= 4.0;
 }
 
 }  // namespace

@@ -10,11 +10,6 @@
 
 namespace binding {
 
-template <class R, class... Args>
-R CallHook(const LuaFunction& fn, Args&&... args) {
-    return fn.Call<R>(std::forward<Args>(args)...);
-}
-
 // The result of a filled-slot call: whether the hook ran, and its converted result.
 template <class R>
 struct HookResult {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "bundles/AssetBundleConfig.h"
 #include "engine/runtime/Routine.h"
 #include "launch/MonoSingleton.h"
 
@@ -87,7 +88,7 @@ class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
 public:
     using Requester = std::shared_ptr<ResourceWebRequester>;
 
-    static constexpr const char* ManifestBundleName = "AssetBundles";
+    static constexpr const char* ManifestBundleName = AssetBundleConfig::AssetBundlesFolderName;
     static constexpr int MAX_ASSETBUNDLE_CREATE_NUM = 5;
     static constexpr double UNLOAD_DELAY_SECONDS = 0.1;
 

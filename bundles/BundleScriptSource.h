@@ -2,8 +2,8 @@
 // BundleScriptSource: how the Lua host reads scripts out of the bundle manager: a package path
 // ("Lua/Util/Main.lua.bytes") maps to its asset name through the asset-path map, and the script's
 // text is the cached TextAsset of that name. Nothing here loads a bundle: the Lua bundle must be
-// resident and loaded first, which caches every script it holds. The launch chain hands these to
-// XLuaManager::SetScriptSource. Main thread only.
+// resident and loaded first, which caches every script it holds. XLuaManager reads its scripts
+// through these unless XLuaManager::SetScriptSource gave it another source. Main thread only.
 #include <optional>
 #include <string>
 

@@ -16,6 +16,7 @@
 
 #include "channel/ChannelServers.h"
 
+// clang-format off
 #define GAMESHELL_CHANNEL_CATALOGUE(X)                                                                             \
     X(Test, 0, TestChannel, "dev", 0, "Idle Veshari", "com.corvane.qelvo", CorvaneServerList, false, 0, 0,         \
       "corvane")                                                                                                    \
@@ -48,6 +49,7 @@
       true, 0, 0, "corvane")                                                                                        \
     X(Android_Tarsk, 14, AndroidTarskChannel, "tarsk_android", 15, "Tarsk", "com.corvane.qelvo", TarskResource,     \
       true, CH_ALL, MG_REPORT | MG_EXIT | MG_CUSTOM | MG_DEVICE_IDS, ASK_SDK)
+// clang-format on
 
 namespace GameChannel {
 

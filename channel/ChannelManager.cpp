@@ -10,7 +10,7 @@
 #include "channel/Channels.h"
 #include "engine/platform/PushNotifications.h"
 #include "launch/Logger.h"
-#include "update/BuildUtils.h"
+#include "util/TextParse.h"
 
 namespace GameChannel {
 
@@ -46,8 +46,7 @@ std::string Printable(const std::string& text) {
 std::shared_ptr<BaseChannel> MakeChannel(std::int32_t value) {
     switch (static_cast<ChannelType>(value)) {
 #define GAMESHELL_CHANNEL_FACTORY(member, value, Class, ...) \
-    case ChannelType::member:                                \
-        return std::make_shared<Class>();
+    case ChannelType::member: return std::make_shared<Class>();
         GAMESHELL_CHANNEL_CATALOGUE(GAMESHELL_CHANNEL_FACTORY)
 #undef GAMESHELL_CHANNEL_FACTORY
     }
@@ -163,7 +162,7 @@ std::string ChannelManager::GetStartUpURL(const std::string& curStatus) {
         LogNoChannel("GetStartUpURL");
         return {};
     }
-    const bool experimental = BuildUtils::ParseInt32(curStatus) == 1;
+    const bool experimental = TextParse::ParseInt32(curStatus) == 1;
     return channel->get_START_UP_URL() + (experimental ? "_exp?" : "?") + CacheBreaker();
 }
 
@@ -195,7 +194,8 @@ void ChannelManager::SDKPay(const std::string& payData) {
 
 void ChannelManager::SDKData(const std::string& userData) {
     HOTFIX(ChannelManagerHooks, SDKData_0, void, this, userData);
-    if (channel && NamedChannelHas(get_channelName(), MG_SEND_DATA)) AndroidSDKHelper::FuncCall("DoSendData", {userData});
+    if (channel && NamedChannelHas(get_channelName(), MG_SEND_DATA))
+        AndroidSDKHelper::FuncCall("DoSendData", {userData});
 }
 
 void ChannelManager::SDKReport(const std::string& type, const std::string& userData) {

@@ -1,6 +1,6 @@
 #include "channel/ChannelType.h"
 
-#include "update/BuildUtils.h"
+#include "util/TextParse.h"
 
 namespace GameChannel {
 
@@ -14,7 +14,7 @@ bool IsChannelTypeMember(std::int32_t value) {
 }
 
 std::optional<std::int32_t> ParseChannelType(std::string_view text) {
-    const std::string_view name = BuildUtils::TrimWhiteSpace(text);
+    const std::string_view name = TextParse::TrimWhiteSpace(text);
     for (std::size_t i = 0; i < CHANNEL_TYPE_NAMES.size(); ++i) {
         if (CHANNEL_TYPE_NAMES[i] == name) return static_cast<std::int32_t>(i);
     }
@@ -22,7 +22,7 @@ std::optional<std::int32_t> ParseChannelType(std::string_view text) {
     if (name.empty()) return std::nullopt;
     const char first = name.front();
     if (!(first == '+' || first == '-' || (first >= '0' && first <= '9'))) return std::nullopt;
-    return BuildUtils::ParseInt32(name);
+    return TextParse::ParseInt32(name);
 }
 
 }  // namespace GameChannel

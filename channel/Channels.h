@@ -6,6 +6,7 @@
 
 namespace GameChannel {
 
+// clang-format off
 class TestChannel final : public CatalogueChannel { public: TestChannel() : CatalogueChannel(ChannelType::Test) {} };
 class IOSCorvaneChannel final : public CatalogueChannel { public: IOSCorvaneChannel() : CatalogueChannel(ChannelType::IOS_Corvane) {} };
 class AndroidQuenbyChannel final : public CatalogueChannel { public: AndroidQuenbyChannel() : CatalogueChannel(ChannelType::Android_Quenby) {} };
@@ -20,5 +21,6 @@ class IOSVelmoraCnChannel final : public CatalogueChannel { public: IOSVelmoraCn
 class IOSMorvikChannel final : public CatalogueChannel { public: IOSMorvikChannel() : CatalogueChannel(ChannelType::iOS_Morvik) {} };
 class IOSPellowChannel final : public CatalogueChannel { public: IOSPellowChannel() : CatalogueChannel(ChannelType::iOS_Pellow) {} };
 class AndroidTarskChannel final : public CatalogueChannel { public: AndroidTarskChannel() : CatalogueChannel(ChannelType::Android_Tarsk) {} };
+// clang-format on
 
 }  // namespace GameChannel

@@ -17,9 +17,13 @@ endfunction()
 # One test executable per folder of tests/: tests_<folder>, linked against the shell and tools,
 # the test support library and GoogleTest. Extra libraries follow LIBS; NO_SHELL links LIBS
 # instead of the shell and tools (for the layers below them); LABELS tsan adds the folder to the
-# ThreadSanitizer run.
+# ThreadSanitizer run. Every test has a time-out (TIMEOUT seconds, default 120), so a hang fails
+# fast instead of holding the run.
 function(gameshell_test folder)
-  cmake_parse_arguments(T "NO_SHELL" "" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "NO_SHELL" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   list(APPEND srcs ${T_SOURCES})
   if(NOT srcs)
@@ -40,7 +44,7 @@ function(gameshell_test folder)
   endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
   if("tsan" IN_LIST T_LABELS)
     add_dependencies(tsan_tests ${target})

@@ -11,7 +11,7 @@ packages=(
   libxxhash-dev liblz4-dev libpng-dev libssl-dev
   libprotobuf-dev protobuf-compiler
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
-  nginx curl
+  nginx curl clang-format clang-tidy
 )
 
 missing=()

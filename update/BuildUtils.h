@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "bundles/AssetBundleConfig.h"
+
 class BuildUtils {
 public:
-    static constexpr const char* ManifestBundleName = "AssetBundles";
+    static constexpr const char* ManifestBundleName = AssetBundles::AssetBundleConfig::AssetBundlesFolderName;
     static constexpr const char* ChannelNameFileName = "channel_name.bytes";
     static constexpr const char* AppVersionFileName = "app_version.bytes";
     static constexpr const char* ResVersionFileName = "res_version.bytes";

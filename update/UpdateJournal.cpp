@@ -1,5 +1,7 @@
 #include "update/UpdateJournal.h"
 
+#include "bundles/AssetBundleConfig.h"
+
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -16,7 +18,9 @@ namespace {
 constexpr const char* JOURNAL_HEADER = "gameshell update journal 1";
 constexpr const char* JOURNAL_END = "end";
 
-fs::path BundleFolderOf(const std::string& persistentDir) { return fs::u8path(persistentDir) / "AssetBundles"; }
+fs::path BundleFolderOf(const std::string& persistentDir) {
+    return fs::u8path(persistentDir) / AssetBundles::AssetBundleConfig::AssetBundlesFolderName;
+}
 
 bool FirstPartIs(const std::string& name, const char* part) {
     const std::string p(part);

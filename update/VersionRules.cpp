@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* BUNDLE_FOLDER = "AssetBundles";
+constexpr const char* BUNDLE_FOLDER = BuildUtils::ManifestBundleName;
 
 }  // namespace
 

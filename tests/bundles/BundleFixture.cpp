@@ -16,6 +16,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "update/URLSetting.h"
+#include "tests/support/StepLoop.h"
 
 namespace fs = std::filesystem;
 
@@ -112,13 +113,7 @@ void BundleTest::InitializeManager() {
 void BundleTest::Step(double dt) { engine::Engine::Step(dt); }
 
 bool BundleTest::StepUntil(const std::function<bool()>& done, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Step();
-    }
-    return true;
+    return testsupport::StepUntil(done, 0.001, limitMs);
 }
 
 }  // namespace bundletest

@@ -23,6 +23,7 @@
 #include "tools/pack/PackTool.h"
 #include "update/GameUtility.h"
 #include "update/URLSetting.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -60,16 +61,12 @@ protected:
         WriteProjectFile(pkg + "Lua/Main.lua.bytes", "return 'v2'");
         Pack(dir / "project", "", dir / "server", "1.0.1");
 
-        server_.set_keep_alive_max_count(1);
-        ASSERT_TRUE(server_.set_mount_point("/", dir / "server"));
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-        URLSetting::set_SERVER_RESOURCE_URL("http://127.0.0.1:" + std::to_string(port_) + "/");
+        ASSERT_TRUE(server_.Mount(dir / "server"));
+        ASSERT_TRUE(server_.Start());
+        URLSetting::set_SERVER_RESOURCE_URL(server_.Url("/"));
     }
     void TearDown() override {
-        server_.stop();
-        thread_.join();
+        server_.Stop();
         BundleTest::TearDown();
     }
 
@@ -99,9 +96,7 @@ protected:
         return request;
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LoopbackHttpServer server_;
 };
 
 TEST_F(UpdateRoadTest, ChangedLuaBundleIsDownloadedStoredAndServedAfterReinitialise) {

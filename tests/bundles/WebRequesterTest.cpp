@@ -15,6 +15,7 @@
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"
 #include "tests/bundles/BundleFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace bundletest {
 namespace {
@@ -38,13 +39,13 @@ protected:
     void SetUp() override {
         BundleTest::SetUp();
         bundle_ = BuildBundle({"ui.assetbundle", {{"UI/a.bytes", "alpha"}}, {}});
-        server_.Get("/ui.assetbundle", [this](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/ui.assetbundle", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(bundle_.begin(), bundle_.end()), "application/octet-stream");
         });
-        server_.Get("/garbage.assetbundle", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/garbage.assetbundle", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("not a bundle at all", "application/octet-stream");
         });
-        server_.Get("/short", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/short", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(1000, "application/octet-stream",
                                      [](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset > 0) return false;
@@ -52,17 +53,13 @@ protected:
                                          return true;
                                      });
         });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        ASSERT_TRUE(server_.Start());
     }
     void TearDown() override {
-        server_.stop();
-        thread_.join();
+        server_.Stop();
         BundleTest::TearDown();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
     // A started requester for `url`, updated frame by frame until done.
     std::shared_ptr<ResourceWebRequester> Fetch(const std::string& url) {
@@ -77,9 +74,7 @@ protected:
     }
 
     Bytes bundle_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LoopbackHttpServer server_;
 };
 
 TEST_F(WebRequesterTest, SequenceFromOneKeptAcrossReuseAndPoolOrder) {

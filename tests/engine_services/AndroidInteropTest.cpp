@@ -12,7 +12,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using engine::AndroidInterop;
 using engine::Application;
 using engine::GameObject;
 using engine::SceneMessages;
-using engine_services_test::TempFolder;
+using testsupport::TempDir;
 
 // A listener component answering two methods through registered handlers.
 class SdkListener : public engine::Component {
@@ -66,7 +66,7 @@ protected:
         for (int i = 0; i < n; ++i) SceneMessages::Drain();
     }
 
-    TempFolder dir;
+    testsupport::TempDir dir;
     GameObject* object = nullptr;
     engine::Ref<GameObject> handle;
     SdkListener* listener = nullptr;
@@ -285,7 +285,7 @@ TEST(PushNotifications, KeepsItsStates) {
     }
 
     // A new run starts fresh.
-    TempFolder dir;
+    testsupport::TempDir dir;
     Application::Configure({dir.path(), dir / "p", dir / "c", {}});
     EXPECT_FALSE(PushNotifications::isInitialised());
     EXPECT_FALSE(PushNotifications::IsPushStopped());

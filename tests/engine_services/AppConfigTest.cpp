@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine_services/LogCapture.h"
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ using engine::HttpSettings;
 using engine::NetworkReachability;
 using engine::RuntimePlatform;
 using engine::SystemLanguage;
-using engine_services_test::LogCapture;
-using engine_services_test::TempFolder;
+using testsupport::LogCapture;
+using testsupport::TempDir;
 
 void ExpectDefaults(const AppConfig& config) {
     EXPECT_EQ(config.identifier, AppConfig::DEFAULT_IDENTIFIER);
@@ -30,7 +30,7 @@ void ExpectDefaults(const AppConfig& config) {
 }
 
 TEST(AppConfig, MissingFileGivesDefaults) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     ExpectDefaults(AppConfig::Load(dir.path()));
 }
 
@@ -65,7 +65,7 @@ TEST(AppConfig, DeepNestingIsRefusedAndOrdinaryNestingKept) {
 }
 
 TEST(AppConfig, ReadsEveryKnownMember) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     dir.Write("app.json", R"({
         "identifier": "com.example.demo",
         "version": "2.3.4",

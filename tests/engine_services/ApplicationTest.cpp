@@ -6,13 +6,13 @@
 #include "engine/runtime/AppConfig.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Screen.h"
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using engine::AppOptions;
 using engine::Application;
-using engine_services_test::TempFolder;
+using testsupport::TempDir;
 
 // Restores an environment variable at the end of a test.
 class ScopedEnv {
@@ -35,7 +35,7 @@ private:
 };
 
 TEST(Application, FoldersFollowTheOptions) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     dir.Write("game/app.json", R"({"identifier": "com.example.folders", "platform": "WindowsEditor"})");
     Application::Configure({dir / "game", dir / "persist", dir / "cache", {}});
     std::string root = dir.path().generic_string();
@@ -56,7 +56,7 @@ TEST(Application, FoldersFollowTheOptions) {
 }
 
 TEST(Application, DefaultFoldersArePerUserAndPerIdentifier) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     dir.Write("game/app.json", R"({"identifier": "com.example.user", "packaged": "content"})");
     ScopedEnv data("XDG_DATA_HOME", (dir / "xdg-data").string());
     ScopedEnv cache("XDG_CACHE_HOME", (dir / "xdg-cache").string());
@@ -74,7 +74,7 @@ TEST(Application, DefaultFoldersArePerUserAndPerIdentifier) {
 }
 
 TEST(Application, SettingsReachTheRuntime) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     dir.Write("app.json", R"({"systemLanguage": "Japanese", "reachability": "NotReachable",
                               "screen": {"width": 800, "height": 600, "dpi": 320}, "version": "1.2.3"})");
     Application::Configure({dir.path(), dir / "p", dir / "c", {}});
@@ -90,7 +90,7 @@ TEST(Application, SettingsReachTheRuntime) {
 }
 
 TEST(Application, OpenURLRecordsAddressesInOrderAndNothingForEmpty) {
-    TempFolder dir;
+    testsupport::TempDir dir;
     Application::Configure({dir.path(), dir / "p", dir / "c", {}});
     Application::OpenURL("https://example.test/download?a=1&b=2");
     Application::OpenURL("");

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 TEST(AtomicFileTest, FailuresLeaveTheTargetAndNoTemporary) {
-    engine_services_test::TempFolder dir;
+    testsupport::TempDir dir;
     dir.Write("a/target", "old");
     dir.Write("plain", "a file where a folder is expected");
     struct Case {

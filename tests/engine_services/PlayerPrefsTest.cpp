@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "engine/runtime/Application.h"
-#include "tests/engine_services/LogCapture.h"
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using engine::Application;
 using engine::PlayerPrefs;
-using engine_services_test::TempFolder;
+using testsupport::TempDir;
 
 class PlayerPrefsTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         return names;
     }
 
-    TempFolder dir;
+    testsupport::TempDir dir;
 };
 
 TEST_F(PlayerPrefsTest, ValuesSurviveTheNextRun) {
@@ -67,7 +67,7 @@ TEST_F(PlayerPrefsTest, DamagedFileGivesEmptyPrefsAndIsKeptAside) {
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         dir.Write("persist/prefs.json", text);
-        engine_services_test::LogCapture log;
+        testsupport::LogCapture log;
         PlayerPrefs::Reload();
         EXPECT_TRUE(log.HasError("prefs.json: not a preferences file; starting with empty preferences"));
         EXPECT_FALSE(PlayerPrefs::HasKey("a"));

@@ -7,7 +7,7 @@
 
 #include "engine/render/Framebuffer.h"
 #include "engine/runtime/Screen.h"
-#include "tests/engine_services/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST(ScreenCapture, ReadPixelsCopiesOnlyWhatBothSurfacesHold) {
 }
 
 TEST(ScreenCapture, ScreenshotFileIsWrittenWhole) {
-    engine_services_test::TempFolder dir;
+    testsupport::TempDir dir;
     engine::Screen::SetResolution(16, 9, true);
     Framebuffer::ScreenBuffer().Clear(Color32(0, 128, 255));
     std::string path = (dir / "shot_1.png").string();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/web/WebRequest.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace engine {
 namespace {
@@ -73,28 +74,27 @@ protected:
 
     void SetUp() override {
         // Keep-alive connections would hold the server's stop for seconds.
-        server_.set_keep_alive_max_count(1);
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
+        server_.routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("nope", "text/plain");
         });
-        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("", "text/plain");
         });
-        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        server_.routes().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server_.routes().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
-        server_.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
                 if (offset > 0) return false;
                 sink.write("0123456789", 10);
                 return false;  // the server drops the connection with 90 bytes owed
             });
         });
-        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(SLOW_SIZE, "application/octet-stream",
                                      [this](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset == SLOW_SIZE / 2 && !gate_.WaitOpen()) return false;
@@ -103,15 +103,15 @@ protected:
                                          return true;
                                      });
         });
-        server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
             gate_.WaitOpen();
             res.set_content("late", "text/plain");
         });
-        server_.Get("/sized", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/sized", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(CAPPED_SIZE, 's'), "application/octet-stream");
         });
         // No announced length: only the bytes received can tell the body is too large.
-        server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        server_.routes().Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
                 if (offset >= CAPPED_SIZE) {
                     sink.done();
@@ -122,23 +122,17 @@ protected:
                 return true;
             });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        ASSERT_TRUE(WaitUntil([this] { return server_.is_running(); }));
+        ASSERT_TRUE(server_.Start());
     }
 
     void TearDown() override {
         gate_.Open();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
+        server_.Stop();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LoopbackHttpServer server_;
     Gate gate_;
 };
 

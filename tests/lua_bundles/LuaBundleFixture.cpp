@@ -23,6 +23,7 @@
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/URLSetting.h"
+#include "tests/support/StepLoop.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +52,7 @@ void LuaBundleFixture::TearDown() { ResetProcessState(); }
 void LuaBundleFixture::Script(const std::string& moduleName, const std::string& text) {
     std::string path = moduleName;
     std::replace(path.begin(), path.end(), '.', '/');
-    const std::string prelude = "local function record(s) local f = assert(io.open([[" + (dir / "trace.txt") +
+    const std::string prelude = "local function record(s) local f = assert(io.open([[" + (dir / "trace.txt").string() +
                                 "]], 'a')) f:write(tostring(s), '\\n') f:close() end ";
     Asset("Lua/" + path + ".lua.bytes", prelude + text);
 }
@@ -119,14 +120,7 @@ std::string LuaBundleFixture::Eval(const std::string& expression) {
 void LuaBundleFixture::Step(double dt) { engine::Engine::Step(dt); }
 
 bool LuaBundleFixture::StepUntil(const std::function<bool()>& done, double dt, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        // The bundle files are read by the web worker thread; give it a moment between frames.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Step(dt);
-    }
-    return true;
+    return testsupport::StepUntil(done, dt, limitMs);
 }
 
 XLuaManager* LuaBundleFixture::host() { return XLuaManager::Instance(); }

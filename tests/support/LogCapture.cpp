@@ -38,6 +38,14 @@ std::size_t LogCapture::Count(std::string_view part) const {
     return n;
 }
 
+bool LogCapture::HasError(std::string_view part) const {
+    for (const std::string& e : Errors())
+        if (e.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t LogCapture::ErrorCount() const { return Errors().size(); }
+
 void LogCapture::Clear() {
     std::lock_guard lock(mutex_);
     lines_.clear();

@@ -27,6 +27,9 @@ public:
     // True when some line contains `part`.
     bool Contains(std::string_view part) const;
     std::size_t Count(std::string_view part) const;
+    // Whether some error line contains `part`; the number of error lines.
+    bool HasError(std::string_view part) const;
+    std::size_t ErrorCount() const;
     void Clear();
 
 private:

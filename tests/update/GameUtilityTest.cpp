@@ -93,7 +93,7 @@ TEST_F(GameUtilityTest, AWriteThatCannotReplaceItsTargetLeavesNothingBehind) {
     EXPECT_EQ(Read(dir / "busy/inside.txt"), "kept");
     EXPECT_TRUE(LeftoverTemporaries(dir.path()).empty());
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0].rfind("SafeWriteAllBytes failed! path = " + (dir / "busy") + " with err = ", 0), 0u)
+    EXPECT_EQ(log.Errors()[0].rfind("SafeWriteAllBytes failed! path = " + (dir / "busy").string() + " with err = ", 0), 0u)
         << log.Errors()[0];
 }
 

@@ -25,7 +25,9 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
 #include "engine/runtime/AtomicFile.h"
+#include "bundles/AssetBundleConfig.h"
 #include "tools/pack/PackRules.h"
+#include "update/BuildUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +35,13 @@ namespace tools {
 
 namespace {
 
-constexpr const char* MANIFEST_BUNDLE = "AssetBundles";
-constexpr const char* MAP_FILE = "AssetsMap.bytes";
-constexpr const char* SIZE_FILE = "assetbundls_size.bytes";
-constexpr const char* APP_VERSION_FILE = "app_version.bytes";
-constexpr const char* RES_VERSION_FILE = "res_version.bytes";
-constexpr const char* CHANNEL_FILE = "channel_name.bytes";
+// The build's file names, from the classes that read them.
+constexpr const char* MANIFEST_BUNDLE = BuildUtils::ManifestBundleName;
+constexpr const char* MAP_FILE = AssetBundles::AssetBundleConfig::AssetsPathMapFileName;
+constexpr const char* SIZE_FILE = BuildUtils::AssetBundlesSizeFileName;
+constexpr const char* APP_VERSION_FILE = BuildUtils::AppVersionFileName;
+constexpr const char* RES_VERSION_FILE = BuildUtils::ResVersionFileName;
+constexpr const char* CHANNEL_FILE = BuildUtils::ChannelNameFileName;
 constexpr const char* RULES_FILE = "PackRules.json";
 
 using Bytes = std::vector<std::uint8_t>;
@@ -308,7 +311,7 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
         error = "nothing to write: give --packaged and/or --server";
         return false;
     }
-    const fs::path root = fs::path(o.projectDir) / "Assets" / "AssetsPackage";
+    const fs::path root = fs::path(o.projectDir) / "Assets" / AssetBundles::AssetBundleConfig::AssetsFolderName;
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         error = root.string() + " is not a folder";
