@@ -1,5 +1,6 @@
 // The Lua host over real scripts read through its loader: module names, error texts, the hotfix
 // and game entry points, restarts, and which events reach the game.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
+#include "binding/LuaRoutine.h"
+#include "lua/CoroutineRunner.h"
 #include "lua/LuaUpdater.h"
 #include "lua/XLuaManager.h"
 #include "tests/lua/LuaHostFixture.h"
@@ -222,6 +225,38 @@ TEST_F(XLuaManagerTest, RestartFromInsideLuaKeepsTheRunningEnvironmentUntilItIsI
     EXPECT_NE(log.Count("cannot be disposed now"), 0u);
     EXPECT_EQ(Eval("afterRestart"), "nil") << "the host now holds the new environment";
     Step();  // the retired environment is disposed by the next frame
+    host()->SafeDoString("ok = true");
+    EXPECT_EQ(Eval("ok"), "true");
+}
+
+// The engine resumes the coroutine from C: the main state's stack is empty while it runs.
+TEST_F(XLuaManagerTest, RestartFromACoroutineTheEngineResumesWaitsUntilItIsIdle) {
+    WriteGame();
+    host()->OnInit();
+    auto* runner = engine::GameObject::Create("Runner")->AddComponent<CoroutineRunner>();
+    host()->SafeDoString(
+        "co = coroutine.create(function()\n"
+        "  coroutine.yield()\n"
+        "  native.XLuaManager.Instance:Restart()\n"
+        "  local t = {} for i = 1, 100 do t[i] = tostring(i) end\n"
+        "  finished = #t\n"
+        "end)");
+    binding::LuaEnv* env = host()->GetLuaEnv();
+    engine::Routine routine;
+    {
+        std::lock_guard lock(env->Mutex());
+        lua_getglobal(env->L(), "co");
+        routine = binding::Get<engine::Routine>(env->L(), -1);
+        lua_pop(env->L(), 1);
+    }
+    bool done = false;
+    runner->YieldAndCallback(std::move(routine), [&] { done = true; });
+    ClearTrace();
+    Step(3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Trace(), (Lines{"main"})) << "the fresh environment ran the common entry";
+    EXPECT_NE(log.Count("cannot be disposed now"), 0u);
+    Step();
     host()->SafeDoString("ok = true");
     EXPECT_EQ(Eval("ok"), "true");
 }
