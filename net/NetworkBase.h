@@ -33,7 +33,7 @@ namespace Networks {
 
 class TcpSocket;
 
-class NetworkBase {
+class NetworkBase : public std::enable_shared_from_this<NetworkBase> {
 public:
     using ReceivePkgHandler = std::function<void(const CustomDataStruct::ByteArray&)>;
 

@@ -14,7 +14,7 @@ class BinaryReader;
 class BinaryWriter;
 class MemoryStream;
 
-class StreamBuffer {
+class StreamBuffer : public std::enable_shared_from_this<StreamBuffer> {
 public:
     // A zero-filled array of bufferSize bytes; a size of 0 or less fails with std::invalid_argument.
     StreamBuffer(int bufferSize, bool canWrite, bool canRead);

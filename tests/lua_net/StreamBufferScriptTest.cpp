@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
 #include "tests/lua_net/LuaNetFixture.h"
 
@@ -204,6 +205,30 @@ TEST_F(StreamBufferScriptTest, AWriterOutlivesTheScriptsReferenceToItsBuffer) {
         at = s.Position .. '/' .. s.Length
     )");
     EXPECT_EQ(Eval("at"), "6/16");
+}
+
+}  // namespace
+
+namespace {
+
+// A hook keeps its receiver; the buffer is then freed by its only owner.
+TEST_F(StreamBufferScriptTest, AKeptReceiverOfAFreedBufferReadsAsNull) {
+    Run(R"(
+        native.hotfix(native.CustomDataStruct.StreamBuffer, 'get_size', function(self) kept = self return 7 end)
+    )");
+    auto buffer = std::make_shared<CustomDataStruct::StreamBuffer>(16, true, true);
+    EXPECT_EQ(buffer->get_size(), 7);
+    EXPECT_EQ(Eval("kept:IsNull()"), "false");
+    EXPECT_EQ(Eval("tostring(kept):match('^[^:]*')"), "CustomDataStruct.StreamBuffer") << "the Lua name, not the C++ one";
+    buffer.reset();
+    EXPECT_EQ(Eval("kept:IsNull()"), "true");
+    EXPECT_EQ(Eval("native.IsNull(kept)"), "true");
+    const std::string error = ErrorOf("return kept:SetPosition(0)");
+    EXPECT_NE(error.find("SetPosition"), std::string::npos) << error;
+    EXPECT_NE(error.find("StreamBuffer"), std::string::npos) << error;
+    const std::string property = ErrorOf("return kept.canRead");
+    EXPECT_NE(property.find("canRead"), std::string::npos) << property;
+    Run("native.hotfix(native.CustomDataStruct.StreamBuffer, 'get_size', nil)");
 }
 
 }  // namespace
