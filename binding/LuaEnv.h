@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "binding/LuaMutex.h"
+
 struct lua_State;
 
 namespace binding {
@@ -18,7 +20,8 @@ namespace binding {
 // Lock order, kept everywhere in the binding and the layers that use it:
 //   1. the Lua lock (LuaCore::mutex) comes first; pool and queue locks are taken after it, never
 //      the other way round;
-//   2. no thread joins or waits for another thread while it holds the Lua lock;
+//   2. no thread joins or waits for another thread while it holds the Lua lock (LuaUnlock lets
+//      go of it for the wait);
 //   3. no hookable operation is called while a pool or queue lock is held (a filled slot takes
 //      the Lua lock);
 //   4. engine events raised on worker threads reach Lua through the main thread.
@@ -27,7 +30,7 @@ namespace binding {
 // disposed) and the lock. Handles hold a weak_ptr to it.
 struct LuaCore {
     lua_State* L = nullptr;
-    std::recursive_mutex mutex;
+    LuaMutex mutex;
     // Calls into Lua now running, on any of the environment's threads (the main state or a
     // coroutine the engine resumes); changed under `mutex`.
     int running = 0;
@@ -59,7 +62,7 @@ public:
     LuaEnv& operator=(const LuaEnv&) = delete;
 
     lua_State* L() const { return core_->L; }
-    std::recursive_mutex& Mutex() { return core_->mutex; }
+    LuaMutex& Mutex() { return core_->mutex; }
     const std::shared_ptr<LuaCore>& Core() const { return core_; }
     bool IsDisposed() const { return core_->L == nullptr; }
 

@@ -51,11 +51,12 @@ struct BufferPart {
     std::shared_ptr<StreamBuffer> owner;
     StreamBuffer* buffer = nullptr;
     P* part = nullptr;
+    std::uint64_t lease = 0;
 
     P& Get() const {
         // A disposed buffer has forgotten its storage (a live one has at least one byte) and has
-        // destroyed the part.
-        if (!buffer || buffer->get_size() == 0) throw CustomDataStruct::StreamClosedError();
+        // destroyed the part; a recycled one belongs to its next owner.
+        if (!buffer || buffer->get_size() == 0 || buffer->Lease() != lease) throw CustomDataStruct::StreamClosedError();
         return *part;
     }
 };
@@ -71,6 +72,8 @@ std::pair<StreamBuffer*, std::shared_ptr<StreamBuffer>> BufferArg(lua_State* L, 
     std::shared_ptr<StreamBuffer> owner;
     if (binding::ObjectHandle* h = binding::ToHandle(L, idx); h && h->strong) {
         owner = std::shared_ptr<StreamBuffer>(h->strong, buffer);
+    } else if (h && h->isWeakShared) {
+        owner = std::shared_ptr<StreamBuffer>(h->owner.lock(), buffer);
     }
     return {buffer, std::move(owner)};
 }
@@ -81,6 +84,7 @@ W MakePart(lua_State* L, decltype(std::declval<W>().part) (StreamBuffer::*get)()
     W w;
     w.part = (buffer->*get)();
     w.buffer = buffer;
+    w.lease = buffer->Lease();
     w.owner = std::move(owner);
     return w;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "binding/LuaMutex.h"
 #include "launch/Logger.h"
 #include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
@@ -142,14 +143,25 @@ void NetworkBase::StopAllThread() {
 }
 
 void NetworkBase::StopReceiveThreadNow() {
-    std::lock_guard lock(mThreadLock);
-    if (!mReceiveThread.joinable()) return;
-    mReceiveWork.store(false);
-    NotifyThreads();
-    mReceiveMsgQueue.WakeWaiters();
-    if (auto socket = ClientSocket()) socket->WakeReceiver();
-    mReceiveThread.join();
-    mReceiveThread = std::thread();
+    std::thread receiver;
+    {
+        std::lock_guard lock(mThreadLock);
+        if (!mReceiveThread.joinable()) return;
+        mReceiveWork.store(false);
+        NotifyThreads();
+        mReceiveMsgQueue.WakeWaiters();
+        if (auto socket = ClientSocket()) socket->WakeReceiver();
+        receiver = std::move(mReceiveThread);
+    }
+    Join(receiver);
+}
+
+void NetworkBase::Join(std::thread& thread) {
+    if (!thread.joinable()) return;
+    // The thread may be waiting for the Lua lock (a hook on GetBuffer, the receive or send path,
+    // the connect completion), and a Close called from Lua holds it: let go for the wait.
+    binding::LuaUnlock unlocked;
+    thread.join();
 }
 
 void NetworkBase::DoClose() {

@@ -7,7 +7,12 @@
 // Threads: the main thread runs every public operation and all handlers; the connect completion
 // and the receive thread (and a derived class's send thread) hand packets and events over through
 // locked queues. The state and the work flags are atomics. Close waits for the threads, so it
-// must not be called from one of them. Set the handlers before Connect.
+// must not be called from one of them.
+//
+// Lock order (the binding's, see binding/LuaEnv.h): the Lua lock before any lock of this layer;
+// no join or wait for a thread while holding the Lua lock (Join lets go of it); no hookable
+// operation is called while a pool, queue or thread lock is held; connection events reach Lua
+// on the main thread only (UpdateNetwork).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -88,6 +93,9 @@ protected:
     void SetClientSocket(std::shared_ptr<TcpSocket> socket);
     // Stops and joins the receive thread without hooks or events (for destructors).
     void StopReceiveThreadNow();
+    // Joins a thread that was taken out of its member under mThreadLock; the caller holds no
+    // pool or queue lock, and any Lua lock it holds is let go for the wait.
+    static void Join(std::thread& thread);
     // Called by the receive thread when the pool has run out of arrays for the packets it cuts.
     // While UpdateNetwork is handing a batch to the handler, the arrays of that batch are about to
     // come back to the pool: it waits until they are back (UpdateNetwork signals the end of its

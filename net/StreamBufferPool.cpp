@@ -10,6 +10,7 @@
 #include "net/BriefMutex.h"
 #include "net/PoolQueue.h"
 #include "net/StreamBuffer.h"
+#include "launch/Logger.h"
 
 namespace CustomDataStruct {
 
@@ -68,23 +69,34 @@ std::shared_ptr<StreamBuffer> StreamBufferPool::GetStream(int expectedSize, bool
         if (!queue.Empty()) {
             streamCount.fetch_sub(1);
             stream = queue.Pop();
-            stream->SetOperate(canWrite, canRead);
+            stream->MarkPooled(false);
         }
     }
-    if (!stream) stream = std::make_shared<StreamBuffer>(expectedSize, canWrite, canRead);
+    // Hookable operations run outside the pool's lock: a filled slot takes the Lua lock.
+    if (stream) stream->SetOperate(canWrite, canRead);
+    else stream = std::make_shared<StreamBuffer>(expectedSize, canWrite, canRead);
     return stream;
 }
 
 void StreamBufferPool::RecycleStream(std::shared_ptr<StreamBuffer> stream) {
     HOTFIX(StreamBufferPoolHooks, RecycleStream_0, void, stream);
-    if (!stream || stream->get_size() == 0) return;
-    StreamPool& pool = streamPool();
-    std::lock_guard lock(pool.lock);
-    auto& queue = pool.queues[stream->get_size()];
+    if (!stream) return;
+    // Rule: a buffer is in the pool at most once, and whoever recycled it keeps nothing that
+    // writes into it. The claim is taken first, so a second recycle is refused before anything
+    // touches the buffer the next owner may already hold.
+    if (!stream->MarkPooled(true)) {
+        Logger::LogError("StreamBuffer recycled twice");
+        return;
+    }
+    const int size = stream->get_size();
+    if (size == 0) return;
+    // Hookable operations run before the pool's lock is taken: a filled slot takes the Lua lock.
     stream->ClearBuffer();
     stream->ResetStream();
+    StreamPool& pool = streamPool();
+    std::lock_guard lock(pool.lock);
     streamCount.fetch_add(1);
-    queue.Push(std::move(stream));
+    pool.queues[size].Push(std::move(stream));
 }
 
 ByteArray StreamBufferPool::GetBuffer(int expectedSize) {

@@ -112,9 +112,7 @@ void TcpNetwork::ConnectCallback(std::shared_ptr<TcpSocket> socket, std::string 
     NotifyThreads();
 }
 
-void TcpNetwork::JoinConnectThread() {
-    if (mConnectThread.joinable()) mConnectThread.join();
-}
+void TcpNetwork::JoinConnectThread() { Join(mConnectThread); }
 
 void TcpNetwork::StartAllThread() {
     HOTFIX(TcpNetworkHooks, StartAllThread_0, void, this);
@@ -140,14 +138,17 @@ void TcpNetwork::StopAllThread() {
 }
 
 void TcpNetwork::StopSendThreadNow() {
-    std::lock_guard lock(mThreadLock);
-    if (!mSendThread.joinable()) return;
-    mSendWork.store(false);
-    NotifyThreads();
-    mSendSemaphore.ProduceResrouce(1);
-    if (auto socket = ClientSocket()) socket->WakeSender();
-    mSendThread.join();
-    mSendThread = std::thread();
+    std::thread sender;
+    {
+        std::lock_guard lock(mThreadLock);
+        if (!mSendThread.joinable()) return;
+        mSendWork.store(false);
+        NotifyThreads();
+        mSendSemaphore.ProduceResrouce(1);
+        if (auto socket = ClientSocket()) socket->WakeSender();
+        sender = std::move(mSendThread);
+    }
+    Join(sender);
 }
 
 void TcpNetwork::DoClose() {

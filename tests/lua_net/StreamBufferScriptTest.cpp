@@ -232,3 +232,31 @@ TEST_F(StreamBufferScriptTest, AKeptReceiverOfAFreedBufferReadsAsNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// One buffer recycled twice would be handed to the next two GetStream calls; a writer kept past
+// the recycle would write into the next owner's bytes.
+TEST_F(StreamBufferScriptTest, ARecycledBufferIsPooledOnceAndItsOldWriterIsInert) {
+    Run(R"(
+        local P = native.CustomDataStruct.StreamBufferPool
+        local sb = P.GetStream(24, true, true)
+        oldWriter = sb.binaryWriter
+        oldReader = sb.binaryReader
+        P.RecycleStream(sb)
+        P.RecycleStream(sb)
+        a = P.GetStream(24, true, true)
+        b = P.GetStream(24, true, true)
+        same = rawequal(a, b) or a == b
+        writeOk, writeErr = pcall(function() oldWriter:WriteInt(99) end)
+        readOk = pcall(function() return oldReader:ReadInt32() end)
+        fresh = hex(a:ToArray(0, 4)) .. ' / ' .. hex(b:ToArray(0, 4))
+    )");
+    EXPECT_EQ(Eval("same"), "false");
+    EXPECT_TRUE(log.Contains("StreamBuffer recycled twice"));
+    EXPECT_EQ(Eval("writeOk"), "false");
+    EXPECT_EQ(Eval("readOk"), "false");
+    EXPECT_EQ(Eval("fresh"), "00 00 00 00 / 00 00 00 00");
+}
+
+}  // namespace
