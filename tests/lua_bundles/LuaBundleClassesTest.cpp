@@ -217,3 +217,31 @@ TEST_F(LuaBundleClassesTest, OutParametersAndDefaultsFromLua) {
 }
 
 }  // namespace
+
+namespace {
+
+// The getter makes a bundle that Lua reaches through a weak handle: something must own it.
+TEST_F(LuaBundleClassesTest, AScriptReadsTheManifestOutOfARequestersBundle) {
+    Launch();
+    host()->SafeDoString(R"(
+        local A = native.AssetBundles
+        req = A.AssetBundleManager.Instance:RequestAssetBundleAsync('AssetBundles')
+    )");
+    ASSERT_TRUE(StepUntil([&] { return Eval("req:IsDone()") == "true"; }));
+    host()->SafeDoString(R"(
+        local bundle = req.assetbundle
+        alive = not native.IsNull(bundle)
+        collectgarbage()
+        local manifest = native.AssetBundles.Manifest()
+        manifest:LoadFromAssetbundle(bundle)
+        count = manifest.Length
+        req:Dispose()
+        gone = native.IsNull(bundle)
+    )");
+    EXPECT_EQ(Eval("alive"), "true");
+    EXPECT_NE(Eval("count"), "0");
+    EXPECT_NE(Eval("count"), "nil");
+    EXPECT_EQ(Eval("gone"), "true") << "the requester let go of it";
+}
+
+}  // namespace
