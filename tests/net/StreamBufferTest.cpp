@@ -340,6 +340,9 @@ TEST(StreamBufferTest, ReaderFailuresLeaveThePositionAlone) {
         {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, [](BinaryReader& r) { r.ReadString(); },
          "BinaryReader encountered an invalid string length."},
         {"char cut off", {0xE4, 0xB8}, [](BinaryReader& r) { r.ReadChar(); }, eos},
+        {"bytes past the end", {1, 2}, [](BinaryReader& r) { r.ReadBytes(3); }, eos},
+        {"chars past the end", {'A', 'B'}, [](BinaryReader& r) { r.ReadChars(3); }, eos},
+        {"chars cut off", {'A', 0xE4, 0xB8}, [](BinaryReader& r) { r.ReadChars(2); }, eos},
     };
     for (const auto& c : cases) {
         StreamBuffer b(static_cast<int>(c.content.size()), false, true);
@@ -357,9 +360,8 @@ TEST(StreamBufferTest, MalformedCharactersReadAsReplacement) {
     EXPECT_EQ(r.ReadChar(), U'\uFFFD') << "a lead byte followed by no continuation";
     EXPECT_EQ(r.ReadChar(), U'A');
     EXPECT_EQ(r.ReadChar(), U'B');
-    EXPECT_EQ(r.ReadBytes(10), ByteArray()) << "raw runs stop at the end";
     b.SetPosition(2);
-    EXPECT_EQ(r.ReadChars(10), U"AB");
+    EXPECT_EQ(r.ReadChars(2), U"AB");
 }
 
 TEST(StreamBufferTest, WritesThatDoNotFitWriteNothing) {
