@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -124,26 +125,29 @@ TEST(StreamBufferTest, ArraysArePooledByExactLengthAndZeroFilled) {
     EXPECT_EQ(StreamBufferPool::bufferCount.load(), pooled);
 }
 
-TEST(StreamBufferTest, ArrayPoolStopsAtItsCap) {
-    const int size = 7771;
-    int added = 0;
-    while (StreamBufferPool::bufferCount.load() <= StreamBufferPool::BUFFER_POOL_SIZE) {
-        StreamBufferPool::RecycleBuffer(ByteArray(size, 1));
-        ++added;
+// The cap holds per size: after a burst of one size, another size is still pooled.
+TEST(StreamBufferTest, ArrayPoolStopsAtItsCapForEachSize) {
+    const std::size_t burst = 7771, other = 7772;
+    std::set<const std::uint8_t*> recycled;
+    std::vector<ByteArray> arrays;
+    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i) arrays.emplace_back(burst, 1);
+    for (auto& a : arrays) {
+        recycled.insert(a.data());
+        StreamBufferPool::RecycleBuffer(std::move(a));
     }
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1);
-    ByteArray extra(size, 1);
-    const auto* extraData = extra.data();
-    StreamBufferPool::RecycleBuffer(std::move(extra));
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1);
+    ByteArray single(other, 1);
+    const auto* singleData = single.data();
+    StreamBufferPool::RecycleBuffer(std::move(single));
+    EXPECT_EQ(StreamBufferPool::GetBuffer(static_cast<int>(other)).data(), singleData);
 
-    // Take back what this test pooled, so that later tests start below the cap; the dropped
-    // array is never handed out.
-    for (int i = 0; i < added; ++i) {
-        ByteArray b = StreamBufferPool::GetBuffer(size);
-        EXPECT_NE(b.data(), extraData);
+    // Take back what this test pooled, so that later tests start below the cap.
+    int pooled = 0;
+    for (;;) {
+        ByteArray b = StreamBufferPool::GetBuffer(static_cast<int>(burst));
+        if (!recycled.contains(b.data())) break;
+        ++pooled;
     }
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1 - added);
+    EXPECT_EQ(pooled, StreamBufferPool::BUFFER_POOL_SIZE + 1);
 }
 
 TEST(StreamBufferTest, CopiesAndArraysCheckTheirRanges) {
