@@ -202,12 +202,14 @@ void NetworkBase::Close() {
 
 void NetworkBase::SendMessage(ByteArray msgObj) {}
 
+// Rule: the handlers are read on the main thread only (Lua may assign them at any time); a
+// background thread queues which handler an event is for, and DeliverEvents reads it.
 void NetworkBase::ReportSocketConnected(ESocketError result, const std::string& msg) {
-    if (OnConnect) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnConnect});
+    AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, {}, NetworkEvt::Kind::Connect});
 }
 
 void NetworkBase::ReportSocketClosed(ESocketError result, const std::string& msg) {
-    if (OnClosed) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnClosed});
+    AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, {}, NetworkEvt::Kind::Closed});
 }
 
 void NetworkBase::AddNetworkEvt(NetworkEvt evt) {
@@ -326,7 +328,9 @@ void NetworkBase::DeliverEvents() {
         mTempEvtList.swap(mNetworkEvtList);
         mEventsQueued.store(false);
     }
-    for (const NetworkEvt& evt : mTempEvtList) {
+    for (NetworkEvt& evt : mTempEvtList) {
+        // A copy: the handler may replace itself while it runs.
+        evt.evtHandle = evt.kind == NetworkEvt::Kind::Connect ? OnConnect : OnClosed;
         if (!evt.evtHandle) continue;
         try {
             evt.evtHandle(evt.sender, evt.result, evt.msg);

@@ -7,7 +7,8 @@
 // Threads: the main thread runs every public operation and all handlers; the connect completion
 // and the receive thread (and a derived class's send thread) hand packets and events over through
 // locked queues. The state and the work flags are atomics. Close waits for the threads, so it
-// must not be called from one of them.
+// must not be called from one of them. The handlers are read on the main thread only, so a
+// script may set them at any time; an event is delivered to the handler set when it is delivered.
 //
 // Lock order (the binding's, see binding/LuaEnv.h): the Lua lock before any lock of this layer;
 // no join or wait for a thread while holding the Lua lock (Join lets go of it); no hookable

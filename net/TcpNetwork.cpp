@@ -71,13 +71,10 @@ void TcpNetwork::Dispose() {
 
 void TcpNetwork::DoConnect() {
     HOTFIX(TcpNetworkHooks, DoConnect_0, void, this);
-    std::string newServerIp;
-    AddressFamily family = AddressFamily::InterNetwork;
-    IPv6SupportMidleware::getIPType(mIp, std::to_string(mPort), newServerIp, family);
-    if (!newServerIp.empty()) mIp = newServerIp;
-
+    // The host is resolved once, by the connect thread (the socket opens for the family the
+    // answer gives): a lookup never holds up the frame.
     std::string error;
-    auto socket = TcpSocket::Create(family, error);
+    auto socket = TcpSocket::CreateUnopened(error);
     if (!socket) {
         Logger::LogError("connect failed code = " + error);
         ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -127,27 +126,19 @@ TEST(StreamBufferTest, ArraysArePooledByExactLengthAndZeroFilled) {
 
 // The cap holds per size: after a burst of one size, another size is still pooled.
 TEST(StreamBufferTest, ArrayPoolStopsAtItsCapForEachSize) {
-    const std::size_t burst = 7771, other = 7772;
-    std::set<const std::uint8_t*> recycled;
-    std::vector<ByteArray> arrays;
-    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i) arrays.emplace_back(burst, 1);
-    for (auto& a : arrays) {
-        recycled.insert(a.data());
-        StreamBufferPool::RecycleBuffer(std::move(a));
-    }
+    const int burst = 7771, other = 7772;
+    const int before = StreamBufferPool::bufferCount.load();
+    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i) StreamBufferPool::RecycleBuffer(ByteArray(burst, 1));
+    EXPECT_EQ(StreamBufferPool::bufferCount.load() - before, StreamBufferPool::BUFFER_POOL_SIZE + 1);
+
     ByteArray single(other, 1);
     const auto* singleData = single.data();
     StreamBufferPool::RecycleBuffer(std::move(single));
-    EXPECT_EQ(StreamBufferPool::GetBuffer(static_cast<int>(other)).data(), singleData);
+    EXPECT_EQ(StreamBufferPool::GetBuffer(other).data(), singleData) << "another size keeps its room";
 
     // Take back what this test pooled, so that later tests start below the cap.
-    int pooled = 0;
-    for (;;) {
-        ByteArray b = StreamBufferPool::GetBuffer(static_cast<int>(burst));
-        if (!recycled.contains(b.data())) break;
-        ++pooled;
-    }
-    EXPECT_EQ(pooled, StreamBufferPool::BUFFER_POOL_SIZE + 1);
+    for (int i = 0; i <= StreamBufferPool::BUFFER_POOL_SIZE; ++i) StreamBufferPool::GetBuffer(burst);
+    EXPECT_EQ(StreamBufferPool::bufferCount.load(), before);
 }
 
 TEST(StreamBufferTest, CopiesAndArraysCheckTheirRanges) {
