@@ -31,6 +31,8 @@
 #include "binding/Invoke.h"
 #include "binding/LuaEnv.h"
 #include "binding/Values.h"
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace binding {
 
@@ -49,7 +51,15 @@ class Class : public ClassBuilder {
 public:
     Class(LuaEnv& env, std::string fullName)
         : ClassBuilder(env, typeid(T), std::move(fullName), detail::EngineTypeName<T>(),
-                       std::is_base_of_v<engine::Object, T>) {}
+                       std::is_base_of_v<engine::Object, T>) {
+        // Rule: a component registered for Lua is in the engine's type registry too, so scripts
+        // can add it by type (AddMissingComponent, AddComponent) like the engine's own.
+        if constexpr (std::is_base_of_v<engine::Component, T>) {
+            if constexpr (requires { typename T::Self; }) {
+                if constexpr (std::is_same_v<typename T::Self, T>) engine::RegisterType<T>();
+            }
+        }
+    }
 
     // The members of B are offered by T's objects; a T converts wherever a B is expected.
     template <class B>
