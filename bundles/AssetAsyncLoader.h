@@ -11,6 +11,8 @@
 #include "bundles/BaseAssetAsyncLoader.h"
 #include "util/ObjectPool.h"
 
+struct LuaPrivateFields;
+
 namespace AssetBundles {
 
 class AssetBundleAsyncLoader;
@@ -35,6 +37,8 @@ class AssetAsyncLoader : public BaseAssetAsyncLoader,
                          public std::enable_shared_from_this<AssetAsyncLoader>,
                          public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     // Made by Get (public for the pool's make_shared only).
     AssetAsyncLoader();
 

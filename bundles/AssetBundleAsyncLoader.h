@@ -12,6 +12,8 @@
 #include "bundles/BaseAssetBundleAsyncLoader.h"
 #include "util/ObjectPool.h"
 
+struct LuaPrivateFields;
+
 namespace AssetBundles {
 
 #define ASSET_BUNDLE_ASYNC_LOADER_HOOKS(OP, CTOR) \
@@ -31,6 +33,8 @@ class AssetBundleAsyncLoader : public BaseAssetBundleAsyncLoader,
                                public std::enable_shared_from_this<AssetBundleAsyncLoader>,
                                public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     // Made by Get (public for the pool's make_shared only).
     AssetBundleAsyncLoader();
 

@@ -29,6 +29,8 @@
 #include "engine/runtime/Routine.h"
 #include "launch/MonoSingleton.h"
 
+struct LuaPrivateFields;
+
 namespace engine {
 class AssetBundle;
 class Object;
@@ -84,6 +86,8 @@ class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
     ENGINE_TYPE(AssetBundleManager, engine::Component)
 
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using Requester = std::shared_ptr<ResourceWebRequester>;
 
     static constexpr const char* ManifestBundleName = "AssetBundles";

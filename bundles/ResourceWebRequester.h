@@ -15,6 +15,8 @@
 #include "bundles/ResourceAsyncOperation.h"
 #include "util/ObjectPool.h"
 
+struct LuaPrivateFields;
+
 namespace engine {
 class AssetBundle;
 class WebRequest;
@@ -50,6 +52,8 @@ class ResourceWebRequester : public ResourceAsyncOperation,
                              public std::enable_shared_from_this<ResourceWebRequester>,
                              public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using Bytes = std::vector<std::uint8_t>;
 
     // Made by Get (public for the pool's make_shared only).

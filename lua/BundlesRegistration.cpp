@@ -23,7 +23,43 @@
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "lua/LuaPrivateFields.h"
 #include "lua/ShellRegistration.h"
+
+// The private state the bundle operations work on, under the names scripts know them by.
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetBundleManager>& cls) {
+    using M = AssetBundles::AssetBundleManager;
+    cls.Private()
+        .ReadField("manifest", &M::manifest_)
+        .ReadField("assetsPathMapping", &M::assetsPathMapping_)
+        .ReadField("assetbundlesCaching", &M::assetbundlesCaching_)
+        .ReadField("assetbundleRefCount", &M::assetbundleRefCount_)
+        .ReadField("assetsCaching", &M::assetsCaching_)
+        .ReadField("webRequesting", &M::webRequesting_)
+        .ReadField("prosessingWebRequester", &M::prosessingWebRequester_)
+        .ReadField("prosessingAssetBundleAsyncLoader", &M::prosessingAssetBundleAsyncLoader_)
+        .ReadField("prosessingAssetAsyncLoader", &M::prosessingAssetAsyncLoader_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetBundleAsyncLoader>& cls) {
+    using L = AssetBundles::AssetBundleAsyncLoader;
+    cls.Private()
+        .ReadField("waitingList", &L::waitingList_)
+        .ReadField("waitingCount", &L::waitingCount_)
+        .Field("isOver", &L::isOver_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetAsyncLoader>& cls) {
+    cls.Private().Field("isOver", &AssetBundles::AssetAsyncLoader::isOver_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::ResourceWebRequester>& cls) {
+    cls.Private().Field("isOver", &AssetBundles::ResourceWebRequester::isOver_);
+}
 
 namespace {
 
@@ -97,6 +133,7 @@ void RegisterAssetBundleManager(binding::LuaEnv& env) {
         .Property("DownloadUrl", &M::get_DownloadUrl)
         .Property("IsProsessRunning", &M::get_IsProsessRunning);
     cls.RawMethod("MapAssetPath", MapAssetPathCandidate<M>());
+    LuaPrivateFields::Register<M>(cls);
 }
 
 // The loaders' bases hold what a done loader hands back (the loaded asset; the bundle and its
@@ -111,8 +148,8 @@ void RegisterLoaderBases(binding::LuaEnv& env) {
 
 void RegisterAssetBundleAsyncLoader(binding::LuaEnv& env) {
     using L = AssetBundleAsyncLoader;
-    binding::Class<L>(env, "AssetBundles.AssetBundleAsyncLoader")
-        .Base<BaseAssetBundleAsyncLoader>()
+    binding::Class<L> cls(env, "AssetBundles.AssetBundleAsyncLoader");
+    cls.Base<BaseAssetBundleAsyncLoader>()
         .StaticMethod("Get", &L::Get)
         .StaticMethod("Recycle", &L::Recycle)
         .Method("Init", &L::Init)
@@ -121,14 +158,15 @@ void RegisterAssetBundleAsyncLoader(binding::LuaEnv& env) {
         .Method("Update", &L::Update)
         .Method("Dispose", &L::Dispose)
         .Property("Sequence", &L::get_Sequence);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterAssetAsyncLoader(binding::LuaEnv& env) {
     using L = AssetAsyncLoader;
     using InitCached = void (L::*)(const std::string&, const std::shared_ptr<engine::Object>&);
     using InitWaiting = void (L::*)(const std::string&, const std::shared_ptr<AssetBundleAsyncLoader>&, const std::string&);
-    binding::Class<L>(env, "AssetBundles.AssetAsyncLoader")
-        .Base<BaseAssetAsyncLoader>()
+    binding::Class<L> cls(env, "AssetBundles.AssetAsyncLoader");
+    cls.Base<BaseAssetAsyncLoader>()
         .StaticMethod("Get", &L::Get)
         .StaticMethod("Recycle", &L::Recycle)
         .Method("Init", static_cast<InitWaiting>(&L::Init), static_cast<InitCached>(&L::Init))
@@ -138,12 +176,13 @@ void RegisterAssetAsyncLoader(binding::LuaEnv& env) {
         .Method("Dispose", &L::Dispose)
         .Property("Sequence", &L::get_Sequence)
         .Property("AssetName", &L::get_AssetName);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterResourceWebRequester(binding::LuaEnv& env) {
     using R = ResourceWebRequester;
-    binding::Class<R>(env, "AssetBundles.ResourceWebRequester")
-        .StaticMethod("Get", &R::Get)
+    binding::Class<R> cls(env, "AssetBundles.ResourceWebRequester");
+    cls.StaticMethod("Get", &R::Get)
         .StaticMethod("Recycle", &R::Recycle)
         .Method("Init", &R::Init)
         .Method("IsDone", &R::IsDone)
@@ -159,6 +198,7 @@ void RegisterResourceWebRequester(binding::LuaEnv& env) {
         .Property("bytes", &R::get_bytes)
         .Property("text", &R::get_text)
         .Property("error", &R::get_error);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterAssetBundleUtility(binding::LuaEnv& env) {

@@ -21,6 +21,7 @@
 #include "binding/Class.h"
 #include "binding/Invoke.h"
 #include "binding/ObjectHandle.h"
+#include "lua/LuaPrivateFields.h"
 #include "lua/ShellRegistration.h"
 #include "net/BinaryReader.h"
 #include "net/BinaryWriter.h"
@@ -40,6 +41,17 @@ using CustomDataStruct::Decimal;
 using CustomDataStruct::MemoryStream;
 using CustomDataStruct::StreamBuffer;
 using CustomDataStruct::StreamBufferPool;
+
+// The connection settings the client's operations read, under the names scripts know them by.
+template <>
+void LuaPrivateFields::Register(binding::Class<Networks::TcpNetwork>& cls) {
+    using N = Networks::NetworkBase;
+    cls.Private()
+        .ReadField("mIp", &N::mIp)
+        .ReadField("mPort", &N::mPort)
+        .ReadField("mMaxBytesOnceSent", &N::mMaxBytesOnceSent)
+        .ReadField("mMaxReceiveBuffer", &N::mMaxReceiveBuffer);
+}
 
 namespace {
 
@@ -438,8 +450,8 @@ void RegisterTcpNetwork(binding::LuaEnv& env) {
         .Field("ReceivePkgHandle", &N::ReceivePkgHandle);
 
     using T = Networks::TcpNetwork;
-    binding::Class<T>(env, "Networks.TcpNetwork")
-        .Base<N>()
+    binding::Class<T> cls(env, "Networks.TcpNetwork");
+    cls.Base<N>()
         .Constructor<>()
         .Constructor<int>()
         .Constructor<int, int>()
@@ -447,6 +459,7 @@ void RegisterTcpNetwork(binding::LuaEnv& env) {
         .Method("StartAllThread", &T::StartAllThread)
         .Method("StopAllThread", &T::StopAllThread)
         .Method("SendMessage", &T::SendMessage);
+    LuaPrivateFields::Register(cls);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "net/NetworkEvt.h"
 #include "net/SOCKSTAT.h"
 
+struct LuaPrivateFields;
+
 namespace CustomDataStruct {
 class StreamBuffer;
 }
@@ -41,6 +43,8 @@ class TcpSocket;
 
 class NetworkBase : public std::enable_shared_from_this<NetworkBase> {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using ReceivePkgHandler = std::function<void(const CustomDataStruct::ByteArray&)>;
 
     NetworkBase(int maxBytesOnceSent, int maxReceiveBuffer);
