@@ -12,6 +12,7 @@
 //       .StaticMethod("Get", &AssetAsyncLoader::Get)
 //       .StaticProperty("LOGIN_URL", getter, setter)          // native.URLSetting.LOGIN_URL
 //       .Constant("MN_TEST_MSG", std::string("..."))
+//       .RawMethod("MapAssetPath", candidate)                 // a hand-built Candidate
 //       .Private()                                             // visible after native.hotfix
 //       .Field("m_count", &X::m_count);
 //
@@ -126,6 +127,21 @@ public:
     template <class S>
     Class& WriteStaticProperty(const char* name, S set) {
         AddProperty(Scope::Static, name, std::nullopt, MakeCandidate(std::move(set)));
+        return *this;
+    }
+
+    // Members whose candidate is built by hand (several results, a conversion chosen by the
+    // argument's Lua type, a getter that needs the handle itself): registered as they are.
+    Class& RawMethod(const char* name, Candidate candidate) {
+        AddFunction(Scope::Instance, name, std::move(candidate));
+        return *this;
+    }
+    Class& RawStaticMethod(const char* name, Candidate candidate) {
+        AddFunction(Scope::Static, name, std::move(candidate));
+        return *this;
+    }
+    Class& RawProperty(const char* name, std::optional<Candidate> get, std::optional<Candidate> set = std::nullopt) {
+        AddProperty(Scope::Instance, name, std::move(get), std::move(set));
         return *this;
     }
 

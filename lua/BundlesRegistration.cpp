@@ -65,18 +65,6 @@ namespace {
 
 using namespace AssetBundles;
 
-// Class<T> with a way to add a method whose candidate is built by hand (several results).
-template <class T>
-class BundleClass : public binding::Class<T> {
-public:
-    using binding::Class<T>::Class;
-
-    BundleClass& RawMethod(const char* name, binding::Candidate candidate) {
-        this->AddFunction(binding::ClassBuilder::Scope::Instance, name, std::move(candidate));
-        return *this;
-    }
-};
-
 // `receiver:MapAssetPath(path)` -> ok, assetbundleName, assetName (both "" when not mapped).
 template <class T>
 binding::Candidate MapAssetPathCandidate() {
@@ -98,7 +86,7 @@ binding::Candidate MapAssetPathCandidate() {
 
 void RegisterAssetBundleManager(binding::LuaEnv& env) {
     using M = AssetBundleManager;
-    BundleClass<M> cls(env, "AssetBundles.AssetBundleManager");
+    binding::Class<M> cls(env, "AssetBundles.AssetBundleManager");
     cls.Base<engine::Component>()
         .StaticProperty("Instance", [] { return M::Instance(); })
         .Method("Cleanup", &M::Cleanup)
@@ -218,7 +206,7 @@ void RegisterAssetBundleUtility(binding::LuaEnv& env) {
 
 void RegisterAssetsPathMapping(binding::LuaEnv& env) {
     using P = AssetsPathMapping;
-    BundleClass<P> cls(env, "AssetBundles.AssetsPathMapping");
+    binding::Class<P> cls(env, "AssetBundles.AssetsPathMapping");
     cls.Constructor<>()
         .Method("Initialize", &P::Initialize)
         .Method("GetAllAssetNames", &P::GetAllAssetNames)
