@@ -38,20 +38,27 @@ int OpenStream(int af, std::string& error) {
     return fd;
 }
 
+// The three eventfds of a socket (cancel, receive wake, send wake); false with `error` set and
+// none left open.
+bool OpenEvents(int (&events)[3], std::string& error) {
+    for (int& e : events) e = -1;
+    for (int& e : events) {
+        e = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (e >= 0) continue;
+        error = ErrorText(errno);
+        for (int opened : events) {
+            if (opened >= 0) close(opened);
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<TcpSocket> TcpSocket::CreateUnopened(std::string& error) {
-    int events[3] = {-1, -1, -1};
-    for (int& e : events) {
-        e = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (e < 0) {
-            error = ErrorText(errno);
-            for (int opened : events) {
-                if (opened >= 0) close(opened);
-            }
-            return nullptr;
-        }
-    }
+    int events[3];
+    if (!OpenEvents(events, error)) return nullptr;
     return std::make_shared<TcpSocket>(-1, AF_UNSPEC, events[0], events[1], events[2]);
 }
 
@@ -59,17 +66,10 @@ std::shared_ptr<TcpSocket> TcpSocket::Create(AddressFamily family, std::string& 
     const int af = family == AddressFamily::InterNetworkV6 ? AF_INET6 : AF_INET;
     const int fd = OpenStream(af, error);
     if (fd < 0) return nullptr;
-    int events[3] = {-1, -1, -1};
-    for (int& e : events) {
-        e = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (e < 0) {
-            error = ErrorText(errno);
-            for (int opened : events) {
-                if (opened >= 0) close(opened);
-            }
-            close(fd);
-            return nullptr;
-        }
+    int events[3];
+    if (!OpenEvents(events, error)) {
+        close(fd);
+        return nullptr;
     }
     return std::make_shared<TcpSocket>(fd, af, events[0], events[1], events[2]);
 }

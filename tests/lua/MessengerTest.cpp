@@ -171,14 +171,7 @@ TEST_F(MessengerTest, CoroutineRunnerWaitsForALuaCoroutineAcrossFrames) {
     host()->SafeDoString(
         "steps = 0\n"
         "co = coroutine.create(function() for i = 1, 3 do steps = i coroutine.yield() end end)");
-    binding::LuaEnv* env = host()->GetLuaEnv();
-    engine::Routine routine;
-    {
-        std::lock_guard lock(env->Mutex());
-        lua_getglobal(env->L(), "co");
-        routine = binding::Get<engine::Routine>(env->L(), -1);
-        lua_pop(env->L(), 1);
-    }
+    engine::Routine routine = RoutineOf("co");
     runner->YieldAndCallback(std::move(routine), [&] { called = true; });
     Step();
     EXPECT_FALSE(called);

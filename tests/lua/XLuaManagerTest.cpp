@@ -1,6 +1,5 @@
 // The Lua host over real scripts read through its loader: module names, error texts, the hotfix
 // and game entry points, restarts, and which events reach the game.
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
-#include "binding/LuaRoutine.h"
 #include "lua/CoroutineRunner.h"
 #include "lua/LuaUpdater.h"
 #include "lua/XLuaManager.h"
@@ -241,14 +239,7 @@ TEST_F(XLuaManagerTest, RestartFromACoroutineTheEngineResumesWaitsUntilItIsIdle)
         "  local t = {} for i = 1, 100 do t[i] = tostring(i) end\n"
         "  finished = #t\n"
         "end)");
-    binding::LuaEnv* env = host()->GetLuaEnv();
-    engine::Routine routine;
-    {
-        std::lock_guard lock(env->Mutex());
-        lua_getglobal(env->L(), "co");
-        routine = binding::Get<engine::Routine>(env->L(), -1);
-        lua_pop(env->L(), 1);
-    }
+    engine::Routine routine = RoutineOf("co");
     bool done = false;
     runner->YieldAndCallback(std::move(routine), [&] { done = true; });
     ClearTrace();
