@@ -260,3 +260,25 @@ TEST_F(StreamBufferScriptTest, ARecycledBufferIsPooledOnceAndItsOldWriterIsInert
 }
 
 }  // namespace
+
+namespace {
+
+// Hooks on the operations the pool calls may use the pool themselves: the pool must not hold
+// its lock while it calls them.
+TEST_F(StreamBufferScriptTest, HooksTheStreamPoolCallsMayUseThePool) {
+    Run(R"(
+        local P = native.CustomDataStruct.StreamBufferPool
+        local B = native.CustomDataStruct.StreamBuffer
+        P.RecycleStream(P.GetStream(40, true, true))
+        inner = {}
+        native.hotfix(B, 'SetOperate', function(self, w, r) inner[#inner + 1] = P.GetStream(8, w, r).size end)
+        native.hotfix(B, 'ClearBuffer', function(self) inner[#inner + 1] = P.GetStream(9, true, true).size end)
+        local reused = P.GetStream(40, true, false)
+        P.RecycleStream(reused)
+        native.hotfix(B, {SetOperate = false, ClearBuffer = false})
+        sizes = table.concat(inner, ' ')
+    )");
+    EXPECT_EQ(Eval("sizes"), "8 9");
+}
+
+}  // namespace
