@@ -1,7 +1,5 @@
 #include "binding/LuaMutex.h"
 
-#include <algorithm>
-
 namespace binding {
 
 namespace {
@@ -36,10 +34,15 @@ bool LuaMutex::try_lock() {
     return true;
 }
 
+// An entry whose depth falls to 0 stays in the list: the next lock on this thread finds it again
+// without a reallocation (a thread meets only a few Lua locks in its life).
 void LuaMutex::unlock() {
-    auto& held = Held();
-    auto it = std::find_if(held.begin(), held.end(), [this](const auto& h) { return h.first == this; });
-    if (it != held.end() && --it->second == 0) held.erase(it);
+    for (auto& [mutex, depth] : Held()) {
+        if (mutex == this) {
+            --depth;
+            break;
+        }
+    }
     mutex_.unlock();
 }
 
@@ -51,19 +54,22 @@ int LuaMutex::DepthHere() const {
 }
 
 LuaUnlock::LuaUnlock() {
-    released_.swap(Held());
-    for (auto& [mutex, depth] : released_) {
+    for (auto& [mutex, depth] : Held()) {
+        if (depth == 0) continue;
+        released_.emplace_back(mutex, depth);
         for (int i = 0; i < depth; ++i) mutex->mutex_.unlock();
+        depth = 0;
     }
 }
 
 LuaUnlock::~LuaUnlock() {
-    // Taken back in the order first taken.
+    // Taken back in the order first taken, each at its depth.
     for (auto& [mutex, depth] : released_) {
         for (int i = 0; i < depth; ++i) mutex->mutex_.lock();
+        for (auto& [heldMutex, heldDepth] : Held()) {
+            if (heldMutex == mutex) heldDepth = depth;
+        }
     }
-    auto& held = Held();
-    held.insert(held.end(), released_.begin(), released_.end());
 }
 
 }  // namespace binding
