@@ -11,12 +11,7 @@ std::shared_ptr<LuaFunction> detail::TakeLuaFunction(lua_State* L, int idx) {
 }
 
 void Convert<std::shared_ptr<LuaFunction>>::Push(lua_State* L, const std::shared_ptr<LuaFunction>& fn) {
-    LuaEnv* env = LuaEnv::FromState(L);
-    if (!fn || !env || !fn->BelongsTo(env->Core().get()) || !fn->IsAlive()) {
-        lua_pushnil(L);
-        return;
-    }
-    fn->PushLocked(L);
+    if (!fn || !fn->PushLocked(L)) lua_pushnil(L);
 }
 
 }  // namespace binding

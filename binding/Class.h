@@ -12,6 +12,7 @@
 //       .StaticMethod("Get", &AssetAsyncLoader::Get)
 //       .StaticProperty("LOGIN_URL", getter, setter)          // native.URLSetting.LOGIN_URL
 //       .Constant("MN_TEST_MSG", std::string("..."))
+//       .RawMethod("MapAssetPath", candidate)                 // a hand-built Candidate
 //       .Private()                                             // visible after native.hotfix
 //       .Field("m_count", &X::m_count);
 //
@@ -31,6 +32,8 @@
 #include "binding/Invoke.h"
 #include "binding/LuaEnv.h"
 #include "binding/Values.h"
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace binding {
 
@@ -49,7 +52,15 @@ class Class : public ClassBuilder {
 public:
     Class(LuaEnv& env, std::string fullName)
         : ClassBuilder(env, typeid(T), std::move(fullName), detail::EngineTypeName<T>(),
-                       std::is_base_of_v<engine::Object, T>) {}
+                       std::is_base_of_v<engine::Object, T>) {
+        // Rule: a component registered for Lua is in the engine's type registry too, so scripts
+        // can add it by type (AddMissingComponent, AddComponent) like the engine's own.
+        if constexpr (std::is_base_of_v<engine::Component, T>) {
+            if constexpr (requires { typename T::Self; }) {
+                if constexpr (std::is_same_v<typename T::Self, T>) engine::RegisterType<T>();
+            }
+        }
+    }
 
     // The members of B are offered by T's objects; a T converts wherever a B is expected.
     template <class B>
@@ -116,6 +127,21 @@ public:
     template <class S>
     Class& WriteStaticProperty(const char* name, S set) {
         AddProperty(Scope::Static, name, std::nullopt, MakeCandidate(std::move(set)));
+        return *this;
+    }
+
+    // Members whose candidate is built by hand (several results, a conversion chosen by the
+    // argument's Lua type, a getter that needs the handle itself): registered as they are.
+    Class& RawMethod(const char* name, Candidate candidate) {
+        AddFunction(Scope::Instance, name, std::move(candidate));
+        return *this;
+    }
+    Class& RawStaticMethod(const char* name, Candidate candidate) {
+        AddFunction(Scope::Static, name, std::move(candidate));
+        return *this;
+    }
+    Class& RawProperty(const char* name, std::optional<Candidate> get, std::optional<Candidate> set = std::nullopt) {
+        AddProperty(Scope::Instance, name, std::move(get), std::move(set));
         return *this;
     }
 

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "binding/LuaMutex.h"
 #include "binding/NativeFunction.h"
 #include "binding/TypeTable.h"
 
@@ -47,7 +48,7 @@ private:
     // Handles look members up through caches and per-type metatables: refreshed after a change.
     void MembersChanged();
 
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<LuaMutex> lock_;
     lua_State* L_;
     std::type_index type_;
     std::string fullName_;

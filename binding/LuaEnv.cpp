@@ -52,7 +52,11 @@ LuaEnv::LuaEnv() : core_(std::make_shared<LuaCore>()) {
     InstallRoutineWaits(*this);
 }
 
-LuaEnv::~LuaEnv() { Dispose(); }
+// The owner goes away: nothing can still run in the state, whatever the count says.
+LuaEnv::~LuaEnv() {
+    std::lock_guard lock(core_->mutex);
+    Close();
+}
 
 LuaEnv* LuaEnv::FromState(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, ENV_KEY);
@@ -83,6 +87,7 @@ bool LuaEnv::DoString(std::string_view text, const std::string& chunkName, std::
         if (error) *error = "the Lua environment has been disposed";
         return false;
     }
+    RunningScope running(*core_);
     StackGuard guard(L);
     lua_pushcfunction(L, MessageHandler);
     const int handler = lua_gettop(L);
@@ -119,8 +124,23 @@ void LuaEnv::Tick() {
     if (core_->L) lua_gc(core_->L, LUA_GCSTEP, 0);
 }
 
-void LuaEnv::Dispose() {
+bool LuaEnv::IsRunning() const {
     std::lock_guard lock(core_->mutex);
+    lua_State* L = core_->L;
+    if (!L) return false;
+    lua_Debug ar;
+    return core_->running > 0 || lua_getstack(L, 0, &ar) != 0;
+}
+
+bool LuaEnv::Dispose() {
+    std::lock_guard lock(core_->mutex);
+    if (!core_->L) return true;
+    if (IsRunning()) return false;
+    Close();
+    return true;
+}
+
+void LuaEnv::Close() {
     if (!core_->L) return;
     // Hooks filled by this environment would only fail from now on: empty them, so the
     // operations run their own bodies again until the next environment fills them.

@@ -11,15 +11,42 @@
 #include <string_view>
 #include <vector>
 
+#include "binding/LuaMutex.h"
+
 struct lua_State;
 
 namespace binding {
+
+// Lock order, kept everywhere in the binding and the layers that use it:
+//   1. the Lua lock (LuaCore::mutex) comes first; pool and queue locks are taken after it, never
+//      the other way round;
+//   2. no thread joins or waits for another thread while it holds the Lua lock (LuaUnlock lets
+//      go of it for the wait);
+//   3. no hookable operation is called while a pool or queue lock is held (a filled slot takes
+//      the Lua lock);
+//   4. engine events raised on worker threads reach Lua through the main thread.
 
 // The part of an environment that outlives it for handles: the state pointer (null once
 // disposed) and the lock. Handles hold a weak_ptr to it.
 struct LuaCore {
     lua_State* L = nullptr;
-    std::recursive_mutex mutex;
+    LuaMutex mutex;
+    // Calls into Lua now running, on any of the environment's threads (the main state or a
+    // coroutine the engine resumes); changed under `mutex`.
+    int running = 0;
+};
+
+// Rule: every entry into Lua counts itself in its core while it runs, so "is Lua running" sees
+// a call inside a coroutine too, not only the main state's stack. The caller holds the lock.
+class RunningScope {
+public:
+    explicit RunningScope(LuaCore& core) : core_(core) { ++core_.running; }
+    ~RunningScope() { --core_.running; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    LuaCore& core_;
 };
 
 class LuaEnv {
@@ -35,7 +62,7 @@ public:
     LuaEnv& operator=(const LuaEnv&) = delete;
 
     lua_State* L() const { return core_->L; }
-    std::recursive_mutex& Mutex() { return core_->mutex; }
+    LuaMutex& Mutex() { return core_->mutex; }
     const std::shared_ptr<LuaCore>& Core() const { return core_; }
     bool IsDisposed() const { return core_->L == nullptr; }
 
@@ -50,8 +77,12 @@ public:
 
     // One incremental step of the garbage collector.
     void Tick();
-    // Closes the state; handles still held elsewhere become inert.
-    void Dispose();
+    // Whether a call into the state is running on any of its threads (a script reached the
+    // host from inside Lua): closing the state now would pull it out from under that code.
+    bool IsRunning() const;
+    // Closes the state; handles still held elsewhere become inert. Refused (false, the state
+    // stays open) while a call is running.
+    bool Dispose();
 
     // The environment a raw state belongs to (for C functions that need the loaders).
     static LuaEnv* FromState(lua_State* L);
@@ -61,6 +92,7 @@ public:
 
 private:
     void InstallSearcher();
+    void Close();
 
     std::shared_ptr<LuaCore> core_;
     std::vector<Loader> loaders_;

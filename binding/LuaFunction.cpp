@@ -24,7 +24,20 @@ bool LuaFunction::BelongsTo(const LuaCore* core) const {
     return mine.get() == core;
 }
 
-void LuaFunction::PushLocked(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
+bool LuaFunction::IsOf(lua_State* L) const {
+    auto mine = core_.lock();
+    if (!mine || !mine->L || !L) return false;
+    LuaEnv* env = LuaEnv::FromState(L);
+    return env && env->Core() == mine;
+}
+
+bool LuaFunction::PushLocked(lua_State* L) const {
+    if (!IsOf(L)) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    return true;
+}
+
+std::string LuaFunction::ForeignText() { return "the Lua function belongs to another Lua environment"; }
 
 std::string LuaFunction::DisposedText() { return "the Lua function's environment has been disposed"; }
 

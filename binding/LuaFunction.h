@@ -43,6 +43,7 @@ public:
         std::lock_guard lock(core.mutex);
         lua_State* L = core.L;
         if (!L) throw LuaError(DisposedText());
+        RunningScope running(core);
         StackGuard guard(L);
         lua_pushcfunction(L, MessageHandler);
         const int handler = lua_gettop(L);
@@ -56,10 +57,16 @@ public:
         }
     }
 
-    // Pushes the function onto L (the caller holds the lock).
-    void PushLocked(lua_State* L) const;
+    // Pushes the function onto L (the caller holds the lock) and returns true; pushes nothing
+    // and returns false when L is not of the function's own live environment. Rule: a function
+    // handle belongs to one environment. Its registry index means nothing in another state, so
+    // it is never pushed there.
+    bool PushLocked(lua_State* L) const;
+    // Whether L belongs to the function's own live environment.
+    bool IsOf(lua_State* L) const;
 
     static std::string DisposedText();
+    static std::string ForeignText();
 
 private:
     std::weak_ptr<LuaCore> core_;

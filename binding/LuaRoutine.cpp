@@ -93,6 +93,7 @@ bool PollDone(const LuaRef& op) {
     std::lock_guard lock(core->mutex);
     lua_State* L = core->L;
     if (!L) return true;
+    RunningScope running(*core);
     StackGuard guard(L);
     lua_pushcfunction(L, [](lua_State* L) {
         for (const char* name : {"IsDone", "isDone"}) {
@@ -121,6 +122,7 @@ Wait Resume(const LuaRef& thread) {
     std::unique_lock lock(core->mutex);
     lua_State* L = core->L;
     if (!L) throw LuaError("Lua routine: the Lua environment has been disposed");
+    RunningScope running(*core);
     StackGuard guard(L);
     thread.PushLocked(L);
     lua_State* co = lua_tothread(L, -1);

@@ -33,7 +33,7 @@ int HandleToString(lua_State* L) {
         auto* obj = static_cast<engine::Object*>(p);
         lua_pushfstring(L, "%s (%s)", obj->GetName().c_str(), obj->TypeName());
     } else {
-        lua_pushfstring(L, "%s: %p", h->type.name(), p);
+        lua_pushfstring(L, "%s: %p", TypeTable::DisplayName(h->type).c_str(), p);
     }
     return 1;
 }
@@ -142,6 +142,7 @@ std::type_index EngineTypeOf(engine::Object* obj, std::type_index type) {
 }  // namespace
 
 void* ObjectHandle::Get() const {
+    if (isWeakShared) return owner.expired() ? nullptr : raw;
     if (!isEngineObject) return raw;
     auto obj = weak.lock();
     if (!obj || obj->IsDestroyed()) return nullptr;
@@ -174,6 +175,17 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::t
     ObjectHandle* h = NewHandle(L, type, true);
     h->strong = std::move(obj);
     h->raw = raw;
+}
+
+void PushWeakSharedObject(lua_State* L, std::weak_ptr<void> owner, void* raw, std::type_index type) {
+    if (!raw || owner.expired()) {
+        lua_pushnil(L);
+        return;
+    }
+    ObjectHandle* h = NewHandle(L, type, true);
+    h->owner = std::move(owner);
+    h->raw = raw;
+    h->isWeakShared = true;
 }
 
 // Plain-pointer handles are kept by address in a weak-valued table, so an object pushed again

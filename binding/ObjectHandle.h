@@ -2,8 +2,12 @@
 // How C++ objects live in Lua: a full userdata holding one of three kinds of handle.
 // - engine objects: a weak handle; the userdata reads as null (IsNull) once the object is gone;
 // - shell objects held by shared_ptr: a shared handle that keeps the object alive;
-// - objects with their own lifetime (singletons, pooled objects reached through `this`): a plain
-//   pointer that the owner guarantees.
+// - shell objects held by shared_ptr but reached through a plain pointer (the receiver of a
+//   hook): a weak link to their owner, found through enable_shared_from_this;
+// - objects with their own lifetime (singletons, objects no shared_ptr owns): a plain pointer
+//   that the owner guarantees.
+// Rule: every handle Lua holds either owns its object or reads as null once the object is gone;
+// only an object whose lifetime outlasts every script gets a plain pointer.
 // A handle records the most derived registered type of its object (the dynamic type when it is
 // registered, else the static type it was pushed as), so a derived object pushed through a base
 // pointer still offers the derived members. Handles of one type share a metatable whose __index
@@ -20,16 +24,18 @@ namespace binding {
 struct ObjectHandle {
     std::weak_ptr<engine::Object> weak;  // engine objects
     std::shared_ptr<void> strong;        // shell objects
+    std::weak_ptr<void> owner;           // shell objects reached through a plain pointer
     void* raw = nullptr;                 // the object's address (as engine::Object* for engine objects)
     std::type_index type = typeid(void); // the C++ type `raw` points to; its members are offered
     bool isEngineObject = false;
+    bool isWeakShared = false;  // `owner` decides whether the object is still there
 
     // The object, or null when an engine object was destroyed or released.
     void* Get() const;
     // The object as a pointer to `to` (one of its registered bases, or its own type); null when
     // the object is gone or is no `to`. Not for engine objects (they cast with dynamic_cast).
     void* GetAs(std::type_index to) const {
-        if (!isEngineObject && type == to) return raw;  // the common case, without a call
+        if (!isEngineObject && !isWeakShared && type == to) return raw;  // the common case, without a call
         return GetAsBase(to);
     }
 
@@ -41,6 +47,9 @@ private:
 void PushEngineObject(lua_State* L, engine::Object* obj, std::type_index type);
 void PushSharedObject(lua_State* L, std::shared_ptr<void> obj, void* raw, std::type_index type);
 void PushRawObject(lua_State* L, void* obj, std::type_index type);
+// A shell object that a shared_ptr owns, reached through a plain pointer: the handle keeps a
+// weak link to `owner` and reads as null once it expired.
+void PushWeakSharedObject(lua_State* L, std::weak_ptr<void> owner, void* raw, std::type_index type);
 
 // Re-chooses the __index of every handle metatable (ClassRegistry.h); called when members or
 // bases are added.

@@ -299,6 +299,11 @@ struct Convert<std::shared_ptr<T>> {
             void* p = h->GetAs(typeid(U));
             if (!p) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
             // A plain-pointer handle has no owner to share: the object is lent, not given.
+            if (h->isWeakShared) {
+                auto owner = h->owner.lock();
+                if (!owner) return nullptr;
+                return std::shared_ptr<T>(owner, static_cast<U*>(p));
+            }
             if (!h->strong) throw ConversionError("a shared " + TypeTable::DisplayName(typeid(U)) + " expected, got a borrowed object");
             return std::shared_ptr<T>(h->strong, static_cast<U*>(p));
         }
@@ -318,6 +323,14 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
                 return;
             }
             auto [raw, type] = detail::HandleTarget(const_cast<U*>(p));
+            // An object a shared_ptr owns is linked weakly, so a kept receiver reads as null
+            // once the object is gone instead of pointing at freed memory.
+            if constexpr (requires { const_cast<U*>(p)->weak_from_this(); }) {
+                if (auto owner = const_cast<U*>(p)->weak_from_this().lock()) {
+                    PushWeakSharedObject(L, std::weak_ptr<void>(owner), raw, type);
+                    return;
+                }
+            }
             PushRawObject(L, raw, type);
         }
     }

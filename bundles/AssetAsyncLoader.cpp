@@ -11,24 +11,16 @@ AssetAsyncLoader::AssetAsyncLoader() : sequence_(++sequenceCounter_) { HOTFIX_CT
 
 std::shared_ptr<AssetAsyncLoader> AssetAsyncLoader::Get() {
     HOTFIX(AssetAsyncLoaderHooks, Get_0, std::shared_ptr<AssetAsyncLoader>);
-    if (!pool_.empty()) {
-        auto loader = std::move(pool_.front());
-        pool_.pop_front();
-        loader->pooled_ = false;
-        return loader;
-    }
-    return std::make_shared<AssetAsyncLoader>();
+    return pool_.Get();
 }
 
 void AssetAsyncLoader::Recycle(const std::shared_ptr<AssetAsyncLoader>& loader) {
     HOTFIX(AssetAsyncLoaderHooks, Recycle_0, void, loader);
     if (!loader) return;
-    if (loader->pooled_) {
+    // Rule: an object is in the pool at most once, and not while the manager still drives it.
+    if (pool_.Release(loader) == util::ObjectPool<AssetAsyncLoader>::Released::Refused) {
         Logger::LogError("AssetAsyncLoader recycled twice : " + std::to_string(loader->sequence_));
-        return;
     }
-    loader->pooled_ = true;
-    pool_.push_back(loader);
 }
 
 void AssetAsyncLoader::Init(const std::string& assetName, const std::shared_ptr<engine::Object>& loaded) {
@@ -99,7 +91,7 @@ void AssetAsyncLoader::set_AssetName(const std::string& value) {
 
 void AssetAsyncLoader::ResetPool() {
     HOTFIX(AssetAsyncLoaderHooks, ResetPool_0, void);
-    pool_.clear();
+    pool_.Clear();
     sequenceCounter_ = 0;
 }
 

@@ -4,12 +4,14 @@
 // asset cache by its package path (none when the bundle did not hold it) and disposes the bundle
 // loader. Pooled (Get / Dispose), numbered by Sequence from 1. Every operation carries a hook
 // slot. Main thread only.
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "binding/HookSlot.h"
 #include "bundles/BaseAssetAsyncLoader.h"
+#include "util/ObjectPool.h"
+
+struct LuaPrivateFields;
 
 namespace AssetBundles {
 
@@ -31,8 +33,12 @@ class AssetBundleAsyncLoader;
     OP(ResetPool, 0)
 BINDING_HOOK_TABLE(AssetAsyncLoaderHooks, "AssetBundles.AssetAsyncLoader", ASSET_ASYNC_LOADER_HOOKS);
 
-class AssetAsyncLoader : public BaseAssetAsyncLoader, public std::enable_shared_from_this<AssetAsyncLoader> {
+class AssetAsyncLoader : public BaseAssetAsyncLoader,
+                         public std::enable_shared_from_this<AssetAsyncLoader>,
+                         public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     // Made by Get (public for the pool's make_shared only).
     AssetAsyncLoader();
 
@@ -52,7 +58,11 @@ public:
     std::string get_AssetName();
 
     static void ResetPool();
-    static std::size_t PoolSize() { return pool_.size(); }
+    static std::size_t PoolSize() { return pool_.IdleCount(); }
+    // The manager holds an operation from queuing it until it is out of its lists: a Dispose
+    // meanwhile returns it to the pool only at the last Unhold.
+    static void Hold(AssetAsyncLoader& loader) { pool_.Hold(loader); }
+    static void Unhold(const std::shared_ptr<AssetAsyncLoader>& loader) { pool_.Unhold(loader); }
 
 private:
     void set_AssetName(const std::string& value);
@@ -61,9 +71,9 @@ private:
     std::shared_ptr<AssetBundleAsyncLoader> assetbundleLoader_;
     int sequence_ = 0;
     std::string assetName_;
-    bool pooled_ = false;
 
-    static inline std::deque<std::shared_ptr<AssetAsyncLoader>> pool_;
+    static inline util::ObjectPool<AssetAsyncLoader> pool_{[] { return std::make_shared<AssetAsyncLoader>(); }, {},
+                                              util::PoolClearing::Never};
     static inline int sequenceCounter_ = 0;
 };
 

@@ -14,24 +14,16 @@ AssetBundleAsyncLoader::AssetBundleAsyncLoader() : sequence_(++sequenceCounter_)
 
 std::shared_ptr<AssetBundleAsyncLoader> AssetBundleAsyncLoader::Get() {
     HOTFIX(AssetBundleAsyncLoaderHooks, Get_0, std::shared_ptr<AssetBundleAsyncLoader>);
-    if (!pool_.empty()) {
-        auto loader = std::move(pool_.front());
-        pool_.pop_front();
-        loader->pooled_ = false;
-        return loader;
-    }
-    return std::make_shared<AssetBundleAsyncLoader>();
+    return pool_.Get();
 }
 
 void AssetBundleAsyncLoader::Recycle(const std::shared_ptr<AssetBundleAsyncLoader>& loader) {
     HOTFIX(AssetBundleAsyncLoaderHooks, Recycle_0, void, loader);
     if (!loader) return;
-    if (loader->pooled_) {
+    // Rule: an object is in the pool at most once, and not while the manager still drives it.
+    if (pool_.Release(loader) == util::ObjectPool<AssetBundleAsyncLoader>::Released::Refused) {
         Logger::LogError("AssetBundleAsyncLoader recycled twice : " + std::to_string(loader->sequence_));
-        return;
     }
-    loader->pooled_ = true;
-    pool_.push_back(loader);
 }
 
 void AssetBundleAsyncLoader::Init(const std::string& name, const std::optional<std::vector<std::string>>& dependances) {
@@ -97,7 +89,7 @@ int AssetBundleAsyncLoader::get_Sequence() {
 
 void AssetBundleAsyncLoader::ResetPool() {
     HOTFIX(AssetBundleAsyncLoaderHooks, ResetPool_0, void);
-    pool_.clear();
+    pool_.Clear();
     sequenceCounter_ = 0;
 }
 

@@ -3,7 +3,6 @@
 // was given are in the bundle manager's bundle cache, then has the manager cache the bundle's
 // assets and reports done. It never loads anything itself. Pooled (Get / Dispose), numbered by
 // Sequence from 1. Every operation carries a hook slot. Main thread only.
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,9 @@
 
 #include "binding/HookSlot.h"
 #include "bundles/BaseAssetBundleAsyncLoader.h"
+#include "util/ObjectPool.h"
+
+struct LuaPrivateFields;
 
 namespace AssetBundles {
 
@@ -28,8 +30,11 @@ namespace AssetBundles {
 BINDING_HOOK_TABLE(AssetBundleAsyncLoaderHooks, "AssetBundles.AssetBundleAsyncLoader", ASSET_BUNDLE_ASYNC_LOADER_HOOKS);
 
 class AssetBundleAsyncLoader : public BaseAssetBundleAsyncLoader,
-                               public std::enable_shared_from_this<AssetBundleAsyncLoader> {
+                               public std::enable_shared_from_this<AssetBundleAsyncLoader>,
+                               public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     // Made by Get (public for the pool's make_shared only).
     AssetBundleAsyncLoader();
 
@@ -49,7 +54,11 @@ public:
 
     // Empties the pool and restarts the numbering (a fresh run; tests).
     static void ResetPool();
-    static std::size_t PoolSize() { return pool_.size(); }
+    static std::size_t PoolSize() { return pool_.IdleCount(); }
+    // The manager holds an operation from queuing it until it is out of its lists: a Dispose
+    // meanwhile returns it to the pool only at the last Unhold.
+    static void Hold(AssetBundleAsyncLoader& loader) { pool_.Hold(loader); }
+    static void Unhold(const std::shared_ptr<AssetBundleAsyncLoader>& loader) { pool_.Unhold(loader); }
 
     const std::vector<std::string>& waitingList() const { return waitingList_; }
     int waitingCount() const { return waitingCount_; }
@@ -59,9 +68,9 @@ private:
     int waitingCount_ = 0;
     bool isOver_ = false;
     int sequence_ = 0;
-    bool pooled_ = false;
 
-    static inline std::deque<std::shared_ptr<AssetBundleAsyncLoader>> pool_;
+    static inline util::ObjectPool<AssetBundleAsyncLoader> pool_{
+        [] { return std::make_shared<AssetBundleAsyncLoader>(); }, {}, util::PoolClearing::Never};
     static inline int sequenceCounter_ = 0;
 };
 

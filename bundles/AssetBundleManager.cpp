@@ -32,6 +32,13 @@ void RemoveAt(List& list, std::size_t index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+// Takes the entry of `key` out when it is this requester's.
+void Forget(std::map<std::string, AssetBundleManager::Requester>& pending, const std::string& key,
+            const AssetBundleManager::Requester& requester) {
+    const auto it = pending.find(key);
+    if (it != pending.end() && it->second == requester) pending.erase(it);
+}
+
 }  // namespace
 
 AssetBundleManager::AssetBundleManager() {
@@ -122,13 +129,18 @@ void AssetBundleManager::Update() {
         if (!requester->IsDone()) continue;
         RemoveAt<decltype(prosessingWebRequester_), Requester>(prosessingWebRequester_, i);
         const std::string key = requester->get_assetbundleName();
-        webRequesting_.erase(key);
-        if (requester->get_noCache()) continue;
+        if (requester->get_noCache()) {
+            Forget(plainRequesting_, key, requester);
+            ResourceWebRequester::Unhold(requester);
+            continue;
+        }
+        Forget(webRequesting_, key, requester);
         AddAssetBundleCache(key, requester->get_assetbundle());
         const int count = DecreaseReferenceCount(key);
         Logger::Assert(count > 0, "AssetBundle creater done but no one need it!!!");
         if (count <= 0) UnloadAssetBundle(key, false, false, true);
         requester->Dispose();
+        ResourceWebRequester::Unhold(requester);
     }
     StartQueuedRequests();
 
@@ -137,10 +149,13 @@ void AssetBundleManager::Update() {
         AssetBundleAsyncLoader* loader = prosessingAssetBundleAsyncLoader_[i].get();
         loader->Update();
         if (!loader->IsDone()) continue;
-        const std::string name = loader->assetbundleName;
+        const std::string name = loadedNames_[i];
         if (DecreaseReferenceCount(name) <= 0) StartCoroutine(DelayUnloadBody(name));
+        std::shared_ptr<AssetBundleAsyncLoader> done = prosessingAssetBundleAsyncLoader_[i];
         RemoveAt<decltype(prosessingAssetBundleAsyncLoader_), std::shared_ptr<AssetBundleAsyncLoader>>(
             prosessingAssetBundleAsyncLoader_, i);
+        RemoveAt<decltype(loadedNames_), std::string>(loadedNames_, i);
+        AssetBundleAsyncLoader::Unhold(done);
     }
 
     // 3. Asset loaders.
@@ -148,7 +163,9 @@ void AssetBundleManager::Update() {
         AssetAsyncLoader* loader = prosessingAssetAsyncLoader_[i].get();
         loader->Update();
         if (loader->IsDone()) {
+            std::shared_ptr<AssetAsyncLoader> done = prosessingAssetAsyncLoader_[i];
             RemoveAt<decltype(prosessingAssetAsyncLoader_), std::shared_ptr<AssetAsyncLoader>>(prosessingAssetAsyncLoader_, i);
+            AssetAsyncLoader::Unhold(done);
         }
     }
 }
@@ -215,8 +232,9 @@ std::shared_ptr<engine::Object> AssetBundleManager::GetAssetCache(const std::str
 
 AssetBundleManager::Requester AssetBundleManager::GetAssetBundleAsyncCreater(const std::string& assetbundleName) {
     HOTFIX(AssetBundleManagerHooks, GetAssetBundleAsyncCreater_0, Requester, this, assetbundleName);
-    const auto it = webRequesting_.find(assetbundleName);
-    return it == webRequesting_.end() ? nullptr : it->second;
+    if (const auto it = webRequesting_.find(assetbundleName); it != webRequesting_.end()) return it->second;
+    const auto it = plainRequesting_.find(assetbundleName);
+    return it == plainRequesting_.end() ? nullptr : it->second;
 }
 
 bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
@@ -306,7 +324,10 @@ std::shared_ptr<AssetBundleAsyncLoader> AssetBundleManager::LoadAssetBundleAsync
     HOTFIX(AssetBundleManagerHooks, LoadAssetBundleAsync_0, std::shared_ptr<AssetBundleAsyncLoader>, this,
            assetbundleName);
     auto loader = AssetBundleAsyncLoader::Get();
+    AssetBundleAsyncLoader::Hold(*loader);
     prosessingAssetBundleAsyncLoader_.push_back(loader);
+    // The name the load counted, kept here: a script may dispose (and so clear) the loader first.
+    loadedNames_.push_back(assetbundleName);
     std::optional<std::vector<std::string>> dependances;
     if (manifest_) {
         dependances = manifest_->GetAllDependencies(assetbundleName);
@@ -335,6 +356,7 @@ std::shared_ptr<AssetAsyncLoader> AssetBundleManager::LoadAssetAsync(const std::
         return nullptr;
     }
     auto loader = AssetAsyncLoader::Get();
+    AssetAsyncLoader::Hold(*loader);
     prosessingAssetAsyncLoader_.push_back(loader);
     if (IsAssetLoaded(assetName)) {
         loader->Init(assetName, GetAssetCache(assetName));
@@ -349,6 +371,7 @@ bool AssetBundleManager::CreateAssetBundleAsync(const std::string& assetbundleNa
     if (IsAssetBundleLoaded(assetbundleName) || webRequesting_.contains(assetbundleName)) return false;
     auto requester = ResourceWebRequester::Get();
     requester->Init(assetbundleName, AssetBundleUtility::GetAssetBundleFileUrl(assetbundleName), false);
+    ResourceWebRequester::Hold(*requester);
     webRequesting_[assetbundleName] = requester;
     webRequesterQueue_.push_back(requester);
     IncreaseReferenceCount(assetbundleName);
@@ -359,13 +382,14 @@ bool AssetBundleManager::CreateAssetBundleAsync(const std::string& assetbundleNa
 
 AssetBundleManager::Requester AssetBundleManager::CreatePlainRequest(const std::string& key, const std::string& url) {
     HOTFIX(AssetBundleManagerHooks, CreatePlainRequest_0, Requester, this, key, url);
-    if (webRequesting_.contains(key)) {
+    if (plainRequesting_.contains(key)) {
         Logger::LogError("Request is already pending : " + key);
         return nullptr;
     }
     auto requester = ResourceWebRequester::Get();
     requester->Init(key, url, true);
-    webRequesting_[key] = requester;
+    ResourceWebRequester::Hold(*requester);
+    plainRequesting_[key] = requester;
     webRequesterQueue_.push_back(requester);
     return requester;
 }

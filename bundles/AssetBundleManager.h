@@ -30,6 +30,8 @@
 #include "engine/runtime/Routine.h"
 #include "launch/MonoSingleton.h"
 
+struct LuaPrivateFields;
+
 namespace engine {
 class AssetBundle;
 class Object;
@@ -86,6 +88,8 @@ class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
     ENGINE_TYPE(AssetBundleManager, engine::Component)
 
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using Requester = std::shared_ptr<ResourceWebRequester>;
 
     static constexpr const char* ManifestBundleName = AssetBundleConfig::AssetBundlesFolderName;
@@ -165,10 +169,17 @@ private:
     std::map<std::string, std::shared_ptr<engine::AssetBundle>> assetbundlesCaching_;
     std::map<std::string, int> assetbundleRefCount_;
     std::unordered_map<std::string, std::shared_ptr<engine::Object>> assetsCaching_;
+    // Rule: a bundle load waits only on a fetch that will cache its bundle. Cached fetches (one
+    // per bundle name) and plain fetches (the caller reads and disposes them) are kept apart, so
+    // a plain fetch under a bundle's name never stands in for the fetch a load waits for.
     std::map<std::string, Requester> webRequesting_;
+    std::map<std::string, Requester> plainRequesting_;
     std::deque<Requester> webRequesterQueue_;
     std::vector<Requester> prosessingWebRequester_;
+    // Rule: every operation in these lists is held (its pool takes it back only once it is out
+    // of them), so a script's early Dispose cannot hand it to a second owner meanwhile.
     std::vector<std::shared_ptr<AssetBundleAsyncLoader>> prosessingAssetBundleAsyncLoader_;
+    std::vector<std::string> loadedNames_;  // per bundle loader, the name its load counted
     std::vector<std::shared_ptr<AssetAsyncLoader>> prosessingAssetAsyncLoader_;
     std::vector<std::string> tmpStringList_;
     // Per bundle: how many loads took a reference on each of its dependencies that its release

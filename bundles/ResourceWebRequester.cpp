@@ -18,25 +18,17 @@ ResourceWebRequester::~ResourceWebRequester() {
 
 std::shared_ptr<ResourceWebRequester> ResourceWebRequester::Get() {
     HOTFIX(ResourceWebRequesterHooks, Get_0, std::shared_ptr<ResourceWebRequester>);
-    if (!pool_.empty()) {
-        auto requester = std::move(pool_.front());
-        pool_.pop_front();
-        requester->pooled_ = false;
-        return requester;
-    }
-    return std::make_shared<ResourceWebRequester>();
+    return pool_.Get();
 }
 
 void ResourceWebRequester::Recycle(const std::shared_ptr<ResourceWebRequester>& requester) {
     HOTFIX(ResourceWebRequesterHooks, Recycle_0, void, requester);
     if (!requester) return;
-    if (requester->pooled_) {
-        // A second Dispose would let two later Gets share one object.
+    // Rule: an object is in the pool at most once, and not while the manager still drives it.
+    // A second Dispose would let two later Gets share one object.
+    if (pool_.Release(requester) == util::ObjectPool<ResourceWebRequester>::Released::Refused) {
         Logger::LogError("ResourceWebRequester recycled twice : " + std::to_string(requester->sequence_));
-        return;
     }
-    requester->pooled_ = true;
-    pool_.push_back(requester);
 }
 
 void ResourceWebRequester::Init(const std::string& name, const std::string& url, bool noCache) {
@@ -49,6 +41,7 @@ void ResourceWebRequester::Init(const std::string& name, const std::string& url,
     maxBytes_ = 0;
     if (request_) request_->Dispose();
     request_.reset();
+    madeBundles_.clear();
 }
 
 void ResourceWebRequester::SetTransferLimits(int lowSpeedSeconds, std::uint64_t maxBytes) {
@@ -59,6 +52,8 @@ void ResourceWebRequester::SetTransferLimits(int lowSpeedSeconds, std::uint64_t 
 
 void ResourceWebRequester::Start() {
     HOTFIX(ResourceWebRequesterHooks, Start_0, void, this);
+    // Disposed while it waited in the manager's queue: nothing to fetch for anyone.
+    if (isOver_) return;
     if (request_) request_->Dispose();
     request_ = engine::WebRequest::Get(url_);
     request_->SetLowSpeedLimit(lowSpeedSeconds_);
@@ -125,7 +120,11 @@ std::shared_ptr<engine::AssetBundle> ResourceWebRequester::get_assetbundle() {
     HOTFIX(ResourceWebRequesterHooks, get_assetbundle_0, std::shared_ptr<engine::AssetBundle>, this);
     // A failed fetch has no bundle; its body (an error page) is not worth a parse error.
     if (!request_ || !request_->isDone() || !request_->error().empty()) return nullptr;
-    return engine::AssetBundle::LoadFromMemory(request_->bytes());
+    // Rule: the requester owns every bundle it made until it is disposed, so a script's weak
+    // handle to one stays valid for as long as the script can reach the requester.
+    auto bundle = engine::AssetBundle::LoadFromMemory(request_->bytes());
+    if (bundle) madeBundles_.push_back(bundle);
+    return bundle;
 }
 
 const ResourceWebRequester::Bytes& ResourceWebRequester::get_bytes() {
@@ -149,12 +148,15 @@ void ResourceWebRequester::Dispose() {
     HOTFIX(ResourceWebRequesterHooks, Dispose_0, void, this);
     if (request_) request_->Dispose();
     request_.reset();
+    madeBundles_.clear();
+    // Done for the manager too, which gives it back to the pool once it is out of its lists.
+    isOver_ = true;
     if (auto self = weak_from_this().lock()) Recycle(self);
 }
 
 void ResourceWebRequester::ResetPool() {
     HOTFIX(ResourceWebRequesterHooks, ResetPool_0, void);
-    pool_.clear();
+    pool_.Clear();
     sequenceCounter_ = 0;
 }
 

@@ -6,7 +6,6 @@
 // number, 1 for the first ever made, kept across reuse. Every operation carries a hook slot.
 // Main thread only; the pool and the counter are not locked.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,9 @@
 
 #include "binding/HookSlot.h"
 #include "bundles/ResourceAsyncOperation.h"
+#include "util/ObjectPool.h"
+
+struct LuaPrivateFields;
 
 namespace engine {
 class AssetBundle;
@@ -48,8 +50,11 @@ namespace AssetBundles {
 BINDING_HOOK_TABLE(ResourceWebRequesterHooks, "AssetBundles.ResourceWebRequester", RESOURCE_WEB_REQUESTER_HOOKS);
 
 class ResourceWebRequester : public ResourceAsyncOperation,
-                             public std::enable_shared_from_this<ResourceWebRequester> {
+                             public std::enable_shared_from_this<ResourceWebRequester>,
+                             public util::Poolable {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using Bytes = std::vector<std::uint8_t>;
 
     // Made by Get (public for the pool's make_shared only).
@@ -77,7 +82,7 @@ public:
     std::string get_assetbundleName();
     std::string get_url();
     // A new engine bundle from the downloaded bytes on every read (none for a failed fetch or
-    // bytes that are not a bundle): read it once.
+    // bytes that are not a bundle): read it once. The requester keeps what it made until Dispose.
     std::shared_ptr<engine::AssetBundle> get_assetbundle();
     const Bytes& get_bytes();
     std::string get_text();
@@ -90,7 +95,11 @@ public:
     // Empties the pool and restarts the numbering (a fresh run; tests).
     static void ResetPool();
 
-    static std::size_t PoolSize() { return pool_.size(); }
+    static std::size_t PoolSize() { return pool_.IdleCount(); }
+    // The manager holds an operation from queuing it until it is out of its lists: a Dispose
+    // meanwhile returns it to the pool only at the last Unhold.
+    static void Hold(ResourceWebRequester& requester) { pool_.Hold(requester); }
+    static void Unhold(const std::shared_ptr<ResourceWebRequester>& requester) { pool_.Unhold(requester); }
 
 private:
     void set_noCache(bool value);
@@ -98,17 +107,18 @@ private:
     void set_url(const std::string& value);
 
     std::shared_ptr<engine::WebRequest> request_;
+    std::vector<std::shared_ptr<engine::AssetBundle>> madeBundles_;
     bool isOver_ = false;
     int sequence_ = 0;
     bool noCache_ = false;
     std::string assetbundleName_;
     std::string url_;
-    bool pooled_ = false;
     int lowSpeedSeconds_ = 0;
     std::uint64_t maxBytes_ = 0;
     Bytes hookedBytes_;
 
-    static inline std::deque<std::shared_ptr<ResourceWebRequester>> pool_;
+    static inline util::ObjectPool<ResourceWebRequester> pool_{
+        [] { return std::make_shared<ResourceWebRequester>(); }, {}, util::PoolClearing::Never};
     static inline int sequenceCounter_ = 0;
 };
 

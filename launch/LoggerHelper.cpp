@@ -42,9 +42,21 @@ void LoggerHelper::Init() {
     HOTFIX(LoggerHelperHooks, Init_0, void, this);
     if (engine::Application::isEditor()) return;
     if (logHandlerId_ >= 0) return;
+    // Rule: the engine-message hook runs its Lua part on the main thread only. On another thread
+    // the message is queued for Update: that thread holds the log event's lock while it calls
+    // us, and a hook would then take the Lua lock, which a main-thread script that logs holds
+    // while it waits for the event's lock. The removal of this subscription (destructor) waits
+    // for a callback under way, so `this` outlives every call; the weak handle is read on the
+    // main thread only.
+    mainThread_ = std::this_thread::get_id();
     engine::Ref<LoggerHelper> self(this);
     logHandlerId_ = engine::Debug::AddLogMessageReceived(
-        [self](std::string_view condition, std::string_view stackTrace, engine::LogType type) {
+        [this, self](std::string_view condition, std::string_view stackTrace, engine::LogType type) {
+            if (std::this_thread::get_id() != mainThread_) {
+                std::lock_guard lock(engineMessagesLock_);
+                engineMessages_.push_back({std::string(condition), std::string(stackTrace), type});
+                return;
+            }
             if (LoggerHelper* helper = self.Get()) helper->LogHandler(condition, stackTrace, type);
         });
 }
@@ -68,8 +80,18 @@ void LoggerHelper::LogToMainThread(LOG_TYPE type, std::string msg) {
     logList.push_back({type, std::move(msg)});
 }
 
+void LoggerHelper::RunQueuedEngineMessages() {
+    std::vector<EngineMessage> messages;
+    {
+        std::lock_guard lock(engineMessagesLock_);
+        messages.swap(engineMessages_);
+    }
+    for (const EngineMessage& m : messages) LogHandler(m.condition, m.stackTrace, m.type);
+}
+
 void LoggerHelper::Update() {
     HOTFIX(LoggerHelperHooks, Update_0, void, this);
+    RunQueuedEngineMessages();
     {
         std::lock_guard lock(logListLock);
         if (!logList.empty()) {

@@ -3,6 +3,7 @@
 // assertions and exceptions as error lines with their stack trace, writes the lines other threads
 // queued at the next frame, and is the entry of the periodic error-report check.
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,17 @@ protected:
     void Init() override;
 
 private:
+    // An engine message that arrived on another thread, for LogHandler on the main thread.
+    struct EngineMessage {
+        std::string condition;
+        std::string stackTrace;
+        engine::LogType type;
+    };
+    void RunQueuedEngineMessages();
+
+    std::mutex engineMessagesLock_;
+    std::vector<EngineMessage> engineMessages_;
+    std::thread::id mainThread_;
     static inline std::mutex logListLock;
     static inline std::vector<log_info> logList;
     std::vector<log_info> tmpLogList;

@@ -23,23 +23,47 @@
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "lua/LuaPrivateFields.h"
 #include "lua/ShellRegistration.h"
+
+// The private state the bundle operations work on, under the names scripts know them by.
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetBundleManager>& cls) {
+    using M = AssetBundles::AssetBundleManager;
+    cls.Private()
+        .ReadField("manifest", &M::manifest_)
+        .ReadField("assetsPathMapping", &M::assetsPathMapping_)
+        .ReadField("assetbundlesCaching", &M::assetbundlesCaching_)
+        .ReadField("assetbundleRefCount", &M::assetbundleRefCount_)
+        .ReadField("assetsCaching", &M::assetsCaching_)
+        .ReadField("webRequesting", &M::webRequesting_)
+        .ReadField("prosessingWebRequester", &M::prosessingWebRequester_)
+        .ReadField("prosessingAssetBundleAsyncLoader", &M::prosessingAssetBundleAsyncLoader_)
+        .ReadField("prosessingAssetAsyncLoader", &M::prosessingAssetAsyncLoader_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetBundleAsyncLoader>& cls) {
+    using L = AssetBundles::AssetBundleAsyncLoader;
+    cls.Private()
+        .ReadField("waitingList", &L::waitingList_)
+        .ReadField("waitingCount", &L::waitingCount_)
+        .Field("isOver", &L::isOver_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::AssetAsyncLoader>& cls) {
+    cls.Private().Field("isOver", &AssetBundles::AssetAsyncLoader::isOver_);
+}
+
+template <>
+void LuaPrivateFields::Register(binding::Class<AssetBundles::ResourceWebRequester>& cls) {
+    cls.Private().Field("isOver", &AssetBundles::ResourceWebRequester::isOver_);
+}
 
 namespace {
 
 using namespace AssetBundles;
-
-// Class<T> with a way to add a method whose candidate is built by hand (several results).
-template <class T>
-class BundleClass : public binding::Class<T> {
-public:
-    using binding::Class<T>::Class;
-
-    BundleClass& RawMethod(const char* name, binding::Candidate candidate) {
-        this->AddFunction(binding::ClassBuilder::Scope::Instance, name, std::move(candidate));
-        return *this;
-    }
-};
 
 // `receiver:MapAssetPath(path)` -> ok, assetbundleName, assetName (both "" when not mapped).
 template <class T>
@@ -62,7 +86,7 @@ binding::Candidate MapAssetPathCandidate() {
 
 void RegisterAssetBundleManager(binding::LuaEnv& env) {
     using M = AssetBundleManager;
-    BundleClass<M> cls(env, "AssetBundles.AssetBundleManager");
+    binding::Class<M> cls(env, "AssetBundles.AssetBundleManager");
     cls.Base<engine::Component>()
         .StaticProperty("Instance", [] { return M::Instance(); })
         .Method("Cleanup", &M::Cleanup)
@@ -97,6 +121,7 @@ void RegisterAssetBundleManager(binding::LuaEnv& env) {
         .Property("DownloadUrl", &M::get_DownloadUrl)
         .Property("IsProsessRunning", &M::get_IsProsessRunning);
     cls.RawMethod("MapAssetPath", MapAssetPathCandidate<M>());
+    LuaPrivateFields::Register<M>(cls);
 }
 
 // The loaders' bases hold what a done loader hands back (the loaded asset; the bundle and its
@@ -111,8 +136,8 @@ void RegisterLoaderBases(binding::LuaEnv& env) {
 
 void RegisterAssetBundleAsyncLoader(binding::LuaEnv& env) {
     using L = AssetBundleAsyncLoader;
-    binding::Class<L>(env, "AssetBundles.AssetBundleAsyncLoader")
-        .Base<BaseAssetBundleAsyncLoader>()
+    binding::Class<L> cls(env, "AssetBundles.AssetBundleAsyncLoader");
+    cls.Base<BaseAssetBundleAsyncLoader>()
         .StaticMethod("Get", &L::Get)
         .StaticMethod("Recycle", &L::Recycle)
         .Method("Init", &L::Init)
@@ -121,14 +146,15 @@ void RegisterAssetBundleAsyncLoader(binding::LuaEnv& env) {
         .Method("Update", &L::Update)
         .Method("Dispose", &L::Dispose)
         .Property("Sequence", &L::get_Sequence);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterAssetAsyncLoader(binding::LuaEnv& env) {
     using L = AssetAsyncLoader;
     using InitCached = void (L::*)(const std::string&, const std::shared_ptr<engine::Object>&);
     using InitWaiting = void (L::*)(const std::string&, const std::shared_ptr<AssetBundleAsyncLoader>&, const std::string&);
-    binding::Class<L>(env, "AssetBundles.AssetAsyncLoader")
-        .Base<BaseAssetAsyncLoader>()
+    binding::Class<L> cls(env, "AssetBundles.AssetAsyncLoader");
+    cls.Base<BaseAssetAsyncLoader>()
         .StaticMethod("Get", &L::Get)
         .StaticMethod("Recycle", &L::Recycle)
         .Method("Init", static_cast<InitWaiting>(&L::Init), static_cast<InitCached>(&L::Init))
@@ -138,12 +164,13 @@ void RegisterAssetAsyncLoader(binding::LuaEnv& env) {
         .Method("Dispose", &L::Dispose)
         .Property("Sequence", &L::get_Sequence)
         .Property("AssetName", &L::get_AssetName);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterResourceWebRequester(binding::LuaEnv& env) {
     using R = ResourceWebRequester;
-    binding::Class<R>(env, "AssetBundles.ResourceWebRequester")
-        .StaticMethod("Get", &R::Get)
+    binding::Class<R> cls(env, "AssetBundles.ResourceWebRequester");
+    cls.StaticMethod("Get", &R::Get)
         .StaticMethod("Recycle", &R::Recycle)
         .Method("Init", &R::Init)
         .Method("IsDone", &R::IsDone)
@@ -159,6 +186,7 @@ void RegisterResourceWebRequester(binding::LuaEnv& env) {
         .Property("bytes", &R::get_bytes)
         .Property("text", &R::get_text)
         .Property("error", &R::get_error);
+    LuaPrivateFields::Register(cls);
 }
 
 void RegisterAssetBundleUtility(binding::LuaEnv& env) {
@@ -178,7 +206,7 @@ void RegisterAssetBundleUtility(binding::LuaEnv& env) {
 
 void RegisterAssetsPathMapping(binding::LuaEnv& env) {
     using P = AssetsPathMapping;
-    BundleClass<P> cls(env, "AssetBundles.AssetsPathMapping");
+    binding::Class<P> cls(env, "AssetBundles.AssetsPathMapping");
     cls.Constructor<>()
         .Method("Initialize", &P::Initialize)
         .Method("GetAllAssetNames", &P::GetAllAssetNames)

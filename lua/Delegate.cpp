@@ -18,6 +18,8 @@ bool Delegate::SameAs(const Delegate& other) const {
     return lua_ && other.lua_ && identity_ && identity_ == other.identity_;
 }
 
+bool Delegate::IsInert() const { return lua_ && !lua_->IsAlive(); }
+
 std::string Delegate::ToString() const { return type_.Name(); }
 
 void Delegate::CallFromLua(lua_State* L, int first, int count) const {
@@ -30,7 +32,9 @@ void Delegate::CallFromLua(lua_State* L, int first, int count) const {
     binding::StackGuard guard(L);
     lua_pushcfunction(L, binding::MessageHandler);
     const int handler = lua_gettop(L);
-    lua_->PushLocked(L);
+    if (!lua_->PushLocked(L)) {
+        throw binding::LuaError(lua_->IsAlive() ? binding::LuaFunction::ForeignText() : binding::LuaFunction::DisposedText());
+    }
     for (int i = 0; i < count; ++i) lua_pushvalue(L, first + i);
     if (lua_pcall(L, count, 0, handler) != LUA_OK) throw binding::LuaError(binding::ErrorText(L, -1));
 }

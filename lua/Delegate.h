@@ -37,6 +37,8 @@ public:
     const ListenerType& type() const { return type_; }
     bool SameAs(const Delegate& other) const;
     std::string ToString() const;
+    // A Lua listener whose environment is disposed: it can never run again.
+    bool IsInert() const;
 
     // Calls with C++ arguments of the listener's own types.
     template <class... A>

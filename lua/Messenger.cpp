@@ -24,6 +24,7 @@ void Messenger::EnsureHelper() {
 
 void Messenger::AddListener(const std::string& eventType, const std::shared_ptr<lua_host::Delegate>& handler) {
     if (!handler) return;
+    DropInert(eventType);
     OnListenerAdding(eventType, handler->type());
     Listener& entry = eventTable[eventType];
     entry.type = handler->type();
@@ -41,6 +42,16 @@ void Messenger::RemoveListener(const std::string& eventType, const std::shared_p
             break;
         }
     }
+    OnListenerRemoved(eventType);
+}
+
+void Messenger::DropInert(const std::string& eventType) {
+    auto it = eventTable.find(eventType);
+    if (it == eventTable.end()) return;
+    const auto dropped = std::erase_if(it->second.handlers, [](const auto& h) { return h->IsInert(); });
+    if (dropped == 0) return;
+    engine::Debug::LogWarning(Logger::Format("Messenger: {0} listener(s) of \"{1}\" dropped: their Lua environment was disposed",
+                                             std::to_string(dropped), eventType));
     OnListenerRemoved(eventType);
 }
 

@@ -55,10 +55,17 @@ public:
         if (!it->second.type || !(*it->second.type == lua_host::ListenerType::OfCallback<A...>())) {
             throw BroadcastException(SignatureText(eventType));
         }
+        DropInert(eventType);
+        it = eventTable.find(eventType);
+        if (it == eventTable.end()) return;
         // A copy: a listener may add or remove listeners while it runs.
         auto handlers = it->second.handlers;
         for (const auto& h : handlers) h->Call(args...);
     }
+
+    // Takes off the event's Lua listeners whose environment is disposed (they could only fail
+    // from now on); an event left without listeners is removed.
+    static void DropInert(const std::string& eventType);
 
     static void MarkAsPermanent(const std::string& eventType);
     static void Cleanup();

@@ -21,6 +21,7 @@
 #include "binding/Class.h"
 #include "binding/Invoke.h"
 #include "binding/ObjectHandle.h"
+#include "lua/LuaPrivateFields.h"
 #include "lua/ShellRegistration.h"
 #include "net/BinaryReader.h"
 #include "net/BinaryWriter.h"
@@ -41,6 +42,17 @@ using CustomDataStruct::MemoryStream;
 using CustomDataStruct::StreamBuffer;
 using CustomDataStruct::StreamBufferPool;
 
+// The connection settings the client's operations read, under the names scripts know them by.
+template <>
+void LuaPrivateFields::Register(binding::Class<Networks::TcpNetwork>& cls) {
+    using N = Networks::NetworkBase;
+    cls.Private()
+        .ReadField("mIp", &N::mIp)
+        .ReadField("mPort", &N::mPort)
+        .ReadField("mMaxBytesOnceSent", &N::mMaxBytesOnceSent)
+        .ReadField("mMaxReceiveBuffer", &N::mMaxReceiveBuffer);
+}
+
 namespace {
 
 // A part of a stream buffer (its view, reader or writer) as Lua holds it. `owner` keeps the buffer
@@ -51,11 +63,12 @@ struct BufferPart {
     std::shared_ptr<StreamBuffer> owner;
     StreamBuffer* buffer = nullptr;
     P* part = nullptr;
+    std::uint64_t lease = 0;
 
     P& Get() const {
         // A disposed buffer has forgotten its storage (a live one has at least one byte) and has
-        // destroyed the part.
-        if (!buffer || buffer->get_size() == 0) throw CustomDataStruct::StreamClosedError();
+        // destroyed the part; a recycled one belongs to its next owner.
+        if (!buffer || buffer->get_size() == 0 || buffer->Lease() != lease) throw CustomDataStruct::StreamClosedError();
         return *part;
     }
 };
@@ -71,6 +84,8 @@ std::pair<StreamBuffer*, std::shared_ptr<StreamBuffer>> BufferArg(lua_State* L, 
     std::shared_ptr<StreamBuffer> owner;
     if (binding::ObjectHandle* h = binding::ToHandle(L, idx); h && h->strong) {
         owner = std::shared_ptr<StreamBuffer>(h->strong, buffer);
+    } else if (h && h->isWeakShared) {
+        owner = std::shared_ptr<StreamBuffer>(h->owner.lock(), buffer);
     }
     return {buffer, std::move(owner)};
 }
@@ -81,6 +96,7 @@ W MakePart(lua_State* L, decltype(std::declval<W>().part) (StreamBuffer::*get)()
     W w;
     w.part = (buffer->*get)();
     w.buffer = buffer;
+    w.lease = buffer->Lease();
     w.owner = std::move(owner);
     return w;
 }
@@ -99,141 +115,24 @@ binding::Candidate PartGetter(decltype(std::declval<W>().part) (StreamBuffer::*g
     return c;
 }
 
-class StreamBufferClass : public binding::Class<StreamBuffer> {
-public:
-    using binding::Class<StreamBuffer>::Class;
-
-    StreamBufferClass& PartProperty(const char* name, binding::Candidate get) {
-        AddProperty(Scope::Instance, name, std::move(get), std::nullopt);
-        return *this;
-    }
-};
-
-// Characters: a Lua string is read as UTF-8 (a malformed or cut sequence reads as U+FFFD and
-// takes one byte), a table as a sequence of code points.
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t n = CustomDataStruct::Utf8::SequenceLength(p[i]);
-        if (n == 0 || i + n > text.size()) {
-            out.push_back(CustomDataStruct::Utf8::REPLACEMENT);
-            ++i;
-            continue;
-        }
-        const char32_t c = CustomDataStruct::Utf8::Decode(p + i, n);
-        if (c == CustomDataStruct::Utf8::REPLACEMENT && n > 1) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += n;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(const std::u32string& chars) {
-    std::string out;
-    std::uint8_t buf[4];
-    for (char32_t c : chars) {
-        const std::size_t n = CustomDataStruct::Utf8::Encode(c, buf);
-        out.append(reinterpret_cast<const char*>(buf), n);
-    }
-    return out;
-}
-
 std::u32string CodePoints(const std::vector<std::uint32_t>& points) {
     return std::u32string(points.begin(), points.end());
 }
 
 char32_t SingleChar(const std::string& text) {
-    const std::u32string chars = DecodeUtf8(text);
+    const std::u32string chars = CustomDataStruct::Utf8::DecodeString(text);
     if (chars.size() != 1) throw std::invalid_argument("a string of one character expected");
     return chars[0];
 }
 
 // Decimals. Lua has no decimal type: an integer converts exactly, a float by its 15 significant
 // digits (as a decimal made from a double is), and a string holding a decimal number exactly.
-[[noreturn]] void DecimalOverflow() { throw std::overflow_error("Value was either too large or too small for a Decimal."); }
-
-Decimal ParseDecimal(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    constexpr unsigned __int128 MAX96 = (static_cast<unsigned __int128>(1) << 96) - 1;
-    unsigned __int128 value = 0;
-    int scale = 0;
-    int digits = 0;
-    bool dot = false;
-    int firstDropped = -1;
-    for (; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '.' && !dot) {
-            dot = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9') break;
-        ++digits;
-        const int d = ch - '0';
-        if (value * 10 + d <= MAX96 && !(dot && scale >= Decimal::MAX_SCALE)) {
-            value = value * 10 + d;
-            if (dot) ++scale;
-        } else {
-            // Beyond what the decimal holds: integer digits overflow, fraction digits round.
-            if (!dot) DecimalOverflow();
-            if (firstDropped < 0) firstDropped = d;
-        }
-    }
-    if (digits == 0) throw std::invalid_argument("not a decimal number: \"" + text + "\"");
-    int exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
-        int expDigits = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) {
-            if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (expDigits == 0) throw std::invalid_argument("not a decimal number: \"" + text + "\"");
-        if (expNegative) exponent = -exponent;
-    }
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i != text.size()) throw std::invalid_argument("not a decimal number: \"" + text + "\"");
-    // Round half away from zero at the last kept digit.
-    if (firstDropped >= 5) {
-        if (value + 1 > MAX96) DecimalOverflow();
-        value += 1;
-    }
-    scale -= exponent;
-    while (scale < 0) {
-        if (value > MAX96 / 10) DecimalOverflow();
-        value *= 10;
-        ++scale;
-    }
-    while (scale > Decimal::MAX_SCALE) {
-        const unsigned __int128 rest = value % 10;
-        value /= 10;
-        if (rest >= 5) value += 1;
-        --scale;
-    }
-    if (value == 0) negative = false;
-    return Decimal::FromParts(static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32),
-                              static_cast<std::uint32_t>(value >> 64), negative, scale);
-}
-
 Decimal DecimalArg(lua_State* L, int idx) {
     if (lua_isinteger(L, idx)) return Decimal::FromInt64(lua_tointeger(L, idx));
     if (lua_type(L, idx) == LUA_TNUMBER) {
-        const double v = lua_tonumber(L, idx);
-        if (!std::isfinite(v)) DecimalOverflow();
-        char text[64];
-        std::snprintf(text, sizeof text, "%.15g", v);
-        return ParseDecimal(text);
+        return Decimal::FromDouble(lua_tonumber(L, idx));
     }
-    if (lua_type(L, idx) == LUA_TSTRING) return ParseDecimal(lua_tostring(L, idx));
+    if (lua_type(L, idx) == LUA_TSTRING) return Decimal::Parse(lua_tostring(L, idx));
     throw binding::ConversionError("bad argument #1 (number or decimal string expected, got " +
                                    std::string(luaL_typename(L, idx)) + ")");
 }
@@ -280,9 +179,9 @@ void AddWrites(C& cls) {
     def("WriteDouble", [](W& w, double v) { E::WriteDouble(w.Get(), v); });
     def("WriteChar", [](W& w, const std::string& c) { E::WriteChar(w.Get(), SingleChar(c)); },
         [](W& w, std::uint32_t c) { E::WriteChar(w.Get(), static_cast<char32_t>(c)); });
-    def("WriteChars", [](W& w, const std::string& s) { E::WriteChars(w.Get(), DecodeUtf8(s)); },
+    def("WriteChars", [](W& w, const std::string& s) { E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s)); },
         [](W& w, const std::vector<std::uint32_t>& s) { E::WriteChars(w.Get(), CodePoints(s)); },
-        [](W& w, const std::string& s, int index, int count) { E::WriteChars(w.Get(), DecodeUtf8(s), index, count); },
+        [](W& w, const std::string& s, int index, int count) { E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s), index, count); },
         [](W& w, const std::vector<std::uint32_t>& s, int index, int count) {
             E::WriteChars(w.Get(), CodePoints(s), index, count);
         });
@@ -291,25 +190,7 @@ void AddWrites(C& cls) {
     def("WriteString", [](W& w, const std::string& s) { E::WriteString(w.Get(), s); });
 }
 
-class WriterClass : public binding::Class<LuaBinaryWriter> {
-public:
-    using binding::Class<LuaBinaryWriter>::Class;
-    WriterClass& Decimal() {
-        AddFunction(Scope::Instance, "WriteDecimal", WriteDecimalCandidate(true));
-        return *this;
-    }
-};
-
 struct ExtentionsFacade {};
-
-class ExtentionsClass : public binding::Class<ExtentionsFacade> {
-public:
-    using binding::Class<ExtentionsFacade>::Class;
-    ExtentionsClass& Decimal() {
-        AddFunction(Scope::Static, "WriteDecimal", WriteDecimalCandidate(false));
-        return *this;
-    }
-};
 
 template <class P>
 std::shared_ptr<LuaMemoryStream> StreamOf(const BufferPart<P>& part) {
@@ -330,13 +211,13 @@ void RegisterStreams(binding::LuaEnv& env) {
                   })
         .Property("Length", [](S& s) { return s.Get().Length(); });
 
-    WriterClass writer(env, "System.IO.BinaryWriter");
-    writer.Decimal();
+    binding::Class<LuaBinaryWriter> writer(env, "System.IO.BinaryWriter");
+    writer.RawMethod("WriteDecimal", WriteDecimalCandidate(true));
     AddWrites<true>(writer);
     writer.Property("BaseStream", [](LuaBinaryWriter& w) { return StreamOf(w); });
 
-    ExtentionsClass extentions(env, "BinaryWriterExtentions");
-    extentions.Decimal();
+    binding::Class<ExtentionsFacade> extentions(env, "BinaryWriterExtentions");
+    extentions.RawStaticMethod("WriteDecimal", WriteDecimalCandidate(false));
     AddWrites<false>(extentions);
 
     using R = LuaBinaryReader;
@@ -356,7 +237,7 @@ void RegisterStreams(binding::LuaEnv& env) {
         .Method("ReadChar", [](R& r) { return static_cast<std::uint32_t>(r.Get().ReadChar()); })
         .Method("ReadChars", [](R& r, int count) {
             if (count < 0) throw std::out_of_range("ReadChars: a negative count");
-            return EncodeUtf8(r.Get().ReadChars(count));
+            return CustomDataStruct::Utf8::EncodeString(r.Get().ReadChars(count));
         })
         .Method("ReadString", [](R& r) { return r.Get().ReadString(); })
         .Method("ReadBytes", [](R& r, int count) {
@@ -368,10 +249,10 @@ void RegisterStreams(binding::LuaEnv& env) {
 
 void RegisterStreamBuffer(binding::LuaEnv& env) {
     using B = StreamBuffer;
-    StreamBufferClass cls(env, "CustomDataStruct.StreamBuffer");
-    cls.PartProperty("memStream", PartGetter<LuaMemoryStream>(&B::get_memStream))
-        .PartProperty("binaryReader", PartGetter<LuaBinaryReader>(&B::get_binaryReader))
-        .PartProperty("binaryWriter", PartGetter<LuaBinaryWriter>(&B::get_binaryWriter));
+    binding::Class<StreamBuffer> cls(env, "CustomDataStruct.StreamBuffer");
+    cls.RawProperty("memStream", PartGetter<LuaMemoryStream>(&B::get_memStream))
+        .RawProperty("binaryReader", PartGetter<LuaBinaryReader>(&B::get_binaryReader))
+        .RawProperty("binaryWriter", PartGetter<LuaBinaryWriter>(&B::get_binaryWriter));
     cls.Method("CopyFrom", &B::CopyFrom)
         // Lua strings cannot change in place: the copy answers the destination with the bytes in.
         .Method("CopyTo", [](B& b, ByteArray dst, int srcOffset, int dstOffest, int length) {
@@ -434,8 +315,8 @@ void RegisterTcpNetwork(binding::LuaEnv& env) {
         .Field("ReceivePkgHandle", &N::ReceivePkgHandle);
 
     using T = Networks::TcpNetwork;
-    binding::Class<T>(env, "Networks.TcpNetwork")
-        .Base<N>()
+    binding::Class<T> cls(env, "Networks.TcpNetwork");
+    cls.Base<N>()
         .Constructor<>()
         .Constructor<int>()
         .Constructor<int, int>()
@@ -443,6 +324,7 @@ void RegisterTcpNetwork(binding::LuaEnv& env) {
         .Method("StartAllThread", &T::StartAllThread)
         .Method("StopAllThread", &T::StopAllThread)
         .Method("SendMessage", &T::SendMessage);
+    LuaPrivateFields::Register(cls);
 }
 
 }  // namespace

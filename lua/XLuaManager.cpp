@@ -47,15 +47,6 @@ void LogLuaException(const std::string& failure) {
     Logger::LogError("xLua exception : {0}\n {1}", message, stack);
 }
 
-// True while the state runs a call (a script reached the host from inside Lua): closing it now
-// would pull the state out from under the running code.
-bool IsRunning(binding::LuaEnv& env) {
-    lua_State* L = env.L();
-    if (!L) return false;
-    lua_Debug ar;
-    return lua_getstack(L, 0, &ar) != 0;
-}
-
 // Hands the SDK listener's callbacks to the host. Login data goes to the receiver bound by
 // StartGame, and only while that game runs (after a restart the receiver belongs to a closed
 // environment); the notifications and the custom callback keep the host's own gating.
@@ -268,9 +259,7 @@ void XLuaManager::Update() {
 
 void XLuaManager::DisposeRetired() {
     std::erase_if(retiredEnvs_, [](const std::unique_ptr<binding::LuaEnv>& env) {
-        if (IsRunning(*env)) return false;
-        env->Dispose();
-        return true;
+        return env->Dispose();
     });
 }
 
@@ -318,13 +307,13 @@ void XLuaManager::Dispose() {
     HOTFIX(XLuaManagerHooks, Dispose_0, void, this);
     if (LuaUpdater* updater = luaUpdater.Get()) updater->OnDispose();
     if (!luaEnv) return;
-    if (IsRunning(*luaEnv)) {
-        // Refused: the old environment stays until InitLuaEnv retires it.
-        LogLuaException("the Lua environment is running a call and cannot be disposed now");
-        return;
-    }
     try {
-        luaEnv->Dispose();
+        // Refused while any thread of the environment runs a call: the old environment stays
+        // until InitLuaEnv retires it.
+        if (!luaEnv->Dispose()) {
+            LogLuaException("the Lua environment is running a call and cannot be disposed now");
+            return;
+        }
         luaEnv.reset();
         AndroidSDKListener::ClearLuaSink();
     } catch (const std::exception& e) {

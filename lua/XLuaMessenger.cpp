@@ -153,7 +153,7 @@ std::string Diagnostic(lua_State* L, int first, int count) {
 
 }  // namespace
 
-bool XLuaMessenger::CastValue(lua_State* L, const binding::TypeRef& type, int idx) {
+bool XLuaMessenger::CastValue(lua_State* L, const binding::TypeRef& type, int idx, bool* failed) {
     idx = lua_absindex(L, idx);
     const binding::TypeRef resolved = lua_host::ResolveBasicType(type);
     if (!lua_host::IsBasicType(resolved)) return false;
@@ -165,6 +165,7 @@ bool XLuaMessenger::CastValue(lua_State* L, const binding::TypeRef& type, int id
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    if (failed) *failed = true;
     Logger::LogError("{0} : {1}", failure,
                      Logger::Format("Unknow cast type : {0}, valueObj type : {1}", lua_host::TypeDisplayName(resolved),
                                     ValueTypeName(L, idx)));
@@ -230,13 +231,19 @@ int XLuaMessenger::Broadcast(lua_State* L) {
         if (error.empty()) {
             auto it = Messenger::eventTable.find(eventType);
             if (it == Messenger::eventTable.end()) return 0;
+            Messenger::DropInert(eventType);
+            it = Messenger::eventTable.find(eventType);
+            if (it == Messenger::eventTable.end()) return 0;
             const Messenger::Listener listener = it->second;
             try {
                 if (listener.type && static_cast<int>(listener.type->args.size()) >= count) {
                     for (int i = 0; i < count; ++i) {
                         lua_pushvalue(L, 2 + i);
-                        if (CastValue(L, listener.type->args[static_cast<std::size_t>(i)], -1)) lua_replace(L, 2 + i);
+                        bool failed = false;
+                        if (CastValue(L, listener.type->args[static_cast<std::size_t>(i)], -1, &failed)) lua_replace(L, 2 + i);
                         else lua_pop(L, 1);
+                        // A value the listener's type cannot take never reaches the listeners.
+                        if (failed) throw std::invalid_argument("argument " + std::to_string(i + 1) + " does not convert to the listener's type");
                     }
                 }
                 if (!listener.type || listener.handlers.empty()) throw std::invalid_argument("the event has no listener");

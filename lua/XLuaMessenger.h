@@ -28,6 +28,7 @@ public:
     static void RemoveListener(const std::string& eventType, const std::shared_ptr<lua_host::Delegate>& handler);
 
     // Replaces the value at idx of L by its conversion to `type`; false (and the value left as it
-    // was) when the conversion fails or the type is not a basic one. Logs the failure.
-    static bool CastValue(lua_State* L, const binding::TypeRef& type, int idx);
+    // was) when the conversion fails or the type is not a basic one. Logs the failure and, when
+    // `failed` is given, sets it.
+    static bool CastValue(lua_State* L, const binding::TypeRef& type, int idx, bool* failed = nullptr);
 };

@@ -94,11 +94,16 @@ std::u32string BinaryReader::ReadChars(int count) {
     if (count < 0) throw std::out_of_range("Non-negative number required.");
     MemoryStream& stream = BaseStream();
     std::u32string out;
+    // Every character needs at least one byte: a count beyond the bytes left cannot be met.
+    if (static_cast<std::size_t>(count) > stream.Remaining()) throw EndOfStreamError();
     out.reserve(static_cast<std::size_t>(count));
+    const std::int64_t start = stream.Position();
     try {
-        while (static_cast<int>(out.size()) < count && stream.Remaining() > 0) out.push_back(ReadChar());
+        while (static_cast<int>(out.size()) < count) out.push_back(ReadChar());
     } catch (const EndOfStreamError&) {
-        // A character cut by the end of the storage ends the run; what came before it stays read.
+        // Fewer characters than asked for: a failed read reads nothing.
+        stream.SetPosition(start);
+        throw;
     }
     return out;
 }
@@ -140,7 +145,10 @@ std::string BinaryReader::ReadString() {
 ByteArray BinaryReader::ReadBytes(int count) {
     if (count < 0) throw std::out_of_range("Non-negative number required.");
     MemoryStream& stream = BaseStream();
-    ByteArray out(std::min(static_cast<std::size_t>(count), stream.Remaining()));
+    // Fewer bytes than asked for is an error, not a short result: a caller that reads a framed
+    // field must not mistake a cut one for the whole.
+    if (static_cast<std::size_t>(count) > stream.Remaining()) throw EndOfStreamError();
+    ByteArray out(static_cast<std::size_t>(count));
     stream.Read(out.data(), out.size());
     return out;
 }

@@ -3,6 +3,7 @@
 // flags word holding the scale (bits 16..23, 0..28) and the sign (bit 31). The value is
 // (-1)^sign * integer / 10^scale.
 #include <cstdint>
+#include <string>
 
 namespace CustomDataStruct {
 
@@ -28,6 +29,14 @@ struct Decimal {
         return FromParts(static_cast<std::uint32_t>(magnitude), static_cast<std::uint32_t>(magnitude >> 32), 0,
                          negative, 0);
     }
+
+    // A decimal number written out ("-12.345", "1e3", " 7 "): exact while it fits 96 bits and
+    // 28 fraction digits, fraction digits beyond rounded half away from zero. Fails with
+    // std::invalid_argument for text that is no number and std::overflow_error for one too large.
+    static Decimal Parse(const std::string& text);
+    // A double by its 15 significant digits, as a decimal made from a double is; non-finite
+    // values and values too large fail with std::overflow_error.
+    static Decimal FromDouble(double v);
 
     bool IsNegative() const { return (flags & SIGN_MASK) != 0; }
     int Scale() const { return static_cast<int>((flags & SCALE_MASK) >> 16); }

@@ -9,13 +9,26 @@ namespace Networks {
 using CustomDataStruct::ByteArray;
 using CustomDataStruct::StreamBufferPool;
 
+namespace {
+
+// What one queued array costs: its entry in the list plus its storage and the allocator's
+// bookkeeping for it. Counting only the bodies would let a flood of empty frames grow the queue
+// without bound.
+constexpr std::size_t ALLOCATION_OVERHEAD = 16;
+
+std::size_t Cost(const ByteArray& bytes) {
+    return sizeof(ByteArray) + (bytes.capacity() > 0 ? bytes.capacity() + ALLOCATION_OVERHEAD : 0);
+}
+
+}  // namespace
+
 MessageQueue::MessageQueue(std::size_t capacity) { mMessageList.reserve(capacity); }
 
 MessageQueue::~MessageQueue() = default;
 
 void MessageQueue::Add(ByteArray bytes) {
     std::lock_guard lock(mMutex);
-    mQueuedBytes += bytes.size();
+    mQueuedBytes += Cost(bytes);
     if (mQueuedBytes > mPeakBytes) mPeakBytes = mQueuedBytes;
     mMessageList.push_back(std::move(bytes));
     mCount.store(mMessageList.size(), std::memory_order_release);
@@ -26,7 +39,7 @@ void MessageQueue::AddAll(std::vector<ByteArray>& list) {
     {
         std::lock_guard lock(mMutex);
         for (auto& bytes : list) {
-            mQueuedBytes += bytes.size();
+            mQueuedBytes += Cost(bytes);
             mMessageList.push_back(std::move(bytes));
         }
         if (mQueuedBytes > mPeakBytes) mPeakBytes = mQueuedBytes;
@@ -55,16 +68,18 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& list) {
 bool MessageQueue::Empty() { return mCount.load(std::memory_order_acquire) == 0; }
 
 void MessageQueue::Dispose() {
+    std::vector<ByteArray> queued;
     {
         std::lock_guard lock(mMutex);
         if (disposedValue) return;
-        for (auto& bytes : mMessageList) StreamBufferPool::RecycleBuffer(std::move(bytes));
-        mMessageList.clear();
+        queued.swap(mMessageList);
         mQueuedBytes = 0;
         mCount.store(0, std::memory_order_release);
         disposedValue = true;
     }
     mDrained.notify_all();
+    // Returned after the lock: RecycleBuffer is hookable, and a filled slot takes the Lua lock.
+    for (auto& bytes : queued) StreamBufferPool::RecycleBuffer(std::move(bytes));
 }
 
 void MessageQueue::WakeWaiters() {

@@ -1,8 +1,9 @@
 #pragma once
 // MessageQueue: the packets from the receive thread, or the messages for the send thread. Add,
 // MoveTo and Empty take the queue's lock; MoveTo moves the arrays (their storage is kept), so a
-// steady flow allocates nothing once the lists have grown. The queue counts the bytes it holds so
-// that a producer can wait while too many are queued (WaitWhileAbove); MoveTo wakes it. Empty
+// steady flow allocates nothing once the lists have grown. The queue counts what it holds (each
+// array's storage and its entry, so empty arrays count too) so that a producer can wait while too
+// much is queued (WaitWhileAbove); MoveTo wakes it. Empty
 // reads a count kept beside the list, so a consumer polling an idle queue never contends with
 // the producer for the lock. WaitWhile lets a producer wait for any condition that whoever
 // changes it signals with WakeWaiters. Dispose, the first time only, returns every queued array to the
@@ -56,8 +57,9 @@ public:
     // which the waiter holds until it is inside the wait.
     void WakeWaiters();
 
+    // The memory the queued arrays take (storage and entries).
     std::size_t QueuedBytes();
-    // The most bytes ever queued at once.
+    // The most ever queued at once.
     std::size_t PeakBytes();
 
 private:

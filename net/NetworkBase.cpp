@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "binding/LuaMutex.h"
 #include "launch/Logger.h"
 #include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
@@ -142,14 +143,25 @@ void NetworkBase::StopAllThread() {
 }
 
 void NetworkBase::StopReceiveThreadNow() {
-    std::lock_guard lock(mThreadLock);
-    if (!mReceiveThread.joinable()) return;
-    mReceiveWork.store(false);
-    NotifyThreads();
-    mReceiveMsgQueue.WakeWaiters();
-    if (auto socket = ClientSocket()) socket->WakeReceiver();
-    mReceiveThread.join();
-    mReceiveThread = std::thread();
+    std::thread receiver;
+    {
+        std::lock_guard lock(mThreadLock);
+        if (!mReceiveThread.joinable()) return;
+        mReceiveWork.store(false);
+        NotifyThreads();
+        mReceiveMsgQueue.WakeWaiters();
+        if (auto socket = ClientSocket()) socket->WakeReceiver();
+        receiver = std::move(mReceiveThread);
+    }
+    Join(receiver);
+}
+
+void NetworkBase::Join(std::thread& thread) {
+    if (!thread.joinable()) return;
+    // The thread may be waiting for the Lua lock (a hook on GetBuffer, the receive or send path,
+    // the connect completion), and a Close called from Lua holds it: let go for the wait.
+    binding::LuaUnlock unlocked;
+    thread.join();
 }
 
 void NetworkBase::DoClose() {
@@ -190,12 +202,14 @@ void NetworkBase::Close() {
 
 void NetworkBase::SendMessage(ByteArray msgObj) {}
 
+// Rule: the handlers are read on the main thread only (Lua may assign them at any time); a
+// background thread queues which handler an event is for, and DeliverEvents reads it.
 void NetworkBase::ReportSocketConnected(ESocketError result, const std::string& msg) {
-    if (OnConnect) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnConnect});
+    AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, {}, NetworkEvt::Kind::Connect});
 }
 
 void NetworkBase::ReportSocketClosed(ESocketError result, const std::string& msg) {
-    if (OnClosed) AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, OnClosed});
+    AddNetworkEvt(NetworkEvt{this, static_cast<std::int32_t>(result), msg, {}, NetworkEvt::Kind::Closed});
 }
 
 void NetworkBase::AddNetworkEvt(NetworkEvt evt) {
@@ -314,7 +328,9 @@ void NetworkBase::DeliverEvents() {
         mTempEvtList.swap(mNetworkEvtList);
         mEventsQueued.store(false);
     }
-    for (const NetworkEvt& evt : mTempEvtList) {
+    for (NetworkEvt& evt : mTempEvtList) {
+        // A copy: the handler may replace itself while it runs.
+        evt.evtHandle = evt.kind == NetworkEvt::Kind::Connect ? OnConnect : OnClosed;
         if (!evt.evtHandle) continue;
         try {
             evt.evtHandle(evt.sender, evt.result, evt.msg);

@@ -7,7 +7,13 @@
 // Threads: the main thread runs every public operation and all handlers; the connect completion
 // and the receive thread (and a derived class's send thread) hand packets and events over through
 // locked queues. The state and the work flags are atomics. Close waits for the threads, so it
-// must not be called from one of them. Set the handlers before Connect.
+// must not be called from one of them. The handlers are read on the main thread only, so a
+// script may set them at any time; an event is delivered to the handler set when it is delivered.
+//
+// Lock order (the binding's, see binding/LuaEnv.h): the Lua lock before any lock of this layer;
+// no join or wait for a thread while holding the Lua lock (Join lets go of it); no hookable
+// operation is called while a pool, queue or thread lock is held; connection events reach Lua
+// on the main thread only (UpdateNetwork).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -25,6 +31,8 @@
 #include "net/NetworkEvt.h"
 #include "net/SOCKSTAT.h"
 
+struct LuaPrivateFields;
+
 namespace CustomDataStruct {
 class StreamBuffer;
 }
@@ -33,8 +41,10 @@ namespace Networks {
 
 class TcpSocket;
 
-class NetworkBase {
+class NetworkBase : public std::enable_shared_from_this<NetworkBase> {
 public:
+    friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
+
     using ReceivePkgHandler = std::function<void(const CustomDataStruct::ByteArray&)>;
 
     NetworkBase(int maxBytesOnceSent, int maxReceiveBuffer);
@@ -88,6 +98,9 @@ protected:
     void SetClientSocket(std::shared_ptr<TcpSocket> socket);
     // Stops and joins the receive thread without hooks or events (for destructors).
     void StopReceiveThreadNow();
+    // Joins a thread that was taken out of its member under mThreadLock; the caller holds no
+    // pool or queue lock, and any Lua lock it holds is let go for the wait.
+    static void Join(std::thread& thread);
     // Called by the receive thread when the pool has run out of arrays for the packets it cuts.
     // While UpdateNetwork is handing a batch to the handler, the arrays of that batch are about to
     // come back to the pool: it waits until they are back (UpdateNetwork signals the end of its

@@ -52,6 +52,12 @@ StreamBuffer::StreamBuffer(int bufferSize, bool canWrite, bool canRead) : canWri
 
 StreamBuffer::~StreamBuffer() = default;
 
+bool StreamBuffer::MarkPooled(bool pooled) {
+    if (pooled_.exchange(pooled, std::memory_order_acq_rel) == pooled) return false;
+    if (pooled) lease_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
 void StreamBuffer::SetOperate(bool canWrite, bool canRead) {
     HOTFIX(StreamBufferHooks, SetOperate_0, void, this, canWrite, canRead);
     this->canWrite = canWrite;

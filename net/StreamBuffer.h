@@ -3,6 +3,7 @@
 // and writer on that view, each made on first use and then kept. The flags decide whether the
 // reader and the writer may be handed out. Pooled by StreamBufferPool; one thread uses a buffer
 // at a time. Every operation carries a hook slot.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -14,7 +15,7 @@ class BinaryReader;
 class BinaryWriter;
 class MemoryStream;
 
-class StreamBuffer {
+class StreamBuffer : public std::enable_shared_from_this<StreamBuffer> {
 public:
     // A zero-filled array of bufferSize bytes; a size of 0 or less fails with std::invalid_argument.
     StreamBuffer(int bufferSize, bool canWrite, bool canRead);
@@ -47,6 +48,12 @@ public:
     void ClearBuffer();
     void Dispose();
 
+    // Pool bookkeeping (StreamBufferPool): whether the pool holds the buffer. Setting the state
+    // it is already in fails (false), so a buffer cannot be recycled twice. Each return to the
+    // pool starts a new lease; a reader or writer handed out under an older lease is inert.
+    bool MarkPooled(bool pooled);
+    std::uint64_t Lease() const { return lease_.load(std::memory_order_acquire); }
+
 private:
     MemoryStream& EnsureStream();
 
@@ -58,6 +65,8 @@ private:
     bool canRead = false;
     // Holds what a hook on GetBuffer returns, since the operation hands out a reference.
     ByteArray mHookedBuffer;
+    std::atomic<bool> pooled_{false};
+    std::atomic<std::uint64_t> lease_{0};
 };
 
 }  // namespace CustomDataStruct

@@ -10,6 +10,7 @@
 #include "net/BriefMutex.h"
 #include "net/PoolQueue.h"
 #include "net/StreamBuffer.h"
+#include "launch/Logger.h"
 
 namespace CustomDataStruct {
 
@@ -68,23 +69,34 @@ std::shared_ptr<StreamBuffer> StreamBufferPool::GetStream(int expectedSize, bool
         if (!queue.Empty()) {
             streamCount.fetch_sub(1);
             stream = queue.Pop();
-            stream->SetOperate(canWrite, canRead);
+            stream->MarkPooled(false);
         }
     }
-    if (!stream) stream = std::make_shared<StreamBuffer>(expectedSize, canWrite, canRead);
+    // Hookable operations run outside the pool's lock: a filled slot takes the Lua lock.
+    if (stream) stream->SetOperate(canWrite, canRead);
+    else stream = std::make_shared<StreamBuffer>(expectedSize, canWrite, canRead);
     return stream;
 }
 
 void StreamBufferPool::RecycleStream(std::shared_ptr<StreamBuffer> stream) {
     HOTFIX(StreamBufferPoolHooks, RecycleStream_0, void, stream);
-    if (!stream || stream->get_size() == 0) return;
-    StreamPool& pool = streamPool();
-    std::lock_guard lock(pool.lock);
-    auto& queue = pool.queues[stream->get_size()];
+    if (!stream) return;
+    // Rule: a buffer is in the pool at most once, and whoever recycled it keeps nothing that
+    // writes into it. The claim is taken first, so a second recycle is refused before anything
+    // touches the buffer the next owner may already hold.
+    if (!stream->MarkPooled(true)) {
+        Logger::LogError("StreamBuffer recycled twice");
+        return;
+    }
+    const int size = stream->get_size();
+    if (size == 0) return;
+    // Hookable operations run before the pool's lock is taken: a filled slot takes the Lua lock.
     stream->ClearBuffer();
     stream->ResetStream();
+    StreamPool& pool = streamPool();
+    std::lock_guard lock(pool.lock);
     streamCount.fetch_add(1);
-    queue.Push(std::move(stream));
+    pool.queues[size].Push(std::move(stream));
 }
 
 ByteArray StreamBufferPool::GetBuffer(int expectedSize) {
@@ -125,13 +137,16 @@ ByteArray StreamBufferPool::DeepCopy(const ByteArray& bytes) {
 void StreamBufferPool::RecycleBuffer(ByteArray buffer) {
     HOTFIX(StreamBufferPoolHooks, RecycleBuffer_0, void, buffer);
     if (buffer.empty()) return;
-    if (bufferCount.load() > BUFFER_POOL_SIZE) return;
-    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
     BufferPool& pool = bufferPool();
+    // The cap is per size: a burst of one size must not leave every other size without arrays.
+    {
+        std::lock_guard lock(pool.lock);
+        if (pool.queues[buffer.size()].Size() > static_cast<std::size_t>(BUFFER_POOL_SIZE)) return;
+    }
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
     std::lock_guard lock(pool.lock);
-    auto& queue = pool.queues[buffer.size()];
     bufferCount.fetch_add(1);
-    queue.Push(std::move(buffer));
+    pool.queues[buffer.size()].Push(std::move(buffer));
 }
 
 }  // namespace CustomDataStruct
@@ -180,37 +195,33 @@ void StreamBufferPool::RecycleBuffers(ByteArray* first, std::size_t count) {
         for (ByteArray* buffer = first; buffer != last; ++buffer) RecycleBuffer(std::move(*buffer));
         return;
     }
-    // As many arrays as one-by-one returns would keep: each is kept while the count read before
-    // it is not above the cap. Zero-filling happens outside the lock, as it does for one array.
-    int room = BUFFER_POOL_SIZE + 1 - bufferCount.load();
-    std::size_t kept = 0;
+    // Zero-filled outside the lock, as for one array; kept while their size has room (the cap is
+    // per size, checked under the lock), else dropped after it.
     for (ByteArray* buffer = first; buffer != last; ++buffer) {
         // Arrays often come from another thread: their bytes are fetched a few arrays ahead.
         if (last - buffer > PREFETCH_AHEAD) __builtin_prefetch(buffer[PREFETCH_AHEAD].data(), 1);
-        if (buffer->empty()) continue;
-        if (room <= 0) {
-            *buffer = ByteArray();
-            continue;
-        }
-        --room;
-        ++kept;
         std::fill(buffer->begin(), buffer->end(), std::uint8_t{0});
     }
-    if (kept > 0) {
+    {
         BufferPool& pool = bufferPool();
         std::lock_guard lock(pool.lock);
         PoolQueue<ByteArray>* queue = nullptr;
         std::size_t queueSize = 0;
+        int kept = 0;
         for (ByteArray* buffer = first; buffer != last; ++buffer) {
             if (buffer->empty()) continue;
             if (!queue || queueSize != buffer->size()) {
                 queue = &pool.queues[buffer->size()];
                 queueSize = buffer->size();
             }
+            if (queue->Size() > static_cast<std::size_t>(BUFFER_POOL_SIZE)) continue;
             queue->Push(std::move(*buffer));
+            *buffer = ByteArray();
+            ++kept;
         }
-        bufferCount.fetch_add(static_cast<int>(kept));
+        bufferCount.fetch_add(kept);
     }
+    for (ByteArray* buffer = first; buffer != last; ++buffer) *buffer = ByteArray();
 }
 
 }  // namespace CustomDataStruct

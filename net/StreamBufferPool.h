@@ -3,9 +3,10 @@
 // exact size. Shared by the main thread and the TCP client's threads: the stream pool and the
 // array pool have a lock each, and the counts change only under their pool's lock. Returned
 // objects are zero-filled, so a reused array never shows an earlier packet. At most
-// BUFFER_POOL_SIZE + 1 arrays are kept (the cap is read before the lock, so several threads
-// returning at once may pass it by a few); stream buffers have no cap. Every operation carries
-// a hook slot.
+// BUFFER_POOL_SIZE + 1 arrays of each size are kept (a burst of one size leaves the others their
+// room; the cap is read before an array is zero-filled, so several threads returning at once may
+// pass it by a few); stream buffers have no cap. Every operation carries a hook slot, and none
+// runs under a pool's lock (the lock order: binding/LuaEnv.h).
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -33,7 +34,8 @@ public:
     static ByteArray GetBuffer(const std::shared_ptr<StreamBuffer>& streamBuffer, int start, int length);
     // A new empty array for an empty one, else a pooled copy of the same length.
     static ByteArray DeepCopy(const ByteArray& bytes);
-    // Zero-fills and pools the array, unless it is empty or more than BUFFER_POOL_SIZE are pooled.
+    // Zero-fills and pools the array, unless it is empty or more than BUFFER_POOL_SIZE of its size
+    // are pooled.
     static void RecycleBuffer(ByteArray buffer);
 
     // For the TCP client's steady packet flow: the same as GetBuffer(lengths[i]) for each i in

@@ -71,13 +71,10 @@ void TcpNetwork::Dispose() {
 
 void TcpNetwork::DoConnect() {
     HOTFIX(TcpNetworkHooks, DoConnect_0, void, this);
-    std::string newServerIp;
-    AddressFamily family = AddressFamily::InterNetwork;
-    IPv6SupportMidleware::getIPType(mIp, std::to_string(mPort), newServerIp, family);
-    if (!newServerIp.empty()) mIp = newServerIp;
-
+    // The host is resolved once, by the connect thread (the socket opens for the family the
+    // answer gives): a lookup never holds up the frame.
     std::string error;
-    auto socket = TcpSocket::Create(family, error);
+    auto socket = TcpSocket::CreateUnopened(error);
     if (!socket) {
         Logger::LogError("connect failed code = " + error);
         ReportSocketClosed(ESocketError::ERROR_6, "Disconnected!");
@@ -112,9 +109,7 @@ void TcpNetwork::ConnectCallback(std::shared_ptr<TcpSocket> socket, std::string 
     NotifyThreads();
 }
 
-void TcpNetwork::JoinConnectThread() {
-    if (mConnectThread.joinable()) mConnectThread.join();
-}
+void TcpNetwork::JoinConnectThread() { Join(mConnectThread); }
 
 void TcpNetwork::StartAllThread() {
     HOTFIX(TcpNetworkHooks, StartAllThread_0, void, this);
@@ -140,14 +135,17 @@ void TcpNetwork::StopAllThread() {
 }
 
 void TcpNetwork::StopSendThreadNow() {
-    std::lock_guard lock(mThreadLock);
-    if (!mSendThread.joinable()) return;
-    mSendWork.store(false);
-    NotifyThreads();
-    mSendSemaphore.ProduceResrouce(1);
-    if (auto socket = ClientSocket()) socket->WakeSender();
-    mSendThread.join();
-    mSendThread = std::thread();
+    std::thread sender;
+    {
+        std::lock_guard lock(mThreadLock);
+        if (!mSendThread.joinable()) return;
+        mSendWork.store(false);
+        NotifyThreads();
+        mSendSemaphore.ProduceResrouce(1);
+        if (auto socket = ClientSocket()) socket->WakeSender();
+        sender = std::move(mSendThread);
+    }
+    Join(sender);
 }
 
 void TcpNetwork::DoClose() {

@@ -26,34 +26,56 @@ void SetBlocking(int fd, bool blocking) {
     fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
 }
 
-}  // namespace
-
-std::shared_ptr<TcpSocket> TcpSocket::Create(AddressFamily family, std::string& error) {
-    const int af = family == AddressFamily::InterNetworkV6 ? AF_INET6 : AF_INET;
+// A stream socket of the family with keep-alive on, or -1 with `error` set.
+int OpenStream(int af, std::string& error) {
     const int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
         error = ErrorText(errno);
-        return nullptr;
+        return -1;
     }
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    int events[3] = {-1, -1, -1};
+    return fd;
+}
+
+// The three eventfds of a socket (cancel, receive wake, send wake); false with `error` set and
+// none left open.
+bool OpenEvents(int (&events)[3], std::string& error) {
+    for (int& e : events) e = -1;
     for (int& e : events) {
         e = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (e < 0) {
-            error = ErrorText(errno);
-            for (int opened : events) {
-                if (opened >= 0) close(opened);
-            }
-            close(fd);
-            return nullptr;
+        if (e >= 0) continue;
+        error = ErrorText(errno);
+        for (int opened : events) {
+            if (opened >= 0) close(opened);
         }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<TcpSocket> TcpSocket::CreateUnopened(std::string& error) {
+    int events[3];
+    if (!OpenEvents(events, error)) return nullptr;
+    return std::make_shared<TcpSocket>(-1, AF_UNSPEC, events[0], events[1], events[2]);
+}
+
+std::shared_ptr<TcpSocket> TcpSocket::Create(AddressFamily family, std::string& error) {
+    const int af = family == AddressFamily::InterNetworkV6 ? AF_INET6 : AF_INET;
+    const int fd = OpenStream(af, error);
+    if (fd < 0) return nullptr;
+    int events[3];
+    if (!OpenEvents(events, error)) {
+        close(fd);
+        return nullptr;
     }
     return std::make_shared<TcpSocket>(fd, af, events[0], events[1], events[2]);
 }
 
 TcpSocket::~TcpSocket() {
-    close(mFd);
+    if (Fd() >= 0) close(Fd());
     close(mCancelFd);
     close(mReceiveWakeFd);
     close(mSendWakeFd);
@@ -92,6 +114,15 @@ void TcpSocket::CancelConnect() {
 }
 
 int TcpSocket::Connect(const std::string& host, int port, std::string& error) {
+    if (Fd() < 0) {
+        // Resolved once, here on the connecting thread; the answer decides the family.
+        const ResolvedHost resolved = IPv6SupportMidleware::Resolve(host, std::to_string(port));
+        if (resolved.code != 0) {
+            error = resolved.error;
+            return resolved.code;
+        }
+        return ConnectResolved(resolved, error);
+    }
     addrinfo hints{};
     hints.ai_family = mFamily;
     hints.ai_socktype = SOCK_STREAM;
@@ -114,17 +145,36 @@ int TcpSocket::Connect(const std::string& host, int port, std::string& error) {
     return code;
 }
 
+int TcpSocket::ConnectResolved(const ResolvedHost& resolved, std::string& error) {
+    if (mCancelled.load()) {
+        error = ErrorText(ECANCELED);
+        return ECANCELED;
+    }
+    mFamily = resolved.family == AddressFamily::InterNetworkV6 ? AF_INET6 : AF_INET;
+    const int fd = OpenStream(mFamily, error);
+    if (fd < 0) return errno != 0 ? errno : EBADF;
+    mFd.store(fd, std::memory_order_release);
+    int code = EHOSTUNREACH;
+    error = ErrorText(code);
+    for (const ResolvedAddress& a : resolved.addresses) {
+        code = ConnectOne(&a.address, a.length, error);
+        if (code == 0 || code == ECANCELED) break;
+    }
+    if (code == 0) mConnected.store(true);
+    return code;
+}
+
 int TcpSocket::ConnectOne(const void* addr, unsigned addrLen, std::string& error) {
     if (mCancelled.load()) {
         error = ErrorText(ECANCELED);
         return ECANCELED;
     }
-    SetBlocking(mFd, false);
+    SetBlocking(Fd(), false);
     int code = 0;
-    if (connect(mFd, static_cast<const sockaddr*>(addr), addrLen) != 0) {
+    if (connect(Fd(), static_cast<const sockaddr*>(addr), addrLen) != 0) {
         code = errno;
         if (code == EINPROGRESS) {
-            pollfd fds[2] = {{mFd, POLLOUT, 0}, {mCancelFd, POLLIN, 0}};
+            pollfd fds[2] = {{Fd(), POLLOUT, 0}, {mCancelFd, POLLIN, 0}};
             int ready = 0;
             do {
                 ready = poll(fds, 2, -1);
@@ -133,11 +183,11 @@ int TcpSocket::ConnectOne(const void* addr, unsigned addrLen, std::string& error
                 code = ECANCELED;
             } else {
                 socklen_t len = sizeof code;
-                if (getsockopt(mFd, SOL_SOCKET, SO_ERROR, &code, &len) != 0) code = errno;
+                if (getsockopt(Fd(), SOL_SOCKET, SO_ERROR, &code, &len) != 0) code = errno;
             }
         }
     }
-    SetBlocking(mFd, true);
+    SetBlocking(Fd(), true);
     error = code == 0 ? std::string() : ErrorText(code);
     return code;
 }
@@ -145,14 +195,14 @@ int TcpSocket::ConnectOne(const void* addr, unsigned addrLen, std::string& error
 long TcpSocket::Receive(std::uint8_t* data, std::size_t size, std::string& error) {
     // Data that is already there is read without waiting; only an idle socket costs the poll.
     for (;;) {
-        const ssize_t n = recv(mFd, data, size, MSG_DONTWAIT);
+        const ssize_t n = recv(Fd(), data, size, MSG_DONTWAIT);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             error = ErrorText(errno);
             return -1;
         }
-        if (WaitReady(mFd, POLLIN, mReceiveWakeFd)) {
+        if (WaitReady(Fd(), POLLIN, mReceiveWakeFd)) {
             Consume(mReceiveWakeFd);
             return WOKEN;
         }
@@ -194,11 +244,11 @@ int TcpSocket::Send(const CustomDataStruct::ByteArray* messages, std::size_t cou
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = gathered;
-        ssize_t n = sendmsg(mFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = sendmsg(Fd(), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (WaitReady(mFd, POLLOUT, mSendWakeFd)) Consume(mSendWakeFd);
+                if (WaitReady(Fd(), POLLOUT, mSendWakeFd)) Consume(mSendWakeFd);
                 continue;
             }
             const int code = errno;
@@ -223,12 +273,14 @@ int TcpSocket::Send(const CustomDataStruct::ByteArray* messages, std::size_t cou
 
 std::size_t TcpSocket::Available() const {
     int pending = 0;
-    if (ioctl(mFd, FIONREAD, &pending) != 0 || pending < 0) return 0;
+    if (ioctl(Fd(), FIONREAD, &pending) != 0 || pending < 0) return 0;
     return static_cast<std::size_t>(pending);
 }
 
 int TcpSocket::Shutdown(std::string& error) {
-    if (shutdown(mFd, SHUT_RDWR) != 0) {
+    // Not opened yet (still resolving): nothing to shut down; the cancel stops the connect.
+    if (Fd() < 0) return 0;
+    if (shutdown(Fd(), SHUT_RDWR) != 0) {
         const int code = errno;
         error = ErrorText(code);
         return code;

@@ -1,6 +1,8 @@
 #pragma once
 // TcpSocket: one TCP stream socket on POSIX. Created unconnected with keep-alive on; Connect
-// resolves the host and connects, blocking until done or until CancelConnect. After a
+// resolves the host and connects, blocking until done or until CancelConnect. A socket created
+// without a family (CreateUnopened) opens its descriptor in Connect, for the family the host
+// resolves to, so the caller needs no lookup of its own. After a
 // successful connect the socket is blocking: Receive blocks until data comes, Send writes every
 // byte of its arrays (gathered into few system calls). Shutdown wakes a blocked Receive or Send;
 // the descriptor is closed when the last owner lets go, so a thread still using the socket never
@@ -22,6 +24,8 @@ class TcpSocket {
 public:
     // A new socket, or null with `error` set.
     static std::shared_ptr<TcpSocket> Create(AddressFamily family, std::string& error);
+    // A socket whose descriptor Connect opens once the host is resolved, or null with `error`.
+    static std::shared_ptr<TcpSocket> CreateUnopened(std::string& error);
     // Takes over the descriptors; use Create.
     TcpSocket(int fd, int family, int cancelFd, int receiveWakeFd, int sendWakeFd)
         : mFd(fd), mFamily(family), mCancelFd(cancelFd), mReceiveWakeFd(receiveWakeFd), mSendWakeFd(sendWakeFd) {}
@@ -60,9 +64,12 @@ public:
 
 private:
     int ConnectOne(const void* addr, unsigned addrLen, std::string& error);
+    int ConnectResolved(const ResolvedHost& resolved, std::string& error);
+    int Fd() const { return mFd.load(std::memory_order_acquire); }
 
-    const int mFd;
-    const int mFamily;
+    // -1 until an unopened socket's Connect opens it; written once, by the connecting thread.
+    std::atomic<int> mFd;
+    int mFamily;
     // eventfds: CancelConnect's (stays signalled), WakeReceiver's and WakeSender's (cleared by
     // the woken thread).
     const int mCancelFd;

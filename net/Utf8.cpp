@@ -47,4 +47,30 @@ char32_t Decode(const std::uint8_t* in, std::size_t length) {
     return c;
 }
 
+std::u32string DecodeString(const std::string& text) {
+    std::u32string out;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t n = SequenceLength(p[i]);
+        if (n == 0 || i + n > text.size()) {
+            out.push_back(REPLACEMENT);
+            ++i;
+            continue;
+        }
+        const char32_t c = Decode(p + i, n);
+        out.push_back(c);
+        // A malformed sequence takes its lead byte only; the next byte starts afresh.
+        i += (c == REPLACEMENT && n > 1) ? 1 : n;
+    }
+    return out;
+}
+
+std::string EncodeString(const std::u32string& chars) {
+    std::string out;
+    std::uint8_t buf[4];
+    for (const char32_t c : chars) out.append(reinterpret_cast<const char*>(buf), Encode(c, buf));
+    return out;
+}
+
 }  // namespace CustomDataStruct::Utf8

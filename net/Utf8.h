@@ -4,6 +4,7 @@
 // sequence decodes as U+FFFD and consumes one byte.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace CustomDataStruct::Utf8 {
 
@@ -17,5 +18,10 @@ std::size_t SequenceLength(std::uint8_t lead);
 
 // Decodes the `length` bytes at `in` (as claimed by SequenceLength); U+FFFD when malformed.
 char32_t Decode(const std::uint8_t* in, std::size_t length);
+
+// A whole string: a malformed or cut sequence reads as U+FFFD and takes one byte.
+std::u32string DecodeString(const std::string& text);
+// The UTF-8 of every code point in turn.
+std::string EncodeString(const std::u32string& chars);
 
 }  // namespace CustomDataStruct::Utf8

@@ -48,13 +48,22 @@ void WriteWhole(const fs::path& target, const char* data, std::size_t size) {
     }
 }
 
+// The whole file or an exception: a folder, an unreadable file or a read error in the middle
+// never passes for a (short) content.
 std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
-    return text.str();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path.string());
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+    std::string out;
+    char chunk[64 * 1024];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    const int savedErrno = errno;
+    std::fclose(f);
+    if (failed) throw std::system_error(savedErrno, std::generic_category(), "cannot read " + path.string());
+    return out;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -82,6 +91,16 @@ std::vector<std::string> ListRecursive(const std::string& path, Keep keep) {
 }
 
 }  // namespace
+
+template <class R, class Body, class... Names>
+R GameUtility::Guarded(R failed, Body&& body, std::string_view text, const Names&... names) {
+    try {
+        return body();
+    } catch (const std::exception& ex) {
+        Logger::LogError(text, names..., ex.what());
+        return failed;
+    }
+}
 
 GameUtility::GameUtility() { HOTFIX_CTOR(GameUtilityHooks, this); }
 
@@ -170,85 +189,85 @@ void GameUtility::CheckDirAndCreateWhenNeeded(const std::string& folderPath) {
 bool GameUtility::SafeWriteAllBytes(const std::string& outFile, const Bytes& outBytes) {
     HOTFIX(GameUtilityHooks, SafeWriteAllBytes_0, bool, outFile, outBytes);
     if (outFile.empty()) return false;
-    try {
-        CheckFileAndCreateDirWhenNeeded(outFile);
-        ClearAttributes(fs::u8path(outFile));
-        WriteWhole(fs::u8path(outFile), reinterpret_cast<const char*>(outBytes.data()), outBytes.size());
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeWriteAllBytes failed! path = {0} with err = {1}", outFile, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            CheckFileAndCreateDirWhenNeeded(outFile);
+            ClearAttributes(fs::u8path(outFile));
+            WriteWhole(fs::u8path(outFile), reinterpret_cast<const char*>(outBytes.data()), outBytes.size());
+            return true;
+        },
+        "SafeWriteAllBytes failed! path = {0} with err = {1}", outFile);
 }
 
 bool GameUtility::SafeWriteAllLines(const std::string& outFile, const std::vector<std::string>& outLines) {
     HOTFIX(GameUtilityHooks, SafeWriteAllLines_0, bool, outFile, outLines);
     if (outFile.empty()) return false;
-    try {
-        std::string text;
-        for (const auto& line : outLines) {
-            text += line;
-            text += '\n';
-        }
-        CheckFileAndCreateDirWhenNeeded(outFile);
-        ClearAttributes(fs::u8path(outFile));
-        WriteWhole(fs::u8path(outFile), text.data(), text.size());
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeWriteAllLines failed! path = {0} with err = {1}", outFile, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            std::string text;
+            for (const auto& line : outLines) {
+                text += line;
+                text += '\n';
+            }
+            CheckFileAndCreateDirWhenNeeded(outFile);
+            ClearAttributes(fs::u8path(outFile));
+            WriteWhole(fs::u8path(outFile), text.data(), text.size());
+            return true;
+        },
+        "SafeWriteAllLines failed! path = {0} with err = {1}", outFile);
 }
 
 bool GameUtility::SafeWriteAllText(const std::string& outFile, const std::string& text) {
     HOTFIX(GameUtilityHooks, SafeWriteAllText_0, bool, outFile, text);
     if (outFile.empty()) return false;
-    try {
-        CheckFileAndCreateDirWhenNeeded(outFile);
-        ClearAttributes(fs::u8path(outFile));
-        WriteWhole(fs::u8path(outFile), text.data(), text.size());
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeWriteAllText failed! path = {0} with err = {1}", outFile, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            CheckFileAndCreateDirWhenNeeded(outFile);
+            ClearAttributes(fs::u8path(outFile));
+            WriteWhole(fs::u8path(outFile), text.data(), text.size());
+            return true;
+        },
+        "SafeWriteAllText failed! path = {0} with err = {1}", outFile);
 }
 
 std::optional<GameUtility::Bytes> GameUtility::SafeReadAllBytes(const std::string& inFile) {
     HOTFIX(GameUtilityHooks, SafeReadAllBytes_0, std::optional<Bytes>, inFile);
     if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-    try {
-        ClearAttributes(fs::u8path(inFile));
-        const std::string text = ReadWhole(fs::u8path(inFile));
-        return Bytes(text.begin(), text.end());
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeReadAllBytes failed! path = {0} with err = {1}", inFile, ex.what());
-        return std::nullopt;
-    }
+    return Guarded(
+        std::optional<Bytes>(),
+        [&] {
+            ClearAttributes(fs::u8path(inFile));
+            const std::string text = ReadWhole(fs::u8path(inFile));
+            return Bytes(text.begin(), text.end());
+        },
+        "SafeReadAllBytes failed! path = {0} with err = {1}", inFile);
 }
 
 std::optional<std::vector<std::string>> GameUtility::SafeReadAllLines(const std::string& inFile) {
     HOTFIX(GameUtilityHooks, SafeReadAllLines_0, std::optional<std::vector<std::string>>, inFile);
     if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-    try {
-        ClearAttributes(fs::u8path(inFile));
-        return SplitLines(ReadWhole(fs::u8path(inFile)));
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeReadAllLines failed! path = {0} with err = {1}", inFile, ex.what());
-        return std::nullopt;
-    }
+    return Guarded(
+        std::optional<std::vector<std::string>>(),
+        [&] {
+            ClearAttributes(fs::u8path(inFile));
+            return SplitLines(ReadWhole(fs::u8path(inFile)));
+        },
+        "SafeReadAllLines failed! path = {0} with err = {1}", inFile);
 }
 
 std::optional<std::string> GameUtility::SafeReadAllText(const std::string& inFile) {
     HOTFIX(GameUtilityHooks, SafeReadAllText_0, std::optional<std::string>, inFile);
     if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-    try {
-        ClearAttributes(fs::u8path(inFile));
-        return ReadWhole(fs::u8path(inFile));
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeReadAllText failed! path = {0} with err = {1}", inFile, ex.what());
-        return std::nullopt;
-    }
+    return Guarded(
+        std::optional<std::string>(),
+        [&] {
+            ClearAttributes(fs::u8path(inFile));
+            return ReadWhole(fs::u8path(inFile));
+        },
+        "SafeReadAllText failed! path = {0} with err = {1}", inFile);
 }
 
 void GameUtility::DeleteDirectory(const std::string& dirPath) {
@@ -268,77 +287,77 @@ void GameUtility::DeleteDirectory(const std::string& dirPath) {
 bool GameUtility::SafeClearDir(const std::string& folderPath) {
     HOTFIX(GameUtilityHooks, SafeClearDir_0, bool, folderPath);
     if (folderPath.empty()) return true;
-    try {
-        if (fs::exists(fs::u8path(folderPath))) DeleteDirectory(folderPath);
-        fs::create_directories(fs::u8path(folderPath));
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeClearDir failed! path = {0} with err = {1}", folderPath, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            if (fs::exists(fs::u8path(folderPath))) DeleteDirectory(folderPath);
+            fs::create_directories(fs::u8path(folderPath));
+            return true;
+        },
+        "SafeClearDir failed! path = {0} with err = {1}", folderPath);
 }
 
 bool GameUtility::SafeDeleteDir(const std::string& folderPath) {
     HOTFIX(GameUtilityHooks, SafeDeleteDir_0, bool, folderPath);
     if (folderPath.empty()) return true;
-    try {
-        if (fs::exists(fs::u8path(folderPath))) DeleteDirectory(folderPath);
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeDeleteDir failed! path = {0} with err: {1}", folderPath, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            if (fs::exists(fs::u8path(folderPath))) DeleteDirectory(folderPath);
+            return true;
+        },
+        "SafeDeleteDir failed! path = {0} with err: {1}", folderPath);
 }
 
 bool GameUtility::SafeDeleteFile(const std::string& filePath) {
     HOTFIX(GameUtilityHooks, SafeDeleteFile_0, bool, filePath);
     if (filePath.empty()) return true;
-    try {
-        const fs::path path = fs::u8path(filePath);
-        if (fs::exists(path)) {
-            ClearAttributes(path);
-            if (fs::is_directory(path)) throw std::runtime_error("is a directory");
-            fs::remove(path);
-        }
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeDeleteFile failed! path = {0} with err: {1}", filePath, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            const fs::path path = fs::u8path(filePath);
+            if (fs::exists(path)) {
+                ClearAttributes(path);
+                if (fs::is_directory(path)) throw std::runtime_error("is a directory");
+                fs::remove(path);
+            }
+            return true;
+        },
+        "SafeDeleteFile failed! path = {0} with err: {1}", filePath);
 }
 
 bool GameUtility::SafeRenameFile(const std::string& sourceFileName, const std::string& destFileName) {
     HOTFIX(GameUtilityHooks, SafeRenameFile_0, bool, sourceFileName, destFileName);
     if (sourceFileName.empty() || destFileName.empty()) return false;
-    try {
-        const fs::path source = fs::u8path(sourceFileName);
-        if (!fs::exists(source)) return true;
-        if (!SafeDeleteFile(destFileName)) throw std::runtime_error("cannot replace " + destFileName);
-        ClearAttributes(source);
-        fs::rename(source, fs::u8path(destFileName));
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeRenameFile failed! path = {0} with err: {1}", sourceFileName, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            const fs::path source = fs::u8path(sourceFileName);
+            if (!fs::exists(source)) return true;
+            if (!SafeDeleteFile(destFileName)) throw std::runtime_error("cannot replace " + destFileName);
+            ClearAttributes(source);
+            fs::rename(source, fs::u8path(destFileName));
+            return true;
+        },
+        "SafeRenameFile failed! path = {0} with err: {1}", sourceFileName);
 }
 
 bool GameUtility::SafeCopyFile(const std::string& fromFile, const std::string& toFile) {
     HOTFIX(GameUtilityHooks, SafeCopyFile_0, bool, fromFile, toFile);
     if (fromFile.empty() || toFile.empty()) return false;
-    try {
-        const fs::path from = fs::u8path(fromFile);
-        if (!fs::exists(from)) return false;
-        CheckFileAndCreateDirWhenNeeded(toFile);
-        if (!SafeDeleteFile(toFile)) throw std::runtime_error("cannot replace " + toFile);
-        // Copied through a temporary file so the destination is whole or absent.
-        const std::string bytes = ReadWhole(from);
-        WriteWhole(fs::u8path(toFile), bytes.data(), bytes.size());
-        return true;
-    } catch (const std::exception& ex) {
-        Logger::LogError("SafeCopyFile failed! formFile = {0}, toFile = {1}, with err = {2}", fromFile, toFile, ex.what());
-        return false;
-    }
+    return Guarded(
+        false,
+        [&] {
+            const fs::path from = fs::u8path(fromFile);
+            if (!fs::exists(from)) return false;
+            CheckFileAndCreateDirWhenNeeded(toFile);
+            if (!SafeDeleteFile(toFile)) throw std::runtime_error("cannot replace " + toFile);
+            // Copied through a temporary file so the destination is whole or absent.
+            const std::string bytes = ReadWhole(from);
+            WriteWhole(fs::u8path(toFile), bytes.data(), bytes.size());
+            return true;
+        },
+        "SafeCopyFile failed! formFile = {0}, toFile = {1}, with err = {2}", fromFile, toFile);
 }
 
 void GameUtility::GetScreenShotPath(std::function<void(std::string)> ac) {

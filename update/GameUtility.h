@@ -86,5 +86,10 @@ public:
     engine::Routine CaptureScreen(std::function<void(std::string)> ac);
 
 private:
+    // Runs `body` and gives its result; when it throws, logs `text` with `names` and the error's
+    // message as the last argument and gives `failed`. Nothing escapes a Safe operation.
+    template <class R, class Body, class... Names>
+    static R Guarded(R failed, Body&& body, std::string_view text, const Names&... names);
+
     engine::Routine CaptureScreenBody(std::function<void(std::string)> ac);
 };

@@ -2,6 +2,7 @@
 // folders, stepped frame by frame: initialisation, dependencies and reference counts, residency,
 // the delayed release, the five-at-a-time queue, the persistent-over-packaged rule, the asset
 // cache, loader pools, bad files, plain fetches and cleanup.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -438,6 +439,59 @@ TEST_F(BadFilesTest, RepeatedPathInTheMapStopsInitializeBeforeResidents) {
     EXPECT_FALSE(m->MapAssetPath("B", bundle, asset));
     EXPECT_FALSE(m->IsAssetBundleResident("a.assetbundle"));
     EXPECT_FALSE(m->IsAssetBundleResident("b.assetbundle"));
+}
+
+}  // namespace
+}  // namespace bundletest
+
+namespace bundletest {
+namespace {
+
+// The hot update fetches under bundle names: a load of the same bundle meanwhile must still get
+// its own cached fetch, and Cleanup must end.
+TEST_F(BundleManagerTest, ALoadDuringAPlainFetchOfTheSameNameCompletes) {
+    auto* m = Manager();
+    const std::string name = "ui/atlas.assetbundle";
+    auto plain = m->RequestAssetBundleAsync(name);
+    ASSERT_NE(plain, nullptr);
+    auto loader = m->LoadAssetBundleAsync(name);
+    ASSERT_TRUE(StepUntil([&] { return loader->IsDone() && plain->IsDone(); }));
+    EXPECT_NE(loader->assetbundle, nullptr);
+    EXPECT_TRUE(m->IsAssetBundleLoaded(name));
+    plain->Dispose();
+    loader->Dispose();
+    auto cleanup = m->StartCoroutine(m->Cleanup());
+    EXPECT_TRUE(StepUntil([&] { return cleanup.IsDone(); }));
+}
+
+// An operation disposed before it is done stays with the manager until it is out of its lists;
+// until then the pool must not hand it to anyone else.
+TEST_F(BundleManagerTest, AnOperationDisposedEarlyIsPooledOnlyOnceTheManagerLetsGo) {
+    auto* m = Manager();
+    auto fetch = m->RequestAssetFileAsync("lua.assetbundle", false);
+    auto bundleLoad = m->LoadAssetBundleAsync("ui.assetbundle");
+    auto assetLoad = m->LoadAssetAsync("UI/Other.bytes");
+    ASSERT_TRUE(fetch && bundleLoad && assetLoad);
+    fetch->Dispose();
+    bundleLoad->Dispose();
+    assetLoad->Dispose();
+    // Everything the pools hand out now, until each makes a new object.
+    auto drain = [](auto get, std::size_t idle) {
+        std::vector<decltype(get())> out;
+        for (std::size_t i = 0; i < idle; ++i) out.push_back(get());
+        return out;
+    };
+    auto contains = [](const auto& list, const auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+    EXPECT_FALSE(contains(drain(&ResourceWebRequester::Get, ResourceWebRequester::PoolSize()), fetch));
+    EXPECT_FALSE(contains(drain(&AssetBundleAsyncLoader::Get, AssetBundleAsyncLoader::PoolSize()), bundleLoad));
+    EXPECT_FALSE(contains(drain(&AssetAsyncLoader::Get, AssetAsyncLoader::PoolSize()), assetLoad));
+    ASSERT_TRUE(StepUntil([&] { return !m->get_IsProsessRunning(); }));
+    EXPECT_EQ(m->QueuedRequestCount(), 0u);
+    EXPECT_TRUE(contains(drain(&ResourceWebRequester::Get, ResourceWebRequester::PoolSize()), fetch))
+        << "back in the pool once the manager let go";
+    EXPECT_TRUE(contains(drain(&AssetBundleAsyncLoader::Get, AssetBundleAsyncLoader::PoolSize()), bundleLoad));
+    EXPECT_TRUE(contains(drain(&AssetAsyncLoader::Get, AssetAsyncLoader::PoolSize()), assetLoad));
+    EXPECT_EQ(log.Count("recycled twice"), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The logging facade, the main-thread queue, the engine message hook and the report check.
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -6,11 +7,14 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include "binding/LuaEnv.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "launch/Logger.h"
 #include "launch/LoggerHelper.h"
+#include "lua/ShellRegistration.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -89,6 +93,29 @@ TEST_F(LoggerTest, EngineErrorsAreRewrittenOnceWithTheirStackTrace) {
     EXPECT_EQ(log.Count("engine broke"), 2u) << "the original and one re-written line";
     EXPECT_EQ(log.Count("just a warning"), 1u);
     EXPECT_EQ(log.Count("just a line"), 1u);
+}
+
+// A worker logs while a main-thread script holds the Lua lock: the worker must not wait for it
+// inside the log event, or the script's own next log line waits for the worker forever.
+TEST_F(LoggerTest, AnEngineMessageFromAWorkerReachesTheLuaHookOnTheMainThread) {
+    binding::LuaEnv env;
+    RegisterShellClasses(env);
+    LoggerHelper* helper = LoggerHelper::Instance();
+    ASSERT_TRUE(env.DoString("seen = {} native.hotfix(native.LoggerHelper, 'LogHandler', function(self, c) seen[#seen + 1] = c end)",
+                             "hook"));
+    {
+        std::lock_guard lock(env.Mutex());
+        std::thread worker([] { engine::Debug::LogError("from worker"); });
+        worker.join();
+        engine::Debug::LogError("from main");
+    }
+    helper->Update();
+    std::string error;
+    ASSERT_TRUE(env.DoString("result = table.concat(seen, ',')", "read", &error)) << error;
+    std::lock_guard lock(env.Mutex());
+    lua_getglobal(env.L(), "result");
+    EXPECT_STREQ(lua_tostring(env.L(), -1), "from main,from worker");
+    lua_pop(env.L(), 1);
 }
 
 TEST_F(LoggerTest, ReportCheckTakesABatchEveryFifthCallWhileTheGateIsOpen) {

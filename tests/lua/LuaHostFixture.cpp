@@ -5,8 +5,11 @@
 #include <fstream>
 #include <mutex>
 
+#include <lua.hpp>
+
 #include "binding/HookSlot.h"
 #include "binding/LuaEnv.h"
+#include "binding/LuaRoutine.h"
 #include "engine/runtime/Engine.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
@@ -70,6 +73,15 @@ std::vector<std::string> LuaHostFixture::Trace() const {
 }
 
 void LuaHostFixture::ClearTrace() { fs::remove(dir.path() / "trace.txt"); }
+
+engine::Routine LuaHostFixture::RoutineOf(const std::string& name) {
+    binding::LuaEnv* env = host()->GetLuaEnv();
+    std::lock_guard lock(env->Mutex());
+    lua_getglobal(env->L(), name.c_str());
+    engine::Routine routine = binding::Get<engine::Routine>(env->L(), -1);
+    lua_pop(env->L(), 1);
+    return routine;
+}
 
 std::string LuaHostFixture::Eval(const std::string& expression) {
     return testsupport::EvalLua(host()->GetLuaEnv(), expression);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Routine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -27,6 +28,8 @@ protected:
     void ClearTrace();
     // tostring(expression) evaluated in the host's environment.
     std::string Eval(const std::string& expression);
+    // The Lua coroutine in global `name` as a routine the engine can run.
+    engine::Routine RoutineOf(const std::string& name);
     void Step(int frames = 1, double dt = 0.02);
 
     XLuaManager* host();

@@ -106,6 +106,43 @@ TEST_F(MessengerTest, LuaBroadcastConvertsArgumentsToTheListenersTypes) {
     EXPECT_TRUE(log.Contains("arg1 = not a number, typeof(arg1) = System.String"));
 }
 
+TEST_F(MessengerTest, AValueThatDoesNotConvertNeverReachesTheListeners) {
+    host()->SafeDoString(
+        "local M = native.XLuaMessenger\n"
+        "local map = M.MessageNameTypeMap\n"
+        "map.n = native.XLuaHelper.MakeGenericCallbackType({'System.Int32'})\n"
+        "M.MessageNameTypeMap = map\n"
+        "calls = 0\n"
+        "M.AddListener('n', M.CreateDelegate('n', function(v) calls = calls + 1 end))\n"
+        "ok, err = pcall(M.Broadcast, 'n', 'not a number')");
+    EXPECT_EQ(Eval("calls"), "0");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_TRUE(log.Contains("Unknow cast type : System.Int32, valueObj type : System.String"));
+}
+
+// A listener registered by an environment that a restart replaced: its registry index names
+// some other function in the new state, so it must be dropped, not pushed there.
+TEST_F(MessengerTest, ListenersOfADisposedEnvironmentAreDroppedNotRunInTheNewOne) {
+    const std::string setup =
+        "local M = native.XLuaMessenger\n"
+        "local map = M.MessageNameTypeMap\n"
+        "map.e = native.XLuaHelper.MakeGenericCallbackType({'System.Int32'})\n"
+        "M.MessageNameTypeMap = map\n";
+    host()->SafeDoString(setup + "M.AddListener('e', M.CreateDelegate('e', function(v) oldRan = true end))");
+    host()->Restart();
+    // The same steps in the new state give its own listener the registry index the old one had.
+    host()->SafeDoString(setup + "M.AddListener('f', M.CreateDelegate('e', function(v) strays = (strays or 0) + 1 end))");
+    host()->SafeDoString("ok, err = pcall(native.XLuaMessenger.Broadcast, 'e', 1)");
+    EXPECT_EQ(Eval("strays"), "nil");
+    EXPECT_EQ(Eval("oldRan"), "nil");
+    EXPECT_EQ(Messenger::eventTable.count("e"), 0u) << "the hub forgot the dead listener";
+    EXPECT_TRUE(log.Contains("their Lua environment was disposed"));
+
+    // A live listener of the new environment still runs.
+    host()->SafeDoString("native.XLuaMessenger.Broadcast('f', 7)");
+    EXPECT_EQ(Eval("strays"), "1");
+}
+
 TEST_F(MessengerTest, CastTypeFollowsTheStandardConversions) {
     struct Case {
         const char* expression;
@@ -134,14 +171,7 @@ TEST_F(MessengerTest, CoroutineRunnerWaitsForALuaCoroutineAcrossFrames) {
     host()->SafeDoString(
         "steps = 0\n"
         "co = coroutine.create(function() for i = 1, 3 do steps = i coroutine.yield() end end)");
-    binding::LuaEnv* env = host()->GetLuaEnv();
-    engine::Routine routine;
-    {
-        std::lock_guard lock(env->Mutex());
-        lua_getglobal(env->L(), "co");
-        routine = binding::Get<engine::Routine>(env->L(), -1);
-        lua_pop(env->L(), 1);
-    }
+    engine::Routine routine = RoutineOf("co");
     runner->YieldAndCallback(std::move(routine), [&] { called = true; });
     Step();
     EXPECT_FALSE(called);

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Engine.h"
+#include "lua/CoroutineRunner.h"
 #include "lua/LuaUpdater.h"
 #include "lua/XLuaManager.h"
 #include "tests/lua/LuaHostFixture.h"
@@ -222,6 +223,31 @@ TEST_F(XLuaManagerTest, RestartFromInsideLuaKeepsTheRunningEnvironmentUntilItIsI
     EXPECT_NE(log.Count("cannot be disposed now"), 0u);
     EXPECT_EQ(Eval("afterRestart"), "nil") << "the host now holds the new environment";
     Step();  // the retired environment is disposed by the next frame
+    host()->SafeDoString("ok = true");
+    EXPECT_EQ(Eval("ok"), "true");
+}
+
+// The engine resumes the coroutine from C: the main state's stack is empty while it runs.
+TEST_F(XLuaManagerTest, RestartFromACoroutineTheEngineResumesWaitsUntilItIsIdle) {
+    WriteGame();
+    host()->OnInit();
+    auto* runner = engine::GameObject::Create("Runner")->AddComponent<CoroutineRunner>();
+    host()->SafeDoString(
+        "co = coroutine.create(function()\n"
+        "  coroutine.yield()\n"
+        "  native.XLuaManager.Instance:Restart()\n"
+        "  local t = {} for i = 1, 100 do t[i] = tostring(i) end\n"
+        "  finished = #t\n"
+        "end)");
+    engine::Routine routine = RoutineOf("co");
+    bool done = false;
+    runner->YieldAndCallback(std::move(routine), [&] { done = true; });
+    ClearTrace();
+    Step(3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Trace(), (Lines{"main"})) << "the fresh environment ran the common entry";
+    EXPECT_NE(log.Count("cannot be disposed now"), 0u);
+    Step();
     host()->SafeDoString("ok = true");
     EXPECT_EQ(Eval("ok"), "true");
 }

@@ -217,3 +217,62 @@ TEST_F(LuaBundleClassesTest, OutParametersAndDefaultsFromLua) {
 }
 
 }  // namespace
+
+namespace {
+
+// The getter makes a bundle that Lua reaches through a weak handle: something must own it.
+TEST_F(LuaBundleClassesTest, AScriptReadsTheManifestOutOfARequestersBundle) {
+    Launch();
+    host()->SafeDoString(R"(
+        local A = native.AssetBundles
+        req = A.AssetBundleManager.Instance:RequestAssetBundleAsync('AssetBundles')
+    )");
+    ASSERT_TRUE(StepUntil([&] { return Eval("req:IsDone()") == "true"; }));
+    host()->SafeDoString(R"(
+        local bundle = req.assetbundle
+        alive = not native.IsNull(bundle)
+        collectgarbage()
+        local manifest = native.AssetBundles.Manifest()
+        manifest:LoadFromAssetbundle(bundle)
+        count = manifest.Length
+        req:Dispose()
+        gone = native.IsNull(bundle)
+    )");
+    EXPECT_EQ(Eval("alive"), "true");
+    EXPECT_NE(Eval("count"), "0");
+    EXPECT_NE(Eval("count"), "nil");
+    EXPECT_EQ(Eval("gone"), "true") << "the requester let go of it";
+}
+
+}  // namespace
+
+namespace {
+
+// A replacement body works on the state the operation works on, once native.hotfix opened it.
+TEST_F(LuaBundleClassesTest, AHotfixBodyReachesThePrivateStateOfItsClass) {
+    Launch();
+    host()->SafeDoString(R"(
+        local A = native.AssetBundles
+        local mgr = A.AssetBundleManager.Instance
+        hidden = tostring(mgr.prosessingAssetBundleAsyncLoader)
+        native.hotfix(A.AssetBundleAsyncLoader, 'Progress', function(self)
+          return self.waitingCount * 10 + #self.waitingList + (self.isOver and 100 or 0)
+        end)
+        native.hotfix(A.AssetBundleManager, {})
+        loader = mgr:LoadAssetBundleAsync('absent.assetbundle')  -- its fetch fails; it still completes
+        progress = loader:Progress()
+        live = #mgr.prosessingAssetBundleAsyncLoader
+        local net = native.Networks.TcpNetwork()
+        net:SetHostPort('example.invalid', 4242)
+        native.hotfix(native.Networks.TcpNetwork, {})
+        where = net.mIp .. ':' .. net.mPort
+    )");
+    EXPECT_EQ(Eval("hidden"), "nil") << "closed until a hotfix opens the class";
+    EXPECT_EQ(Eval("progress"), "11.0") << "one bundle awaited, not over";
+    EXPECT_EQ(Eval("live"), "1");
+    EXPECT_EQ(Eval("where"), "example.invalid:4242");
+    ASSERT_TRUE(StepUntil([&] { return Eval("loader:IsDone()") == "true"; }));
+    host()->SafeDoString("native.hotfix(native.AssetBundles.AssetBundleAsyncLoader, 'Progress', nil) loader:Dispose()");
+}
+
+}  // namespace

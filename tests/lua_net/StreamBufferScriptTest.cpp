@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
 #include "tests/lua_net/LuaNetFixture.h"
 
@@ -204,6 +205,80 @@ TEST_F(StreamBufferScriptTest, AWriterOutlivesTheScriptsReferenceToItsBuffer) {
         at = s.Position .. '/' .. s.Length
     )");
     EXPECT_EQ(Eval("at"), "6/16");
+}
+
+}  // namespace
+
+namespace {
+
+// A hook keeps its receiver; the buffer is then freed by its only owner.
+TEST_F(StreamBufferScriptTest, AKeptReceiverOfAFreedBufferReadsAsNull) {
+    Run(R"(
+        native.hotfix(native.CustomDataStruct.StreamBuffer, 'get_size', function(self) kept = self return 7 end)
+    )");
+    auto buffer = std::make_shared<CustomDataStruct::StreamBuffer>(16, true, true);
+    EXPECT_EQ(buffer->get_size(), 7);
+    EXPECT_EQ(Eval("kept:IsNull()"), "false");
+    EXPECT_EQ(Eval("tostring(kept):match('^[^:]*')"), "CustomDataStruct.StreamBuffer") << "the Lua name, not the C++ one";
+    buffer.reset();
+    EXPECT_EQ(Eval("kept:IsNull()"), "true");
+    EXPECT_EQ(Eval("native.IsNull(kept)"), "true");
+    const std::string error = ErrorOf("return kept:SetPosition(0)");
+    EXPECT_NE(error.find("SetPosition"), std::string::npos) << error;
+    EXPECT_NE(error.find("StreamBuffer"), std::string::npos) << error;
+    const std::string property = ErrorOf("return kept.canRead");
+    EXPECT_NE(property.find("canRead"), std::string::npos) << property;
+    Run("native.hotfix(native.CustomDataStruct.StreamBuffer, 'get_size', nil)");
+}
+
+}  // namespace
+
+namespace {
+
+// One buffer recycled twice would be handed to the next two GetStream calls; a writer kept past
+// the recycle would write into the next owner's bytes.
+TEST_F(StreamBufferScriptTest, ARecycledBufferIsPooledOnceAndItsOldWriterIsInert) {
+    Run(R"(
+        local P = native.CustomDataStruct.StreamBufferPool
+        local sb = P.GetStream(24, true, true)
+        oldWriter = sb.binaryWriter
+        oldReader = sb.binaryReader
+        P.RecycleStream(sb)
+        P.RecycleStream(sb)
+        a = P.GetStream(24, true, true)
+        b = P.GetStream(24, true, true)
+        same = rawequal(a, b) or a == b
+        writeOk, writeErr = pcall(function() oldWriter:WriteInt(99) end)
+        readOk = pcall(function() return oldReader:ReadInt32() end)
+        fresh = hex(a:ToArray(0, 4)) .. ' / ' .. hex(b:ToArray(0, 4))
+    )");
+    EXPECT_EQ(Eval("same"), "false");
+    EXPECT_TRUE(log.Contains("StreamBuffer recycled twice"));
+    EXPECT_EQ(Eval("writeOk"), "false");
+    EXPECT_EQ(Eval("readOk"), "false");
+    EXPECT_EQ(Eval("fresh"), "00 00 00 00 / 00 00 00 00");
+}
+
+}  // namespace
+
+namespace {
+
+// Hooks on the operations the pool calls may use the pool themselves: the pool must not hold
+// its lock while it calls them.
+TEST_F(StreamBufferScriptTest, HooksTheStreamPoolCallsMayUseThePool) {
+    Run(R"(
+        local P = native.CustomDataStruct.StreamBufferPool
+        local B = native.CustomDataStruct.StreamBuffer
+        P.RecycleStream(P.GetStream(40, true, true))
+        inner = {}
+        native.hotfix(B, 'SetOperate', function(self, w, r) inner[#inner + 1] = P.GetStream(8, w, r).size end)
+        native.hotfix(B, 'ClearBuffer', function(self) inner[#inner + 1] = P.GetStream(9, true, true).size end)
+        local reused = P.GetStream(40, true, false)
+        P.RecycleStream(reused)
+        native.hotfix(B, {SetOperate = false, ClearBuffer = false})
+        sizes = table.concat(inner, ' ')
+    )");
+    EXPECT_EQ(Eval("sizes"), "8 9");
 }
 
 }  // namespace

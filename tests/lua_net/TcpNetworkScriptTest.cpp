@@ -189,3 +189,40 @@ TEST_F(TcpNetworkScriptTest, DisposingTheEnvironmentReleasesAClientItStillHolds)
 }
 
 }  // namespace
+
+namespace {
+
+// The receive thread reaches a Lua hook (GetBuffer for each packet) while the main thread, inside
+// Lua, closes the client and joins that thread: the join must let go of the Lua lock.
+TEST_F(TcpNetworkScriptTest, CloseFromLuaWhileTheReceiveThreadWaitsForAHookDoesNotHang) {
+    ScriptedServer server;
+    Gate go;
+    server.Serve([&](Peer& peer) {
+        go.WaitOpened(1);
+        for (int i = 0; i < 64; ++i) peer.Send(Frame("packet"));
+        peer.WaitSent();
+        go.Open();
+        peer.ReceiveUntilClosed();
+    });
+    Run(R"(
+        hooked = 0
+        native.hotfix(native.CustomDataStruct.StreamBufferPool, 'GetBuffer', function(size)
+          hooked = hooked + 1
+          return string.rep('\0', size)
+        end)
+    )");
+    MakeClient(server.Port());
+    ASSERT_TRUE(Pump("net:IsConnect()"));
+    {
+        // Held as a script running on the main thread holds it.
+        std::lock_guard lock(env->Mutex());
+        go.Open();
+        ASSERT_TRUE(go.WaitOpened(2));
+        Run("net:Close()");
+    }
+    server.Join();
+    Run("net:UpdateNetwork()");
+    EXPECT_EQ(Eval("net:IsConnect()"), "false");
+}
+
+}  // namespace

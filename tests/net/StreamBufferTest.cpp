@@ -124,26 +124,21 @@ TEST(StreamBufferTest, ArraysArePooledByExactLengthAndZeroFilled) {
     EXPECT_EQ(StreamBufferPool::bufferCount.load(), pooled);
 }
 
-TEST(StreamBufferTest, ArrayPoolStopsAtItsCap) {
-    const int size = 7771;
-    int added = 0;
-    while (StreamBufferPool::bufferCount.load() <= StreamBufferPool::BUFFER_POOL_SIZE) {
-        StreamBufferPool::RecycleBuffer(ByteArray(size, 1));
-        ++added;
-    }
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1);
-    ByteArray extra(size, 1);
-    const auto* extraData = extra.data();
-    StreamBufferPool::RecycleBuffer(std::move(extra));
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1);
+// The cap holds per size: after a burst of one size, another size is still pooled.
+TEST(StreamBufferTest, ArrayPoolStopsAtItsCapForEachSize) {
+    const int burst = 7771, other = 7772;
+    const int before = StreamBufferPool::bufferCount.load();
+    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i) StreamBufferPool::RecycleBuffer(ByteArray(burst, 1));
+    EXPECT_EQ(StreamBufferPool::bufferCount.load() - before, StreamBufferPool::BUFFER_POOL_SIZE + 1);
 
-    // Take back what this test pooled, so that later tests start below the cap; the dropped
-    // array is never handed out.
-    for (int i = 0; i < added; ++i) {
-        ByteArray b = StreamBufferPool::GetBuffer(size);
-        EXPECT_NE(b.data(), extraData);
-    }
-    EXPECT_EQ(StreamBufferPool::bufferCount.load(), StreamBufferPool::BUFFER_POOL_SIZE + 1 - added);
+    ByteArray single(other, 1);
+    const auto* singleData = single.data();
+    StreamBufferPool::RecycleBuffer(std::move(single));
+    EXPECT_EQ(StreamBufferPool::GetBuffer(other).data(), singleData) << "another size keeps its room";
+
+    // Take back what this test pooled, so that later tests start below the cap.
+    for (int i = 0; i <= StreamBufferPool::BUFFER_POOL_SIZE; ++i) StreamBufferPool::GetBuffer(burst);
+    EXPECT_EQ(StreamBufferPool::bufferCount.load(), before);
 }
 
 TEST(StreamBufferTest, CopiesAndArraysCheckTheirRanges) {
@@ -340,6 +335,9 @@ TEST(StreamBufferTest, ReaderFailuresLeaveThePositionAlone) {
         {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, [](BinaryReader& r) { r.ReadString(); },
          "BinaryReader encountered an invalid string length."},
         {"char cut off", {0xE4, 0xB8}, [](BinaryReader& r) { r.ReadChar(); }, eos},
+        {"bytes past the end", {1, 2}, [](BinaryReader& r) { r.ReadBytes(3); }, eos},
+        {"chars past the end", {'A', 'B'}, [](BinaryReader& r) { r.ReadChars(3); }, eos},
+        {"chars cut off", {'A', 0xE4, 0xB8}, [](BinaryReader& r) { r.ReadChars(2); }, eos},
     };
     for (const auto& c : cases) {
         StreamBuffer b(static_cast<int>(c.content.size()), false, true);
@@ -357,9 +355,8 @@ TEST(StreamBufferTest, MalformedCharactersReadAsReplacement) {
     EXPECT_EQ(r.ReadChar(), U'\uFFFD') << "a lead byte followed by no continuation";
     EXPECT_EQ(r.ReadChar(), U'A');
     EXPECT_EQ(r.ReadChar(), U'B');
-    EXPECT_EQ(r.ReadBytes(10), ByteArray()) << "raw runs stop at the end";
     b.SetPosition(2);
-    EXPECT_EQ(r.ReadChars(10), U"AB");
+    EXPECT_EQ(r.ReadChars(2), U"AB");
 }
 
 TEST(StreamBufferTest, WritesThatDoNotFitWriteNothing) {

@@ -112,6 +112,29 @@ TEST_F(GameUtilityTest, EmptyAndMissingPathsGiveTheDocumentedResultsSilently) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// A read that did not complete is a failure with the fixed text, never an empty or short text.
+TEST_F(GameUtilityTest, ReadsThatCannotCompleteReportFailure) {
+    fs::create_directories(dir / "folder");
+    struct Case {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {dir / "folder", "a folder"},
+        // Opens, then every read fails (its first page is not mapped).
+        {"/proc/self/mem", "a read error after the open"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(GameUtility::SafeReadAllText(c.path).has_value()) << c.why;
+        EXPECT_FALSE(GameUtility::SafeReadAllBytes(c.path).has_value()) << c.why;
+        EXPECT_FALSE(GameUtility::SafeReadAllLines(c.path).has_value()) << c.why;
+        ASSERT_EQ(log.Errors().size(), 3u) << c.why;
+        EXPECT_EQ(log.Errors()[0].rfind("SafeReadAllText failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[0];
+        EXPECT_EQ(log.Errors()[1].rfind("SafeReadAllBytes failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[1];
+        EXPECT_EQ(log.Errors()[2].rfind("SafeReadAllLines failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[2];
+    }
+}
+
 TEST_F(GameUtilityTest, RenameAndCopyReplaceTheDestination) {
     Touch(dir / "src.txt", "source");
     Touch(dir / "dst.txt", "old");
