@@ -17,6 +17,15 @@ namespace engine {
 namespace {
 
 struct SceneState {
+    // The scenes go first: components destroyed with them still unsubscribe from the lists below.
+    ~SceneState() {
+        auto dying = std::move(scenes);
+        auto keptDying = std::move(kept);
+        active = nullptr;
+        dying.clear();
+        keptDying.reset();
+    }
+
     std::vector<std::shared_ptr<Scene>> scenes;
     std::shared_ptr<Scene> kept;
     Scene* active = nullptr;
