@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Engine.h"
 #include "tools/cli/CommandLine.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return tools::RunCommandLine(args, std::cout, std::cerr);
+    const int status = tools::RunCommandLine(args, std::cout, std::cerr);
+    // The scene graph goes while every service its components reach is still alive, not in the
+    // static destructors at exit, whose order would free the services first.
+    engine::Engine::Reset();
+    return status;
 }

@@ -111,9 +111,6 @@ int RunPlayer(const PlayerOptions& options) {
     DetachPlayerAudio();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     console.Finish(frames);
-    // The scene graph goes while every service it reaches is still alive, not in the static
-    // destructors at exit, whose order would free the services first.
-    engine::Engine::Reset();
     return 0;
 }
 
