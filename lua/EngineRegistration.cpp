@@ -25,10 +25,29 @@ struct TimeFacade {};
 struct DebugFacade {};
 struct ApplicationFacade {};
 struct InputFacade {};
+struct ObjectFacade {};
+
+// Engine.Object: the object base operations, for scene objects and components alike.
+void RegisterObjectBase(binding::LuaEnv& env) {
+    using engine::Component;
+    using engine::GameObject;
+    using engine::Object;
+    binding::Class<ObjectFacade>(env, "Engine.Object")
+        .StaticMethod("Destroy", [](GameObject* o) { Object::Destroy(o); }, [](Component* c) { Object::Destroy(c); },
+                      [](GameObject* o, float delay) { Object::Destroy(o, delay); },
+                      [](Component* c, float delay) { Object::Destroy(c, delay); })
+        .StaticMethod("DestroyImmediate", [](GameObject* o) { Object::DestroyImmediate(o); },
+                      [](Component* c) { Object::DestroyImmediate(c); })
+        .StaticMethod("DontDestroyOnLoad", [](GameObject* o) { Object::DontDestroyOnLoad(o); },
+                      [](Component* c) { Object::DontDestroyOnLoad(c); })
+        .StaticMethod("Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
+                      [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
+}
 
 }  // namespace
 
 void RegisterEngineClasses(binding::LuaEnv& env) {
+    RegisterObjectBase(env);
     binding::Class<EngineFacade>(env, "Engine.Engine")
         .StaticMethod("Step", [](double dt) { engine::Engine::Step(dt); })
         .StaticMethod("StepFrames", [](int count, double dt) {

@@ -88,6 +88,19 @@ void RegisterCoroutineRunner(binding::LuaEnv& env) {
         });
 }
 
+// native.EngineObjectExtension.IsNull(obj): the same test every handle offers as obj:IsNull(),
+// for scripts that call the extension by its class.
+void RegisterEngineObjectExtension(binding::LuaEnv& env) {
+    std::lock_guard lock(env.Mutex());
+    lua_State* L = env.L();
+    if (!L) return;
+    binding::StackGuard guard(L);
+    binding::PushClassTable(L, "EngineObjectExtension");
+    lua_getglobal(L, "native");
+    lua_getfield(L, -1, "IsNull");
+    lua_setfield(L, -3, "IsNull");
+}
+
 }  // namespace
 
 void RegisterLuaHostClasses(binding::LuaEnv& env) {
@@ -95,4 +108,5 @@ void RegisterLuaHostClasses(binding::LuaEnv& env) {
     RegisterMessaging(env);
     RegisterXLuaHelper(env);
     RegisterCoroutineRunner(env);
+    RegisterEngineObjectExtension(env);
 }

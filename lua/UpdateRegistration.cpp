@@ -22,6 +22,8 @@ void RegisterGameUtility(binding::LuaEnv& env) {
     using G = GameUtility;
     using Exts = std::optional<std::vector<std::string>>;
     binding::Class<G>(env, "GameUtility")
+        .Base<engine::Component>()
+        .StaticProperty("Instance", [] { return G::Instance(); })
         .StaticMethod("FormatToEnginePath", &G::FormatToEnginePath)
         .StaticMethod("FormatToSysFilePath", &G::FormatToSysFilePath)
         .StaticMethod("FullPathToAssetPath", &G::FullPathToAssetPath)
