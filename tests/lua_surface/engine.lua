@@ -15,6 +15,7 @@ S.readwrites("Transform", t, {"localPosition", "position", "localScale", "localE
 S.reads("Transform", t, {"parent", "childCount"})
 
 S.check(t:SetParent(root.transform) and t.parent == root.transform, "SetParent did not take")
+S.check(root.transform:SetParent(t) == false and root.transform.parent == nil, "a parent went under its child")
 S.check(root.transform:Find("Child") == t and root.transform:GetChild(0) == t, "the child is not found")
 S.check(root.transform:GetChild(-1) == nil and root.transform:GetChild(1) == nil, "an index out of range found a child")
 root.transform.localPosition = {10, 0, 0}
