@@ -18,6 +18,12 @@ if host then
   S.check(type(host.deleGetLang) == "function" and host.deleGetLang("k") == "x", "deleGetLang does not keep a function")
   host.deleGetLang = nil
 end
+-- The loader's name is an in-out parameter: it comes back rewritten beside the (missing) bytes.
+if X then
+  local bytes, name = X.CustomLoader("UI.Login.View")
+  S.check(bytes == nil and name == "UI/Login/View.lua", "CustomLoader answered %s, %s", tostring(bytes), tostring(name))
+  S.check(not pcall(X.CustomLoader, nil), "CustomLoader took nil for a name")
+end
 
 local M = S.class("XLuaMessenger")
 S.statics("XLuaMessenger", M, {"CreateDelegate", "AddListener", "RemoveListener", "Broadcast", "CastType"})
