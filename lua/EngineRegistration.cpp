@@ -138,7 +138,16 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("streamingAssetsPath", [] { return engine::Application::streamingAssetsPath(); })
         .StaticProperty("persistentDataPath", [] { return engine::Application::persistentDataPath(); })
         .StaticProperty("temporaryCachePath", [] { return engine::Application::temporaryCachePath(); })
-        .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); });
+        .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); })
+        .StaticProperty("version", [] { return engine::Application::version(); })
+        .StaticProperty("identifier", [] { return engine::Application::identifier(); })
+        .StaticProperty("platform", [] { return engine::Application::platform(); })
+        .StaticProperty("isMobilePlatform", [] { return engine::Application::isMobilePlatform(); })
+        // The language by its name ("English", "ChineseSimplified", ...), as the language tables key it.
+        .StaticProperty("systemLanguage", [] { return std::string(engine::SystemLanguageName(engine::Application::systemLanguage())); })
+        .StaticProperty("internetReachability", [] { return engine::Application::internetReachability(); })
+        .StaticProperty("targetFrameRate", [] { return engine::Application::targetFrameRate(); },
+                        [](int rate) { engine::Application::SetTargetFrameRate(rate); });
     binding::Class<engine::GameObject>(env, "Engine.GameObject")
         .StaticMethod("Find", [](const std::string& path) { return engine::GameObject::Find(path); })
         .StaticMethod("Create", [](const std::string& name) { return engine::GameObject::Create(name); })

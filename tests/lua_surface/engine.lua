@@ -51,6 +51,14 @@ S.staticReadwrites("Engine.Screen", Screen, {"sleepTimeout", "fullScreen"})
 S.statics("Engine.Screen", Screen, {"SetResolution"})
 S.check(Screen and Screen.NeverSleep == -1, "Screen.NeverSleep")
 
+local App = S.class("Engine.Application")
+S.staticReads("Engine.Application", App, {"dataPath", "streamingAssetsPath", "persistentDataPath", "temporaryCachePath",
+                                           "version", "identifier", "platform", "isMobilePlatform", "systemLanguage",
+                                           "internetReachability"})
+S.staticReadwrites("Engine.Application", App, {"targetFrameRate"})
+S.statics("Engine.Application", App, {"OpenURL"})
+S.check(App and type(App.systemLanguage) == "string" and App.systemLanguage ~= "", "systemLanguage is no name")
+
 local Prefs = S.class("Engine.PlayerPrefs")
 S.statics("Engine.PlayerPrefs", Prefs, {"GetInt", "SetInt", "GetFloat", "SetFloat", "GetString", "SetString",
                                         "HasKey", "DeleteKey", "DeleteAll", "Save"})
