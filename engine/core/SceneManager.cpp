@@ -25,6 +25,17 @@ struct SceneState {
     int nextId = 1;
     std::vector<std::pair<int, SceneManager::SceneLoaded>> loaded;
     std::vector<std::pair<int, SceneManager::SceneUnloaded>> unloaded;
+
+    // At process exit the objects still in the scenes go down here, and their components
+    // unsubscribe from the handler lists above: the scenes must go while those lists still
+    // exist, not after them in member order.
+    ~SceneState() {
+        active = nullptr;
+        auto doomed = std::move(scenes);
+        auto keptDoomed = std::move(kept);
+        doomed.clear();
+        keptDoomed.reset();
+    }
 };
 
 SceneState& S() {
