@@ -9,10 +9,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/core/Transform.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
+#include "engine/runtime/PlayerPrefs.h"
+#include "engine/runtime/Screen.h"
 #include "engine/runtime/Time.h"
 #include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
@@ -25,10 +28,92 @@ struct TimeFacade {};
 struct DebugFacade {};
 struct ApplicationFacade {};
 struct InputFacade {};
+struct ObjectFacade {};
+
+struct PlayerPrefsFacade {};
+struct ScreenFacade {};
+
+// Vectors travel as {x, y, z}.
+using Vec3 = std::array<float, 3>;
+Vec3 ToLua(const engine::Vector3& v) { return {v.x, v.y, v.z}; }
+engine::Vector3 FromLua(const Vec3& v) { return {v[0], v[1], v[2]}; }
+
+void RegisterTransform(binding::LuaEnv& env) {
+    using engine::Transform;
+    binding::Class<Transform>(env, "Engine.Transform")
+        .Base<engine::Component>()
+        .Property("localPosition", [](Transform& t) { return ToLua(t.localPosition()); },
+                  [](Transform& t, const Vec3& v) { t.SetLocalPosition(FromLua(v)); })
+        .Property("position", [](Transform& t) { return ToLua(t.position()); },
+                  [](Transform& t, const Vec3& v) { t.SetPosition(FromLua(v)); })
+        .Property("localScale", [](Transform& t) { return ToLua(t.localScale()); },
+                  [](Transform& t, const Vec3& v) { t.SetLocalScale(FromLua(v)); })
+        .Property("localEulerAngles", [](Transform& t) { return ToLua(t.localEulerAngles()); },
+                  [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(FromLua(v)); })
+        .Property("parent", [](Transform& t) { return t.parent(); })
+        .Property("childCount", [](Transform& t) { return static_cast<int>(t.childCount()); })
+        // A negative index is out of range like any other, not a huge one.
+        .Method("GetChild", [](Transform& t, int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
+        .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
+        .Method("SetParent", [](Transform& t, Transform* parent) { return t.SetParent(parent); })
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
+}
+
+// Stored preferences and the screen, as the launch chain and the language choice use them.
+void RegisterApplicationServices(binding::LuaEnv& env) {
+    using P = engine::PlayerPrefs;
+    binding::Class<PlayerPrefsFacade>(env, "Engine.PlayerPrefs")
+        .StaticMethod("GetInt", [](const std::string& key, int fallback) { return P::GetInt(key, fallback); },
+                      [](const std::string& key) { return P::GetInt(key); })
+        .StaticMethod("SetInt", &P::SetInt)
+        .StaticMethod("GetFloat", [](const std::string& key, float fallback) { return P::GetFloat(key, fallback); },
+                      [](const std::string& key) { return P::GetFloat(key); })
+        .StaticMethod("SetFloat", &P::SetFloat)
+        .StaticMethod("GetString", [](const std::string& key, const std::string& fallback) { return P::GetString(key, fallback); },
+                      [](const std::string& key) { return P::GetString(key); })
+        .StaticMethod("SetString", &P::SetString)
+        .StaticMethod("HasKey", &P::HasKey)
+        .StaticMethod("DeleteKey", &P::DeleteKey)
+        .StaticMethod("DeleteAll", &P::DeleteAll)
+        .StaticMethod("Save", &P::Save);
+    using S = engine::Screen;
+    binding::Class<ScreenFacade>(env, "Engine.Screen")
+        .StaticProperty("width", &S::width)
+        .StaticProperty("height", &S::height)
+        .StaticProperty("dpi", &S::dpi)
+        .StaticProperty("sleepTimeout", &S::sleepTimeout, &S::SetSleepTimeout)
+        .StaticProperty("fullScreen", &S::fullScreen, &S::SetFullScreen)
+        .StaticMethod("SetResolution", &S::SetResolution)
+        .Constant("NeverSleep", engine::SleepTimeout::NeverSleep)
+        .Constant("SystemSetting", engine::SleepTimeout::SystemSetting);
+}
+
+// Engine.Object: the object base operations, for scene objects and components alike.
+void RegisterObjectBase(binding::LuaEnv& env) {
+    using engine::Component;
+    using engine::GameObject;
+    using engine::Object;
+    binding::Class<ObjectFacade>(env, "Engine.Object")
+        .StaticMethod("Destroy", [](GameObject* o) { Object::Destroy(o); }, [](Component* c) { Object::Destroy(c); },
+                      [](GameObject* o, float delay) { Object::Destroy(o, delay); },
+                      [](Component* c, float delay) { Object::Destroy(c, delay); })
+        .StaticMethod("DestroyImmediate", [](GameObject* o) { Object::DestroyImmediate(o); },
+                      [](Component* c) { Object::DestroyImmediate(c); })
+        .StaticMethod("DontDestroyOnLoad", [](GameObject* o) { Object::DontDestroyOnLoad(o); },
+                      [](Component* c) { Object::DontDestroyOnLoad(c); })
+        .StaticMethod("Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
+                      [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
+}
 
 }  // namespace
 
 void RegisterEngineClasses(binding::LuaEnv& env) {
+    RegisterObjectBase(env);
+    RegisterTransform(env);
+    RegisterApplicationServices(env);
     binding::Class<EngineFacade>(env, "Engine.Engine")
         .StaticMethod("Step", [](double dt) { engine::Engine::Step(dt); })
         .StaticMethod("StepFrames", [](int count, double dt) {
@@ -53,13 +138,23 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("streamingAssetsPath", [] { return engine::Application::streamingAssetsPath(); })
         .StaticProperty("persistentDataPath", [] { return engine::Application::persistentDataPath(); })
         .StaticProperty("temporaryCachePath", [] { return engine::Application::temporaryCachePath(); })
-        .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); });
+        .StaticMethod("OpenURL", [](const std::string& url) { engine::Application::OpenURL(url); })
+        .StaticProperty("version", [] { return engine::Application::version(); })
+        .StaticProperty("identifier", [] { return engine::Application::identifier(); })
+        .StaticProperty("platform", [] { return engine::Application::platform(); })
+        .StaticProperty("isMobilePlatform", [] { return engine::Application::isMobilePlatform(); })
+        // The language by its name ("English", "ChineseSimplified", ...), as the language tables key it.
+        .StaticProperty("systemLanguage", [] { return std::string(engine::SystemLanguageName(engine::Application::systemLanguage())); })
+        .StaticProperty("internetReachability", [] { return engine::Application::internetReachability(); })
+        .StaticProperty("targetFrameRate", [] { return engine::Application::targetFrameRate(); },
+                        [](int rate) { engine::Application::SetTargetFrameRate(rate); });
     binding::Class<engine::GameObject>(env, "Engine.GameObject")
         .StaticMethod("Find", [](const std::string& path) { return engine::GameObject::Find(path); })
         .StaticMethod("Create", [](const std::string& name) { return engine::GameObject::Create(name); })
         .Property("name", [](engine::GameObject& go) { return go.GetName(); })
         .Property("activeSelf", [](engine::GameObject& go) { return go.activeSelf(); })
         .Property("activeInHierarchy", [](engine::GameObject& go) { return go.activeInHierarchy(); })
+        .Property("transform", [](engine::GameObject& go) { return go.transform(); })
         .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
         .Method("GetComponent", [](engine::GameObject& go, const std::string& type) { return go.GetComponent(type); })
         .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })

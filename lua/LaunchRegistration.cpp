@@ -18,11 +18,16 @@ void RegisterGameLaunch(binding::LuaEnv& env) {
 
 void RegisterLaunchClasses(binding::LuaEnv& env) {
     RegisterGameLaunch(env);
+    // The queue is class-wide, so the service object and the class table both take lines.
+    auto logToMainThread = [](int type, std::string msg) {
+        LoggerHelper::LogToMainThread(static_cast<LoggerHelper::LOG_TYPE>(type), std::move(msg));
+    };
     binding::Class<LoggerHelper>(env, "LoggerHelper")
+        .Base<engine::Component>()
+        .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })
         .Method("Dispose", &LoggerHelper::Dispose)
-        .StaticMethod("LogToMainThread", [](int type, std::string msg) {
-            LoggerHelper::LogToMainThread(static_cast<LoggerHelper::LOG_TYPE>(type), std::move(msg));
-        });
+        .Method("LogToMainThread", [logToMainThread](LoggerHelper&, int type, std::string msg) { logToMainThread(type, std::move(msg)); })
+        .StaticMethod("LogToMainThread", logToMainThread);
     using N = UINoticeTip;
     binding::Class<N>(env, "UINoticeTip")
         .Base<engine::Component>()
@@ -33,6 +38,7 @@ void RegisterLaunchClasses(binding::LuaEnv& env) {
         .Method("HideTip", &N::HideTip)
         .Method("Dispose", &N::Dispose)
         .StaticProperty("LastClickIndex", [] { return N::get_LastClickIndex(); })
+        .Property("LastClickIndex", [](N&) { return N::get_LastClickIndex(); })
         .Property("IsShowing", &N::get_IsShowing)
         .Property("progress", &N::get_progress)
         .Property("isDone", &N::get_isDone)

@@ -1,4 +1,8 @@
 // Lua registration of the Lua host's own classes.
+#include <exception>
+#include <optional>
+#include <string>
+
 #include "binding/Class.h"
 #include "binding/ClassRegistry.h"
 #include "binding/LuaRoutine.h"
@@ -25,6 +29,31 @@ void AddStaticFunctions(binding::LuaEnv& env, const char* fullName, std::initial
     }
 }
 
+// Pushes the loader's two results; false (nothing pushed) when the loader threw.
+bool PushCustomLoaderResults(lua_State* L, std::string filepath) {
+    try {
+        const std::optional<std::string> bytes = XLuaManager::CustomLoader(filepath);
+        if (bytes) lua_pushlstring(L, bytes->data(), bytes->size()); else lua_pushnil(L);
+        lua_pushlstring(L, filepath.data(), filepath.size());
+        return true;
+    } catch (const std::exception& e) {
+        lua_pushfstring(L, "XLuaManager.CustomLoader: %s", e.what());
+        return false;
+    }
+}
+
+// XLuaManager.CustomLoader(name) -> the script's bytes (nil when not found), the rewritten name:
+// the name is an in-out parameter, so it comes back as the second result.
+int CustomLoaderFromLua(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) {
+        return luaL_error(L, "XLuaManager.CustomLoader: bad argument #1 (string expected, got %s)", luaL_typename(L, 1));
+    }
+    std::size_t len = 0;
+    const char* name = lua_tolstring(L, 1, &len);
+    if (!PushCustomLoaderResults(L, std::string(name, len))) return lua_error(L);
+    return 2;
+}
+
 void RegisterXLuaManager(binding::LuaEnv& env) {
     using X = XLuaManager;
     binding::Class<X>(env, "XLuaManager")
@@ -38,7 +67,6 @@ void RegisterXLuaManager(binding::LuaEnv& env) {
         .Method("StopHotfix", &X::StopHotfix)
         .Method("StartGame", &X::StartGame)
         .Method("ReloadScript", &X::ReloadScript)
-        .StaticMethod("CustomLoader", [](std::string name) { return X::CustomLoader(name); })
         .Method("OnApplicationQuit", &X::OnApplicationQuit)
         .Method("OnAccountChange", &X::OnAccountChange)
         .Method("GameSelfExit", &X::GameSelfExit)
@@ -50,6 +78,7 @@ void RegisterXLuaManager(binding::LuaEnv& env) {
         .Field("deleGetLang", &X::deleGetLang)
         .Field("OnSdkLoginData", &X::OnSdkLoginData)
         .Field("OnSDKCustomCall", &X::OnSDKCustomCall);
+    AddStaticFunctions(env, "XLuaManager", {{"CustomLoader", &CustomLoaderFromLua}});
 }
 
 void RegisterMessaging(binding::LuaEnv& env) {
@@ -88,6 +117,19 @@ void RegisterCoroutineRunner(binding::LuaEnv& env) {
         });
 }
 
+// native.EngineObjectExtension.IsNull(obj): the same test every handle offers as obj:IsNull(),
+// for scripts that call the extension by its class.
+void RegisterEngineObjectExtension(binding::LuaEnv& env) {
+    std::lock_guard lock(env.Mutex());
+    lua_State* L = env.L();
+    if (!L) return;
+    binding::StackGuard guard(L);
+    binding::PushClassTable(L, "EngineObjectExtension");
+    lua_getglobal(L, "native");
+    lua_getfield(L, -1, "IsNull");
+    lua_setfield(L, -3, "IsNull");
+}
+
 }  // namespace
 
 void RegisterLuaHostClasses(binding::LuaEnv& env) {
@@ -95,4 +137,5 @@ void RegisterLuaHostClasses(binding::LuaEnv& env) {
     RegisterMessaging(env);
     RegisterXLuaHelper(env);
     RegisterCoroutineRunner(env);
+    RegisterEngineObjectExtension(env);
 }

@@ -207,7 +207,7 @@ void RegisterControlClasses(binding::LuaEnv& env) {
 
 void RegisterLayoutClasses(binding::LuaEnv& env) {
     binding::Class<RectTransform>(env, "Engine.RectTransform")
-        .Base<Component>()
+        .Base<engine::Transform>()
         .Property("anchorMin", [](RectTransform& r) { return ToPair(r.anchorMin()); },
                   [](RectTransform& r, const Pair& p) { r.SetAnchorMin(ToVector(p)); })
         .Property("anchorMax", [](RectTransform& r) { return ToPair(r.anchorMax()); },
