@@ -8,6 +8,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,13 @@ public:
     static void Log(std::string_view text, Args&&... args) {
         WriteLog(Format(text, std::forward<Args>(args)...));
     }
-    // A value's text as an ordinary line without the date-time prefix.
+    // A value's text as an ordinary line without the date-time prefix; Log(value) for a value
+    // that is not a text.
+    template <class T>
+        requires(!std::is_convertible_v<const T&, std::string_view>)
+    static void Log(const T& value) {
+        LogValue(value);
+    }
     template <class T>
     static void LogValue(const T& value) {
         WriteRaw(fmt::format("{}", value));
