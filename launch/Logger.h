@@ -27,9 +27,14 @@ public:
     static void Log(const T& value) {
         LogValue(value);
     }
+    // Booleans read "True"/"False", as the game's other texts of values do.
     template <class T>
     static void LogValue(const T& value) {
-        WriteRaw(fmt::format("{}", value));
+        if constexpr (std::is_same_v<T, bool>) {
+            WriteRaw(value ? "True" : "False");
+        } else {
+            WriteRaw(fmt::format("{}", value));
+        }
     }
     template <class... Args>
     static void LogError(std::string_view text, Args&&... args) {

@@ -39,8 +39,9 @@ TEST_F(LoggerTest, OrdinaryLinesCarryTheDateTimeAndErrorsNothing) {
     Logger::LogError("plain {0}");
     Logger::LogValue(42);
     Logger::Log(4.5);
+    Logger::Log(true);
     const auto lines = log.Lines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     const std::regex prefix(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d -- )");
     EXPECT_TRUE(std::regex_search(lines[0].text, prefix)) << lines[0].text;
     EXPECT_NE(lines[0].text.find(" -- Get url list for args a with err : 7"), std::string::npos);
@@ -50,6 +51,7 @@ TEST_F(LoggerTest, OrdinaryLinesCarryTheDateTimeAndErrorsNothing) {
     EXPECT_EQ(lines[3].text, "plain {0}");
     EXPECT_EQ(lines[4].text, "42");
     EXPECT_EQ(lines[5].text, "4.5");
+    EXPECT_EQ(lines[6].text, "True");
 }
 
 TEST_F(LoggerTest, MismatchedPlaceholdersRaiseTheFormatError) {
