@@ -33,7 +33,8 @@ void RegisterLaunchClasses(binding::LuaEnv& env) {
         .Base<engine::Component>()
         .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })
         .Method("Dispose", &LoggerHelper::Dispose)
-        .Method("LogToMainThread", [queueLine](LoggerHelper&, int type, std::string msg) { queueLine(type, std::move(msg)); })
+        .Method("LogToMainThread",
+                [queueLine](LoggerHelper&, int type, std::string msg) { queueLine(type, std::move(msg)); })
         .StaticMethod("LogToMainThread", queueLine);
     binding::Enum<LoggerHelper::LOG_TYPE>(env, "LoggerHelper.LOG_TYPE", {{"LOG", 0}, {"LOG_ERR", 1}});
     using N = UINoticeTip;
