@@ -8,6 +8,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,21 @@ public:
     static void Log(std::string_view text, Args&&... args) {
         WriteLog(Format(text, std::forward<Args>(args)...));
     }
-    // A value's text as an ordinary line without the date-time prefix.
+    // A value's text as an ordinary line without the date-time prefix; Log(value) for a value
+    // that is not a text.
+    template <class T>
+        requires(!std::is_convertible_v<const T&, std::string_view>)
+    static void Log(const T& value) {
+        LogValue(value);
+    }
+    // Booleans read "True"/"False", as the game's other texts of values do.
     template <class T>
     static void LogValue(const T& value) {
-        WriteRaw(fmt::format("{}", value));
+        if constexpr (std::is_same_v<T, bool>) {
+            WriteRaw(value ? "True" : "False");
+        } else {
+            WriteRaw(fmt::format("{}", value));
+        }
     }
     template <class... Args>
     static void LogError(std::string_view text, Args&&... args) {

@@ -75,7 +75,9 @@ void LoggerHelper::LogHandler(std::string_view condition, std::string_view stack
 }
 
 void LoggerHelper::LogToMainThread(LOG_TYPE type, std::string msg) {
-    HOTFIX(LoggerHelperHooks, LogToMainThread_0, void, static_cast<int>(type), msg);
+    // The queue is class-wide so any thread may queue without the service, but to scripts this is
+    // an operation of the service: a hook gets the recorded service (nil when there is none) first.
+    HOTFIX(LoggerHelperHooks, LogToMainThread_0, void, mInstance.Get(), static_cast<int>(type), msg);
     std::lock_guard lock(logListLock);
     logList.push_back({type, std::move(msg)});
 }

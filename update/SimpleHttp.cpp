@@ -1,5 +1,6 @@
 #include "update/SimpleHttp.h"
 
+#include <cmath>
 #include <exception>
 
 #include <nlohmann/json.hpp>
@@ -12,9 +13,18 @@
 
 namespace {
 
+// Whole numbers keep no fraction even when the text wrote one ("5.0", "1e3"): the form carries
+// the number's value, as a whole number in decimal digits.
+constexpr double WHOLE_AS_DIGITS_LIMIT = 1e15;
+
 std::string MemberText(const nlohmann::ordered_json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < WHOLE_AS_DIGITS_LIMIT)
+            return std::to_string(static_cast<long long>(number));
+    }
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

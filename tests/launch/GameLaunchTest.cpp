@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "binding/LuaEnv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/RectTransform.h"
@@ -18,6 +19,7 @@
 #include "engine/runtime/PlayerPrefs.h"
 #include "engine/runtime/Time.h"
 #include "launch/chain/GameLaunch.h"
+#include "lua/ShellRegistration.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LuaEval.h"
@@ -305,6 +307,22 @@ TEST_F(GameLaunchTest, SdkLoginReachesLuaOnlyOnceItsReceiverIsBound) {
     XLuaManager::Instance()->OnSdkLoginData = [&](std::string text) { received = std::move(text); };
     launch->gameObject()->SendMessage("OnSdkLoginSuc", engine::Value(std::string("second")));
     EXPECT_EQ(received, "second");
+}
+
+// A script adds the launch component by name and asks it for the update check; with no updater
+// attached yet only the warning is written.
+TEST_F(GameLaunchTest, ScriptsReachTheLaunchComponent) {
+    binding::LuaEnv env;
+    RegisterShellClasses(env);
+    std::string error;
+    ASSERT_TRUE(env.DoString(R"(
+        local launch = native.Engine.GameObject.Create("Launcher"):AddComponent("GameLaunch")
+        launch:StartCheckUpdate()
+        found = tostring(native.Engine.GameObject.Find("Launcher"):GetComponent("GameLaunch") == launch)
+    )", "launch", &error)) << error;
+    EXPECT_EQ(testsupport::EvalLua(&env, "found"), "true");
+    EXPECT_EQ(log.Count("log updater == null"), 1u);
+    env.Dispose();
 }
 
 TEST_F(GameLaunchTest, LuaCanReplaceAStepThroughItsHook) {

@@ -16,6 +16,7 @@
 #include "launch/LoggerHelper.h"
 #include "lua/ShellRegistration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LuaEval.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ TEST_F(LoggerTest, OrdinaryLinesCarryTheDateTimeAndErrorsNothing) {
     Logger::LogError("Get url list for args {0} with err : {1}", "a", "b");
     Logger::LogError("plain {0}");
     Logger::LogValue(42);
+    Logger::Log(4.5);
+    Logger::Log(true);
     const auto lines = log.Lines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     const std::regex prefix(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d -- )");
     EXPECT_TRUE(std::regex_search(lines[0].text, prefix)) << lines[0].text;
     EXPECT_NE(lines[0].text.find(" -- Get url list for args a with err : 7"), std::string::npos);
@@ -49,6 +52,8 @@ TEST_F(LoggerTest, OrdinaryLinesCarryTheDateTimeAndErrorsNothing) {
     EXPECT_EQ(lines[2].type, engine::LogType::Error);
     EXPECT_EQ(lines[3].text, "plain {0}");
     EXPECT_EQ(lines[4].text, "42");
+    EXPECT_EQ(lines[5].text, "4.5");
+    EXPECT_EQ(lines[6].text, "True");
 }
 
 TEST_F(LoggerTest, MismatchedPlaceholdersRaiseTheFormatError) {
@@ -80,6 +85,35 @@ TEST_F(LoggerTest, QueuedLinesAreWrittenAtTheNextFrameAfterDirectOnes) {
     EXPECT_NE(lines[1].text.find(" -- from worker 1"), std::string::npos);
     EXPECT_EQ(lines[2].text, "worker error");
     EXPECT_EQ(LoggerHelper::PendingCount(), 0u);
+}
+
+// Scripts queue lines on the service or on the class; a hook of the queueing operation gets the
+// service first, like any operation of it.
+TEST_F(LoggerTest, ScriptsQueueLinesThroughTheService) {
+    binding::LuaEnv env;
+    RegisterShellClasses(env);
+    std::string error;
+    ASSERT_TRUE(env.DoString(R"(
+        local helper = native.LoggerHelper.Instance
+        helper:LogToMainThread(native.LoggerHelper.LOG_TYPE.LOG_ERR, "lua error line")
+        native.LoggerHelper.LogToMainThread(native.LoggerHelper.LOG_TYPE.LOG, "lua plain line")
+        native.hotfix("LoggerHelper", "LogToMainThread", function(self, type, msg)
+            hooked = tostring(self == helper) .. "/" .. type .. "/" .. msg
+        end)
+        helper:LogToMainThread(0, "replaced")
+        native.hotfix("LoggerHelper", "LogToMainThread", nil)
+    )", "queue", &error)) << error;
+    EXPECT_EQ(testsupport::EvalLua(&env, "hooked"), "true/0/replaced");
+    log.Clear();
+    engine::Engine::Step(0.016);
+    // (the service's engine hook writes the error line once more with its stack trace)
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().text, "lua error line");
+    EXPECT_EQ(lines.front().type, engine::LogType::Error);
+    EXPECT_NE(lines.back().text.find(" -- lua plain line"), std::string::npos);
+    EXPECT_FALSE(log.Contains("replaced"));
+    env.Dispose();
 }
 
 TEST_F(LoggerTest, EngineErrorsAreRewrittenOnceWithTheirStackTrace) {

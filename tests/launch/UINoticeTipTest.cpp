@@ -278,7 +278,7 @@ TEST_F(UINoticeTipTest, ScriptsShowNoticesAndReadTheirAnswers) {
     EXPECT_EQ(testsupport::EvalLua(&env, "dialog"), "UINoticeTip(Clone)/0.0");
     Click(Slot::MIDDLE);
     EXPECT_EQ(testsupport::EvalLua(&env, "table.concat(seen, ',')"), "middle saw -1");
-    EXPECT_EQ(testsupport::EvalLua(&env, "native.UINoticeTip.LastClickIndex"), "1");
+    EXPECT_EQ(testsupport::EvalLua(&env, "native.UINoticeTip.LastClickIndex .. '/' .. tip.LastClickIndex"), "1/1");
     EXPECT_EQ(testsupport::EvalLua(&env, "tostring(tip.IsShowing) .. '/' .. tostring(tip.isDone)"), "false/true");
     ASSERT_TRUE(env.DoString("tip.UIGameObject = nil tip:ShowOneButtonTip('T', 'C', 'ok', nil)", "unset", &error)) << error;
     EXPECT_EQ(log.Count("You should set UIGameObject first!"), 1u);

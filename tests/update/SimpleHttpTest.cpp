@@ -223,11 +223,11 @@ TEST_F(SimpleHttpTest, ARunnerServesOneRequestOnly) {
 TEST_F(SimpleHttpTest, JsonFormsTurnMembersIntoFieldsInOrder) {
     std::string error;
     const auto form = SimpleHttp::JsonToForm(
-        R"({"s":"x y","i":42,"neg":-7,"big":18446744073709551615,"t":true,"f":false,"d":1.5,"o":{"a":1},"arr":[1,"b"]})",
+        R"({"s":"x y","i":42,"neg":-7,"big":18446744073709551615,"t":true,"f":false,"d":1.5,"w":5.0,"e":1e3,"nz":-0.0,"o":{"a":1},"arr":[1,"b"]})",
         error);
     ASSERT_TRUE(form) << error;
     const SimpleHttp::FormData expected{{"s", "x y"}, {"i", "42"},   {"neg", "-7"},       {"big", "18446744073709551615"},
-                                        {"t", "True"}, {"f", "False"}, {"d", "1.5"}, {"o", R"({"a":1})"}, {"arr", R"([1,"b"])"}};
+                                        {"t", "True"}, {"f", "False"}, {"d", "1.5"}, {"w", "5"}, {"e", "1000"}, {"nz", "0"}, {"o", R"({"a":1})"}, {"arr", R"([1,"b"])"}};
     EXPECT_EQ(*form, expected);
 
     Delivery d;
