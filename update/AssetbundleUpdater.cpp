@@ -591,6 +591,9 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
+    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
+    // now, not a frame later, and its slot is free for the next start.
+    Bundles()->CompleteWebRequests();
     CollectFinished();
     if (!hasError) StartPending();
     if (downloadingRequest.empty()) isDownloading = false;
@@ -631,8 +634,8 @@ bool AssetbundleUpdater::StageDownload(ResourceWebRequester& request, std::strin
     }
     // A file that cannot be written still counts as finished (the write logs it); the next check
     // finds it missing and fetches it again.
-    const std::string path = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
-    if (!path.empty() && GameUtility::SafeWriteAllBytes(path, bytes)) stagedNames_.push_back(name);
+    const std::span<const std::uint8_t> body(bytes.data(), bytes.size());
+    if (UpdateJournal::Stage(VersionRules::PersistentBundleFolder(), name, body)) stagedNames_.push_back(name);
     return true;
 }
 

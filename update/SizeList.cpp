@@ -7,7 +7,7 @@
 
 namespace {
 
-void ParseLine(std::string_view line, SizeList::Table& table) {
+void ParseLine(std::string_view line, SizeList::Table::Map& table) {
     if (line.empty()) {
         Logger::LogError("line empty!");
         return;
@@ -17,7 +17,7 @@ void ParseLine(std::string_view line, SizeList::Table& table) {
         Logger::LogError("line split err : " + std::string(line));
         return;
     }
-    std::string name(line.substr(0, comma));
+    const std::string_view name = line.substr(0, comma);
     std::string_view sizeField = line.substr(comma + 1);
     sizeField = sizeField.substr(0, sizeField.find(','));
     int size = 0;
@@ -26,9 +26,9 @@ void ParseLine(std::string_view line, SizeList::Table& table) {
     } else {
         Logger::LogError("size TryParse err : " + std::string(line));
     }
-    auto [it, inserted] = table.try_emplace(std::move(name), size);
+    auto [it, inserted] = table.try_emplace(name, size);
     if (!inserted) {
-        Logger::LogError("size list names a bundle twice : " + it->first);
+        Logger::LogError("size list names a bundle twice : " + std::string(it->first));
         it->second = std::max(it->second, size);
     }
 }
@@ -36,14 +36,16 @@ void ParseLine(std::string_view line, SizeList::Table& table) {
 }  // namespace
 
 SizeList::Table SizeList::Parse(std::string_view text) {
-    std::string cleaned(BuildUtils::TrimWhiteSpace(text));
-    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
     Table table;
-    table.reserve(cleaned.size() / 24 + 1);
+    table.text_ = std::make_unique<std::string>(BuildUtils::TrimWhiteSpace(text));
+    std::string& cleaned = *table.text_;
+    if (cleaned.find('\r') != std::string::npos) cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+    const std::size_t lines = static_cast<std::size_t>(std::count(cleaned.begin(), cleaned.end(), '\n')) + 1;
+    table.sizes_.reserve(lines);
     std::string_view rest(cleaned);
     while (true) {
         const std::size_t end = rest.find('\n');
-        ParseLine(rest.substr(0, end), table);
+        ParseLine(rest.substr(0, end), table.sizes_);
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
