@@ -508,10 +508,10 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
             co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName, error);
             continue;
         }
-        const std::string text = request->get_text();
+        std::string text = request->get_text();
         request->Dispose();
         downloadSize = 0;
-        bundleSizes_ = SizeList::Parse(text);
+        bundleSizes_ = SizeList::Parse(std::move(text));
         std::int64_t total = 0;
         for (const std::string& name : needDownloadList) {
             const auto it = bundleSizes_.find(name);
