@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -95,19 +96,6 @@ void RemoveJournalLeftovers(const fs::path& bundleDir) {
     }
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool SyncPath(const fs::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
@@ -148,11 +136,13 @@ bool UpdateJournal::Stage(const std::string& bundleDir, const std::string& name,
     // followed through a link.
     fs::remove(target, ec);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size());
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !file) ::close(fd);
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     const int savedErrno = errno;
-    if (fd >= 0) {
+    if (file) {
         if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        if (::close(fd) != 0) ok = false;
+        if (std::fclose(file) != 0) ok = false;
     }
     if (!ok) {
         fs::remove(target, ec);
