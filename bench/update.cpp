@@ -10,8 +10,8 @@
 //   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
 //       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
 //       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
-// Runs alternate between a measurement and its reference; medians are compared and the spread
-// (lowest and highest ratio of a pair) is printed. nginx runs unprivileged in the foreground from
+// Runs alternate between a measurement and its reference in pairs (PairedRatio.h); each line
+// gives the median ratio of the pairs and its interquartile range. nginx runs unprivileged in the foreground from
 // a temporary configuration; without nginx or curl, (a) and (b) are skipped with a message.
 #include <algorithm>
 #include <chrono>
@@ -34,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/PairedRatio.h"
 #include "binding/HookSlot.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
@@ -67,26 +68,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr int RUNS = 5;
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Ratio of the medians, with the lowest and highest ratio of one run to its paired reference.
-void PrintRatio(const char* what, const std::vector<double>& measured, const std::vector<double>& reference, double goal) {
-    std::vector<double> pairs;
-    for (std::size_t i = 0; i < measured.size() && i < reference.size(); ++i) pairs.push_back(measured[i] / reference[i]);
-    const double ratio = Median(measured) / Median(reference);
-    std::printf("%s ratio %.3f (pairs %.3f..%.3f; median %.4g vs %.4g)%s\n", what, ratio,
-                *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()),
-                Median(measured), Median(reference),
-                goal > 0 ? (ratio <= goal ? "  goal met" : "  GOAL MISSED") : "");
-    if (goal > 0) std::printf("   goal <= %.2f\n", goal);
-}
 
 using testsupport::ReadText;
 using testsupport::WriteText;
@@ -294,27 +276,37 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
         PublishUrlList(www, nginx, s);
         const bool paced = s.name == "small";
-        std::vector<double> update, curl, frames, downloads;
-        for (int i = 0; i < RUNS; ++i) {
+        bool failed = false;
+        std::vector<double> frameRatios, downloadRatios;
+        double lastCurl = 0;
+        const auto curl = [&] { return lastCurl = RunCurl(nginx, root, s); };
+        const auto update = [&] {
             const UpdateRun run = RunUpdate(root, root / "persistent", paced);
-            if (!run.ok) {
-                std::printf("update %s: the update did not finish\n", s.name.c_str());
-                return;
-            }
-            update.push_back(run.seconds);
-            downloads.push_back(run.downloadSeconds);
-            frames.push_back(run.downloadFrames);
-            curl.push_back(RunCurl(nginx, root, s));
-        }
+            failed = failed || !run.ok;
+            frameRatios.push_back(run.downloadFrames / std::ceil(s.bundles / 5.0));
+            if (lastCurl > 0) downloadRatios.push_back(run.downloadSeconds / lastCurl);
+            return run.seconds;
+        };
+        bench::RatioOptions options;
+        options.pinToOneCore = false;  // curl and the transfer worker run beside the frame loop
+        options.minPairs = paced ? 4 : 8;
+        options.maxPairs = paced ? 6 : 16;
+        options.budgetSeconds = paced ? 40 : 60;
+        const bench::Ratio wall = bench::MeasureRatioOfRuns(curl, update, options);
         engine::Debug::SetStderrEnabled(true);
+        if (failed) {
+            std::printf("update %s: the update did not finish\n", s.name.c_str());
+            return;
+        }
         if (!paced) {
-            PrintRatio("(a) 200 x 1 MiB update wall time / curl --parallel-max 5", update, curl, 1.25);
-            PrintRatio("(a)   of which the download passes / curl --parallel-max 5", downloads, curl, 0);
+            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.25");
+            bench::PrintRatio("update", "(a)   of which the download passes", "curl --parallel-max 5",
+                              bench::detail::Summarise(downloadRatios), "reported");
         } else {
-            const double ideal = std::ceil(s.bundles / 5.0);
-            PrintRatio("(b) 1000 x 4 KiB frames with downloads / ceil(1000/5)", frames,
-                       std::vector<double>(frames.size(), ideal), 1.05);
-            PrintRatio("(b) 1000 x 4 KiB update wall time (60 frames/s) / curl --parallel-max 5", update, curl, 0);
+            bench::PrintRatio("update", "(b) 1000 x 4 KiB frames with downloads", "ceil(1000/5)",
+                              bench::detail::Summarise(frameRatios), "<= 1.05");
+            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5", wall,
+                              "reported");
         }
         engine::Debug::SetStderrEnabled(false);
     }
@@ -360,36 +352,51 @@ void BenchScale(const fs::path& root) {
     const auto localManifest = LoadManifest(std::string(localBytes.begin(), localBytes.end()));
 
     engine::Debug::SetStderrEnabled(false);
-    std::vector<double> compare, withLoad, read, compareOnly, parseOnly;
     std::size_t sink = 0;
-    for (int i = 0; i < RUNS * 2; ++i) {
-        auto start = Clock::now();
-        const std::string hostText = ReadText(hostFile), sizeText = ReadText(sizeFile);
-        read.push_back(Seconds(start));
-        sink += hostText.size() + sizeText.size();
-
-        start = Clock::now();
-        const auto hostManifest = LoadManifest(hostText);
-        const double load = Seconds(start);
-        start = Clock::now();
-        const auto pending = localManifest->CompareTo(hostManifest);
-        compareOnly.push_back(Seconds(start));
-        const auto parseStart = Clock::now();
-        const auto table = SizeList::Parse(sizeText);
-        long long total = 0;
-        for (const auto& name : pending)
-            if (auto it = table.find(name); it != table.end()) total += it->second;
-        parseOnly.push_back(Seconds(parseStart));
-        const double work = Seconds(start);
-        compare.push_back(work);
-        withLoad.push_back(work + load);
-        sink += pending.size() + static_cast<std::size_t>(total);
-    }
+    const std::string hostText = ReadText(hostFile), sizeText = ReadText(sizeFile);
+    const auto hostManifest = LoadManifest(hostText);
+    const auto timed = [](const std::function<void()>& work) {
+        const auto start = Clock::now();
+        work();
+        return Seconds(start);
+    };
+    const auto read = [&] {
+        return timed([&] { sink += ReadText(hostFile).size() + ReadText(sizeFile).size(); });
+    };
+    const auto compare = [&] { return timed([&] { sink += localManifest->CompareTo(hostManifest).size(); }); };
+    // The updater moves the downloaded text into the parse; the copy that stands for it here is
+    // made before the clock starts.
+    const auto parse = [&] {
+        std::string text = sizeText;
+        return timed([&] {
+            const auto pending = localManifest->CompareTo(hostManifest);
+            const auto table = SizeList::Parse(std::move(text));
+            long long total = 0;
+            for (const auto& name : pending)
+                if (auto it = table.find(name); it != table.end()) total += it->second;
+            sink += static_cast<std::size_t>(total);
+        });
+    };
+    const auto sizeOnly = [&] {
+        std::string text = sizeText;
+        return timed([&] {
+            const auto table = SizeList::Parse(std::move(text));
+            sink += table.size();
+        });
+    };
+    const auto load = [&] { return timed([&] { sink += LoadManifest(hostText)->get_Length(); }); };
+    bench::RatioOptions options;
+    options.budgetSeconds = 10;
+    const bench::Ratio whole = bench::MeasureRatioOfRuns(read, parse, options);
+    const bench::Ratio comparison = bench::MeasureRatioOfRuns(read, compare, options);
+    const bench::Ratio parsing = bench::MeasureRatioOfRuns(read, sizeOnly, options);
+    const bench::Ratio loading = bench::MeasureRatioOfRuns(read, load, options);
     engine::Debug::SetStderrEnabled(true);
-    PrintRatio("(c) 50 000 bundles: comparison + size-list parse / one read of both files", compare, read, 3);
-    PrintRatio("(c) 50 000 bundles: manifest load + comparison + size-list parse / one read", withLoad, read, 0);
-    PrintRatio("(c)   of which the manifest comparison / one read", compareOnly, read, 0);
-    PrintRatio("(c)   of which the size-list parse and sum / one read", parseOnly, read, 0);
+    const char* reference = "one read of both files";
+    bench::PrintRatio("update", "(c) 50 000 bundles: comparison + size-list parse", reference, whole, "<= 3");
+    bench::PrintRatio("update", "(c)   of which the manifest comparison", reference, comparison, "reported");
+    bench::PrintRatio("update", "(c)   of which the size-list parse", reference, parsing, "reported");
+    bench::PrintRatio("update", "(c)   the manifest's load from its bundle", reference, loading, "reported");
     if (sink == 42) std::printf(" ");
 }
 
@@ -413,12 +420,12 @@ double ManagerFrameCost(int cached) {
 }
 
 void BenchManagerFrames() {
-    std::vector<double> many, few;
-    for (int i = 0; i < RUNS * 2; ++i) {
-        many.push_back(ManagerFrameCost(10000));
-        few.push_back(ManagerFrameCost(10));
-    }
-    PrintRatio("(c) bundle manager per-frame cost, 10 000 cached / 10 cached", many, few, 1.1);
+    bench::RatioOptions options;
+    options.minPairs = 6;
+    options.budgetSeconds = 30;
+    const bench::Ratio r =
+        bench::MeasureRatioOfRuns([] { return ManagerFrameCost(10); }, [] { return ManagerFrameCost(10000); }, options);
+    bench::PrintRatio("update", "(c) bundle manager per-frame cost, 10 000 cached", "10 cached", r, "<= 1.1");
 }
 
 }  // namespace

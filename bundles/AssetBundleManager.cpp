@@ -123,26 +123,7 @@ engine::Routine AssetBundleManager::CleanupBody() {
 void AssetBundleManager::Update() {
     HOTFIX(AssetBundleManagerHooks, Update_0, void, this);
     // 1. Web requests: complete the finished ones, then fill the free slots from the queue.
-    for (std::size_t i = prosessingWebRequester_.size(); i-- > 0;) {
-        Requester requester = prosessingWebRequester_[i];
-        requester->Update();
-        if (!requester->IsDone()) continue;
-        RemoveAt<decltype(prosessingWebRequester_), Requester>(prosessingWebRequester_, i);
-        const std::string key = requester->get_assetbundleName();
-        if (requester->get_noCache()) {
-            Forget(plainRequesting_, key, requester);
-            ResourceWebRequester::Unhold(requester);
-            continue;
-        }
-        Forget(webRequesting_, key, requester);
-        AddAssetBundleCache(key, requester->get_assetbundle());
-        const int count = DecreaseReferenceCount(key);
-        Logger::Assert(count > 0, "AssetBundle creater done but no one need it!!!");
-        if (count <= 0) UnloadAssetBundle(key, false, false, true);
-        requester->Dispose();
-        ResourceWebRequester::Unhold(requester);
-    }
-    StartQueuedRequests();
+    CompleteWebRequests();
 
     // 2. Bundle loaders: a completed load gives back the reference on its own bundle.
     for (std::size_t i = prosessingAssetBundleAsyncLoader_.size(); i-- > 0;) {
@@ -168,6 +149,29 @@ void AssetBundleManager::Update() {
             AssetAsyncLoader::Unhold(done);
         }
     }
+}
+
+void AssetBundleManager::CompleteWebRequests() {
+    for (std::size_t i = prosessingWebRequester_.size(); i-- > 0;) {
+        Requester requester = prosessingWebRequester_[i];
+        requester->Update();
+        if (!requester->IsDone()) continue;
+        RemoveAt<decltype(prosessingWebRequester_), Requester>(prosessingWebRequester_, i);
+        const std::string key = requester->get_assetbundleName();
+        if (requester->get_noCache()) {
+            Forget(plainRequesting_, key, requester);
+            ResourceWebRequester::Unhold(requester);
+            continue;
+        }
+        Forget(webRequesting_, key, requester);
+        AddAssetBundleCache(key, requester->get_assetbundle());
+        const int count = DecreaseReferenceCount(key);
+        Logger::Assert(count > 0, "AssetBundle creater done but no one need it!!!");
+        if (count <= 0) UnloadAssetBundle(key, false, false, true);
+        requester->Dispose();
+        ResourceWebRequester::Unhold(requester);
+    }
+    StartQueuedRequests();
 }
 
 void AssetBundleManager::StartQueuedRequests() {

@@ -106,6 +106,10 @@ public:
     // every frame, and a caller that has just queued downloads may do it at once so that they
     // start in this frame rather than the next.
     void StartQueuedRequests();
+    // Completes the web requests that have finished and fills the freed slots from the queue
+    // (Update's first step). A poller that runs before Update in the frame calls it first, so
+    // that it sees a finished transfer, and can start the next, in the frame it ends.
+    void CompleteWebRequests();
 
     std::shared_ptr<Manifest> get_curManifest();
     std::string get_DownloadUrl();

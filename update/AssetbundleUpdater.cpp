@@ -508,10 +508,10 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
             co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName, error);
             continue;
         }
-        const std::string text = request->get_text();
+        std::string text = request->get_text();
         request->Dispose();
         downloadSize = 0;
-        bundleSizes_ = SizeList::Parse(text);
+        bundleSizes_ = SizeList::Parse(std::move(text));
         std::int64_t total = 0;
         for (const std::string& name : needDownloadList) {
             const auto it = bundleSizes_.find(name);
@@ -591,6 +591,9 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
+    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
+    // now, not a frame later, and its slot is free for the next start.
+    Bundles()->CompleteWebRequests();
     CollectFinished();
     if (!hasError) StartPending();
     if (downloadingRequest.empty()) isDownloading = false;
@@ -631,8 +634,8 @@ bool AssetbundleUpdater::StageDownload(ResourceWebRequester& request, std::strin
     }
     // A file that cannot be written still counts as finished (the write logs it); the next check
     // finds it missing and fetches it again.
-    const std::string path = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
-    if (!path.empty() && GameUtility::SafeWriteAllBytes(path, bytes)) stagedNames_.push_back(name);
+    const std::span<const std::uint8_t> body(bytes.data(), bytes.size());
+    if (UpdateJournal::Stage(VersionRules::PersistentBundleFolder(), name, body)) stagedNames_.push_back(name);
     return true;
 }
 

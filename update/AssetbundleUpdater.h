@@ -21,13 +21,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "binding/HookSlot.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "update/SizeList.h"
 
 namespace engine {
 class Slider;
@@ -220,7 +220,7 @@ private:
     bool sliderShown_ = false;
 
     std::vector<std::uint8_t> hostManifestBytes_;
-    std::unordered_map<std::string, int> bundleSizes_;
+    SizeList::Table bundleSizes_;
     std::vector<std::string> stagedNames_;  // finished bundles of this update, in order
     bool gameStarted_ = false;
 };

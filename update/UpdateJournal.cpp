@@ -2,8 +2,15 @@
 
 #include "bundles/AssetBundleConfig.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -89,7 +96,60 @@ void RemoveJournalLeftovers(const fs::path& bundleDir) {
     }
 }
 
+bool SyncPath(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Every staged file of `names` and the folders holding them on the disk; a name with no staged
+// file (one that failed to stage) is not in the journal's way.
+bool SyncStaged(const fs::path& bundleDir, const std::vector<std::string>& names) {
+    std::set<fs::path> folders;
+    for (const std::string& name : names) {
+        const fs::path staged = bundleDir / UpdateJournal::StagingFolderName / fs::u8path(name);
+        std::error_code ec;
+        if (!UpdateJournal::IsAcceptedName(name) || !fs::is_regular_file(staged, ec)) continue;
+        if (!SyncPath(staged, O_RDONLY)) {
+            Logger::LogError("Update commit cannot flush " + name + " : " + std::strerror(errno));
+            return false;
+        }
+        for (fs::path folder = staged.parent_path(); folder != bundleDir; folder = folder.parent_path()) {
+            if (!folders.insert(folder).second) break;
+        }
+    }
+    for (const fs::path& folder : folders) SyncPath(folder, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
 }  // namespace
+
+bool UpdateJournal::Stage(const std::string& bundleDir, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::string path = StagingPath(bundleDir, name);
+    if (path.empty()) return false;
+    const fs::path target = fs::u8path(path);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    // A name that was staged before in this update (or left by a kill) is replaced, never
+    // followed through a link.
+    fs::remove(target, ec);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !file) ::close(fd);
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    const int savedErrno = errno;
+    if (file) {
+        if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (std::fclose(file) != 0) ok = false;
+    }
+    if (!ok) {
+        fs::remove(target, ec);
+        Logger::LogError("Update cannot stage " + name + " : " + std::strerror(savedErrno));
+    }
+    return ok;
+}
 
 bool UpdateJournal::IsAcceptedName(const std::string& name) {
     return !name.empty() && AssetBundles::BundlePathRules::IsContainedName(name) &&
@@ -113,6 +173,10 @@ void UpdateJournal::DiscardStaging(const std::string& bundleDir) {
 
 bool UpdateJournal::Commit(const std::string& bundleDir, const std::vector<std::string>& names) {
     const fs::path dir = fs::u8path(bundleDir);
+    if (!SyncStaged(dir, names)) {
+        Logger::LogError("Update commit cannot flush its staged files; the installed resources stay in use");
+        return false;
+    }
     if (!GameUtility::SafeWriteAllText((dir / JournalFileName).string(), JournalText(names))) {
         Logger::LogError("Update commit cannot write its journal; the installed resources stay in use");
         return false;

@@ -10,6 +10,8 @@
 // The launch chain calls UpdateJournal::Recover(Application::persistentDataPath()) on start,
 // before the version rules and the bundle manager read anything from the persistent folder.
 // Main thread only.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,15 @@ public:
     // "AssetBundles" folder); "" (logged) for a name that would leave its folder or that names the
     // staging folder or the journal itself.
     static std::string StagingPath(const std::string& bundleDir, const std::string& name);
+    // Writes `bytes` as the staged file `name` without waiting for the disk: the write-back starts
+    // at once and Commit waits for it before the journal names the file, so the transfers go on
+    // while the data reaches the disk. False (logged, nothing left behind) when it cannot write.
+    static bool Stage(const std::string& bundleDir, const std::string& name, std::span<const std::uint8_t> bytes);
     // Empties the staging folder unless a committed journal waits for its moves.
     static void DiscardStaging(const std::string& bundleDir);
-    // Writes the journal for `names` (staged names, in moving order) and moves them into place.
-    // False when the journal could not be written: nothing moved, the old set stays in use.
+    // Waits until every staged file of `names` is on the disk, writes the journal for `names`
+    // (staged names, in moving order) and moves them into place. False when a staged file cannot
+    // be made durable or the journal could not be written: nothing moved, the old set stays.
     static bool Commit(const std::string& bundleDir, const std::vector<std::string>& names);
 
     static bool IsAcceptedName(const std::string& name);

@@ -79,9 +79,11 @@ TEST_F(UrlListTest, TheStatusMapSelectsTheAlternateListOnlyForTheWholeNumberOne)
 
 TEST(SizeListTest, LinesParseIntoKilobytesAndMalformedOnesAreLogged) {
     testsupport::LogCapture log;
-    const SizeList::Table table = SizeList::Parse(
+    SizeList::Table parsed = SizeList::Parse(
         "\r\n a.assetbundle,12\r\nb.assetbundle, +7 ,ignored\n\nno comma\nc.assetbundle,big\n"
         "a.assetbundle,3\nui/d.assetbundle,-2\n  ");
+    // The names point into the table's own text, which must survive the table being moved.
+    const SizeList::Table table = std::move(parsed);
     EXPECT_EQ(table.size(), 4u);
     // The name is taken exactly as written (the leading space of the first line was trimmed with
     // the whole text).

@@ -2,6 +2,8 @@
 // moment a run ended at, Recover leaves either the old set or the whole new set.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,32 @@ protected:
 
 TEST_F(UpdateJournalTest, CommitMovesTheStagedSetIntoPlace) {
     StageNewSet();
+    ASSERT_TRUE(UpdateJournal::Commit(Bundles().string(), order));
+    ExpectNewSet();
+}
+
+TEST_F(UpdateJournalTest, StagedWritesLandInTheStagingFolderAndNeverFollowALink) {
+    const auto stage = [&](const std::string& name, const std::string& text) {
+        return UpdateJournal::Stage(Bundles().string(), name,
+                                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    // A link left in the staging folder that points outside it: the staged file replaces the
+    // link and the file it pointed at keeps its content.
+    const fs::path outside = dir.path() / "outside.txt";
+    std::ofstream(outside) << "keep";
+    fs::create_directories(Bundles() / ".staging/ui");
+    fs::create_symlink(outside, Bundles() / ".staging/ui/main.assetbundle");
+    ASSERT_TRUE(stage("ui/main.assetbundle", "first"));
+    ASSERT_TRUE(stage("ui/main.assetbundle", "new ui"));  // a second copy replaces the first
+    ASSERT_TRUE(stage("lua/extra.assetbundle", "new lua"));
+    ASSERT_TRUE(stage("res_version.bytes", "1.0.1"));
+    ASSERT_TRUE(stage("AssetBundles", "new manifest"));
+    EXPECT_FALSE(fs::is_symlink(Bundles() / ".staging/ui/main.assetbundle"));
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_FALSE(stage("../escaped.assetbundle", "x"));
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.assetbundle"));
+
     ASSERT_TRUE(UpdateJournal::Commit(Bundles().string(), order));
     ExpectNewSet();
 }
