@@ -114,9 +114,6 @@ int RunPlayer(const PlayerOptions& options) {
     PlayerAssets::Detach();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     console.Finish(frames);
-    // Objects go while the engine's registries still live: left to static destruction, a
-    // component's destructor would reach a registry destroyed before it.
-    engine::Engine::Reset();
     return 0;
 }
 
