@@ -20,6 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Packs dir/project into dir/packaged and loads one of its bundles (null when either fails).
+std::shared_ptr<engine::AssetBundle> PackAndLoad(const testsupport::TempDir& dir, const std::string& bundleName) {
+    tools::PackOptions options;
+    options.projectDir = dir / "project";
+    options.packagedDir = dir / "packaged";
+    tools::PackSummary summary;
+    std::string error;
+    if (!tools::PackTool::Pack(options, summary, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return engine::AssetBundle::LoadFromFile((dir.path() / "packaged/AssetBundles" / bundleName).string());
+}
+
 TEST(PackAssetTypes, SoundFilesBecomeClipsByExtension) {
     testsupport::TempDir dir;
     const struct {
@@ -34,13 +48,7 @@ TEST(PackAssetTypes, SoundFilesBecomeClipsByExtension) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << "sound bytes";
     }
-    tools::PackOptions options;
-    options.projectDir = dir / "project";
-    options.packagedDir = dir / "packaged";
-    tools::PackSummary summary;
-    std::string error;
-    ASSERT_TRUE(tools::PackTool::Pack(options, summary, error)) << error;
-    auto bundle = engine::AssetBundle::LoadFromFile(dir / "packaged/AssetBundles/audio.assetbundle");
+    auto bundle = PackAndLoad(dir, "audio.assetbundle");
     ASSERT_TRUE(bundle);
     testsupport::LogCapture log;  // the bytes are no sound: the clips load empty, with an error
     for (const auto& c : cases) {
@@ -65,13 +73,7 @@ TEST(PackAssetTypes, ImagesBecomeSpritesAndFontFilesFonts) {
     std::ofstream(ui / "Broken.png", std::ios::binary) << "not an image";
     std::ofstream(ui / "Notes.png.bytes", std::ios::binary) << "text";
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ui / "Sans.ttf");
-    tools::PackOptions options;
-    options.projectDir = dir / "project";
-    options.packagedDir = dir / "packaged";
-    tools::PackSummary summary;
-    std::string error;
-    ASSERT_TRUE(tools::PackTool::Pack(options, summary, error)) << error;
-    auto bundle = engine::AssetBundle::LoadFromFile(dir / "packaged/AssetBundles/ui.assetbundle");
+    auto bundle = PackAndLoad(dir, "ui.assetbundle");
     ASSERT_TRUE(bundle);
     const std::string at = "Assets/AssetsPackage/UI/";
     auto sprite = bundle->LoadAsset<engine::Sprite>(at + "Icon.PNG");
