@@ -67,4 +67,23 @@ TEST_F(LuaBundleTemplatesTest, APlacedTemplateFindsTheImagesLoadedBeforeIt) {
     EXPECT_TRUE(log.Contains("GameObject.Instantiate: not a template"));
 }
 
+// A template loaded by type leaves the other assets of its bundle loadable.
+TEST_F(LuaBundleTemplatesTest, AnImageBesideATemplateLoadedByTypeStillLoads) {
+    engine::Texture2D texture(3, 2);
+    const auto png = texture.EncodeToPNG();
+    Asset("UI/Icon.png", std::string(png.begin(), png.end()));
+    Asset("UI/Badge.prefab", R"({"name": "Badge", "components": [{"type": "RectTransform"}]})");
+    Script("Util.Main", R"(
+        local mgr = native.AssetBundles.AssetBundleManager.Instance
+        badge = mgr:LoadAssetAsync('UI/Badge.prefab', 'ObjectTemplate')
+        function LoadIcon() icon = mgr:LoadAssetAsync('UI/Icon.png') end
+    )");
+    Launch();
+    ASSERT_TRUE(Loaded("badge"));
+    EXPECT_NE(Eval("badge.asset"), "nil");
+    Eval("LoadIcon()");
+    ASSERT_TRUE(Loaded("icon"));
+    EXPECT_NE(Eval("icon.asset"), "nil");
+}
+
 }  // namespace
