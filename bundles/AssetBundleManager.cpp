@@ -279,7 +279,11 @@ void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundl
     for (const std::string& path : assetsPathMapping_->GetAllAssetNames(assetbundleName)) {
         if (IsAssetLoaded(path)) continue;
         std::shared_ptr<engine::Object> asset;
-        if (bundle) asset = bundle->LoadAsset(AssetBundleUtility::PackagePathToAssetsPath(path), assetType);
+        const std::string assetsPath = AssetBundleUtility::PackagePathToAssetsPath(path);
+        if (bundle) asset = bundle->LoadAsset(assetsPath, assetType);
+        // An asset of another type is left for a request of its own: cached as none, it could
+        // never be loaded while the bundle stays (an image beside a template loaded by type).
+        if (!asset && !assetType.empty() && bundle && bundle->Contains(assetsPath)) continue;
         AddAssetCache(path, asset);
     }
 }

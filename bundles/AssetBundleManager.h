@@ -127,7 +127,7 @@ public:
     void SetAssetBundleResident(const std::string& assetbundleName, bool resident);
     void AddAssetCache(const std::string& assetName, const std::shared_ptr<engine::Object>& asset);
     // Loads every mapped asset of a cached bundle into the asset cache (only `assetType` when not
-    // empty); assets the bundle lacks are cached as none.
+    // empty); assets the bundle lacks are cached as none, assets of another type are left out.
     void AddAssetbundleAssetsCache(const std::string& assetbundleName, const std::string& assetType = {});
     void ClearAssetsCache();
 

@@ -160,6 +160,16 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })
         .Method("AddMissingComponent", [](engine::GameObject* go, const binding::TypeRef& type) {
             return XLuaHelper::AddMissingComponent(go, type);
+        })
+        // A live copy of a template loaded from a bundle (an asset loader's `asset`), at the root
+        // of the active scene; nil when the value is no template.
+        .StaticMethod("Instantiate", [](const std::shared_ptr<engine::Object>& asset) -> engine::GameObject* {
+            auto* tmpl = dynamic_cast<engine::ObjectTemplate*>(asset.get());
+            if (!tmpl) {
+                engine::Debug::LogError("GameObject.Instantiate: not a template");
+                return nullptr;
+            }
+            return engine::Object::Instantiate(*tmpl);
         });
     binding::Class<engine::Component>(env, "Engine.Component")
         .Property("gameObject", [](engine::Component& c) { return c.gameObject(); })

@@ -92,15 +92,16 @@ void Slider::UpdateVisuals() {
         (axis == 0 ? v.x : v.y) = value;
         return v;
     };
+    // The slider owns both anchors: across the axis the fill and the handle span their parent,
+    // whatever the template left there (its default centred anchors gave a fill of no height).
     if (RectTransform* fill = fillRect()) {
-        Vector2 lo = fill->anchorMin(), hi = fill->anchorMax();
-        fill->SetAnchorMin(set(lo, reverse ? 1 - t : 0));
-        fill->SetAnchorMax(set(hi, reverse ? 1 : t));
+        fill->SetAnchorMin(set({0, 0}, reverse ? 1 - t : 0));
+        fill->SetAnchorMax(set({1, 1}, reverse ? 1 : t));
     }
     if (RectTransform* handle = handleRect()) {
         const float at = reverse ? 1 - t : t;
-        handle->SetAnchorMin(set(handle->anchorMin(), at));
-        handle->SetAnchorMax(set(handle->anchorMax(), at));
+        handle->SetAnchorMin(set({0, 0}, at));
+        handle->SetAnchorMax(set({1, 1}, at));
     }
 }
 

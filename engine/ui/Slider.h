@@ -1,10 +1,10 @@
 #pragma once
 // engine::Slider: a value between minValue and maxValue (rounded with wholeNumbers), shown by a
-// fill rectangle stretched from the start to the value and a handle rectangle at the value
-// (their anchors are set). Pressing or dragging inside the handle's (else the fill's) parent
-// rectangle sets the value from the pointer; a press on the handle itself keeps the handle
-// where it is and drags it by the distance moved. onValueChanged is raised when the value changes,
-// except through SetValueWithoutNotify.
+// fill rectangle stretched from the start to the value and a handle rectangle at the value, both
+// spanning their parent across the axis (the slider sets all their anchors). Pressing or dragging
+// inside the handle's (else the fill's) parent rectangle sets the value from the pointer; a press
+// on the handle itself keeps the handle where it is and drags it by the distance moved.
+// onValueChanged is raised when the value changes, except through SetValueWithoutNotify.
 // Template fields: "minValue", "maxValue", "wholeNumbers", "value", "direction"
 // ("LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"), "fillRect", "handleRect"
 // (paths, see ObjectPath), plus Selectable's.

@@ -115,6 +115,35 @@ TEST_F(ControlsTest, SliderValueRules) {
     EXPECT_FLOAT_EQ(handle->anchorMax().x, 0.7f);
 }
 
+// A template's fill usually keeps the default centred anchors; the slider owns them, so the
+// fill spans the whole height and runs from the start to the value already on instantiation
+// (the loading screen's bar stayed empty while its value grew).
+TEST_F(ControlsTest, SliderShowsATemplateValueOnAFillWithDefaultAnchors) {
+    struct Case {
+        const char* direction;
+        engine::Vector2 min, max;  // the fill's anchors at 0.25
+        engine::Vector2 minHalf, maxHalf;  // and at 0.5
+    };
+    for (const Case& c : {Case{"LeftToRight", {0, 0}, {0.25f, 1}, {0, 0}, {0.5f, 1}},
+                          Case{"RightToLeft", {0.75f, 0}, {1, 1}, {0.5f, 0}, {1, 1}},
+                          Case{"BottomToTop", {0, 0}, {1, 0.25f}, {0, 0}, {1, 0.5f}},
+                          Case{"TopToBottom", {0, 0.75f}, {1, 1}, {0, 0.5f}, {1, 1}}}) {
+        SCOPED_TRACE(c.direction);
+        const std::string fill = R"({"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]})";
+        engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
+            "S", 0, 0, 100, 20,
+            std::string(R"({"type": "Slider", "fillRect": "Fill", "value": 0.25, "direction": ")") + c.direction + "\"}",
+            fill)));
+        auto* rt = At(root, "S/Fill")->GetComponent<engine::RectTransform>();
+        EXPECT_EQ(rt->anchorMin(), c.min);
+        EXPECT_EQ(rt->anchorMax(), c.max);
+        At(root, "S")->GetComponent<engine::Slider>()->SetValue(0.5f);
+        EXPECT_EQ(rt->anchorMin(), c.minHalf);
+        EXPECT_EQ(rt->anchorMax(), c.maxHalf);
+        engine::Object::DestroyImmediate(root);
+    }
+}
+
 TEST_F(ControlsTest, SliderFollowsThePointerWithoutADragThreshold) {
     engine::GameObject* root = Build(SliderJson(R"(, "maxValue": 100, "direction": "RightToLeft")"));
     auto* slider = At(root, "S")->GetComponent<engine::Slider>();

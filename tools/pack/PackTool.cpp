@@ -146,16 +146,21 @@ bool CheckLink(const fs::path& link, const fs::path& project, std::string& error
     return true;
 }
 
-// Sound files are stored as they are and decoded when the game loads them.
-bool IsAudioClip(const std::string& packagePath) {
+std::string LowerExtension(const std::string& packagePath) {
     std::string ext = fs::path(packagePath).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".wav" || ext == ".ogg" || ext == ".flac";
+    return ext;
 }
 
+// Sound, image and font files are stored as they are and decoded when the game loads them:
+// sounds as audio clips, images as sprites (a template or a material names them, and a
+// sprite carries its texture), fonts for texts. The names are the interface's asset types.
 std::string AssetTypeOf(const std::string& packagePath) {
     if (IsTemplate(packagePath)) return engine::ObjectTemplate::StaticTypeName();
-    if (IsAudioClip(packagePath)) return engine::AudioClip::StaticTypeName();
+    const std::string ext = LowerExtension(packagePath);
+    if (ext == ".wav" || ext == ".ogg" || ext == ".flac") return engine::AudioClip::StaticTypeName();
+    if (ext == ".png") return "Sprite";
+    if (ext == ".ttf" || ext == ".otf") return "Font";
     return engine::TextAsset::StaticTypeName();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/UiTypes.h"
 #include "launch/chain/GameLaunch.h"
 #include "tools/run/NoticeAutoConfirm.h"
+#include "tools/run/PlayerAssets.h"
 #include "tools/run/PlayerConsole.h"
 #include "tools/run/PlayerScreen.h"
 #include "ui/UiComponentTypes.h"
@@ -75,6 +76,7 @@ int RunPlayer(const PlayerOptions& options) {
     RegisterUiComponentTypes();  // launch scenes may name the interface components
     engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
+    PlayerAssets::Attach();  // templates from bundles name their images and fonts
 
     engine::SceneManager::SetSceneSource([appDir](std::string_view name, engine::Value& document) {
         std::string json;
@@ -109,6 +111,7 @@ int RunPlayer(const PlayerOptions& options) {
     limits.maxSeconds = options.maxSeconds;
     const auto frames = engine::Engine::Run(limits);
     DetachPlayerAudio();
+    PlayerAssets::Detach();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     console.Finish(frames);
     return 0;

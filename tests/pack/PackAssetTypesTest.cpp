@@ -1,0 +1,93 @@
+// Sound files are stored as audio clips by their extension, in any case; other files keep their
+// usual types, so a script's bytes named like a sound stay text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiTypes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/pack/PackTool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Packs dir/project into dir/packaged and loads one of its bundles (null when either fails).
+std::shared_ptr<engine::AssetBundle> PackAndLoad(const testsupport::TempDir& dir, const std::string& bundleName) {
+    tools::PackOptions options;
+    options.projectDir = dir / "project";
+    options.packagedDir = dir / "packaged";
+    tools::PackSummary summary;
+    std::string error;
+    if (!tools::PackTool::Pack(options, summary, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return engine::AssetBundle::LoadFromFile((dir.path() / "packaged/AssetBundles" / bundleName).string());
+}
+
+TEST(PackAssetTypes, SoundFilesBecomeClipsByExtension) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* file;
+        bool clip;
+    } cases[] = {
+        {"a.wav", true}, {"b.OGG", true}, {"c.Flac", true},
+        {"d.mp3", false}, {"e.wav.bytes", false}, {"wav", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = dir.path() / "project/Assets/AssetsPackage/Audio" / c.file;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << "sound bytes";
+    }
+    auto bundle = PackAndLoad(dir, "audio.assetbundle");
+    ASSERT_TRUE(bundle);
+    testsupport::LogCapture log;  // the bytes are no sound: the clips load empty, with an error
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::string("Assets/AssetsPackage/Audio/") + c.file;
+        EXPECT_EQ(bundle->LoadAsset<engine::AudioClip>(name) != nullptr, c.clip);
+        EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>(name) != nullptr, !c.clip);
+    }
+    bundle->Unload(true);
+}
+
+// Images become sprites (with their texture) and font files fonts, so templates and materials
+// can name them; bytes that do not decode give none and a logged error, never a crash.
+TEST(PackAssetTypes, ImagesBecomeSpritesAndFontFilesFonts) {
+    engine::RegisterUiTypes();
+    testsupport::TempDir dir;
+    const fs::path ui = dir.path() / "project/Assets/AssetsPackage/UI";
+    fs::create_directories(ui);
+    engine::Texture2D image(3, 2);
+    const auto png = image.EncodeToPNG();
+    std::ofstream(ui / "Icon.PNG", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(ui / "Broken.png", std::ios::binary) << "not an image";
+    std::ofstream(ui / "Notes.png.bytes", std::ios::binary) << "text";
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ui / "Sans.ttf");
+    auto bundle = PackAndLoad(dir, "ui.assetbundle");
+    ASSERT_TRUE(bundle);
+    const std::string at = "Assets/AssetsPackage/UI/";
+    auto sprite = bundle->LoadAsset<engine::Sprite>(at + "Icon.PNG");
+    ASSERT_TRUE(sprite && sprite->texture());
+    EXPECT_EQ(sprite->texture()->width(), 3);
+    EXPECT_EQ(sprite->texture()->height(), 2);
+    EXPECT_TRUE(bundle->LoadAsset<engine::Font>(at + "Sans.ttf"));
+    EXPECT_TRUE(bundle->LoadAsset<engine::TextAsset>(at + "Notes.png.bytes"));
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(bundle->LoadAsset<engine::Sprite>(at + "Broken.png"));
+        EXPECT_TRUE(log.Contains("Broken.png"));
+    }
+    bundle->Unload(true);
+}
+
+}  // namespace
