@@ -59,7 +59,7 @@
 #include "update/SizeList.h"
 #include "tests/support/ShellState.h"
 #include "tests/support/TextFiles.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

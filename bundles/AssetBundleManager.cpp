@@ -14,7 +14,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
 #include "launch/Logger.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace AssetBundles {
 

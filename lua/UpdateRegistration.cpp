@@ -11,10 +11,10 @@
 #include "engine/web/WebRequest.h"
 #include "lua/ShellRegistration.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/GameUtility.h"
-#include "update/HttpInfo.h"
-#include "update/SimpleHttp.h"
-#include "update/URLSetting.h"
+#include "util/GameUtility.h"
+#include "launch/HttpInfo.h"
+#include "launch/SimpleHttp.h"
+#include "util/URLSetting.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "lua/XLuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
 

@@ -15,7 +15,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 #include "tests/support/StepLoop.h"
 
 namespace fs = std::filesystem;

@@ -21,8 +21,8 @@
 #include "engine/assets/TextAsset.h"
 #include "tests/bundles/BundleFixture.h"
 #include "tools/pack/PackTool.h"
-#include "update/GameUtility.h"
-#include "update/URLSetting.h"
+#include "util/GameUtility.h"
+#include "util/URLSetting.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;

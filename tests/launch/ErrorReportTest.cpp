@@ -12,7 +12,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
-#include "update/SimpleHttp.h"
+#include "launch/SimpleHttp.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

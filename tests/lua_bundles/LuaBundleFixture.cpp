@@ -22,7 +22,7 @@
 #include "tests/support/ShellState.h"
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 #include "tests/support/StepLoop.h"
 
 namespace fs = std::filesystem;

@@ -21,7 +21,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/LuaEval.h"
 #include "tests/support/TempDir.h"
-#include "update/SimpleHttp.h"
+#include "launch/SimpleHttp.h"
 
 namespace {
 

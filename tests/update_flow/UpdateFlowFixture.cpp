@@ -25,7 +25,7 @@
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
 

@@ -14,7 +14,7 @@
 #include "tests/support/LuaEval.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 #include "update/UpdateJournal.h"
 
 namespace fs = std::filesystem;
