@@ -69,8 +69,8 @@ void RegisterType() {
 // documents find its type through it.
 #define ENGINE_TYPE_NAMED(Type, BaseType, NameText)                         \
 public:                                                                    \
-    using Self = Type;                                                     \
-    using Base = BaseType;                                                 \
+    using Self [[maybe_unused]] = Type;                                    \
+    using Base [[maybe_unused]] = BaseType;                                \
     static constexpr const char* StaticTypeName() { return NameText; }     \
     const char* TypeName() const override { return NameText; }            \
                                                                            \

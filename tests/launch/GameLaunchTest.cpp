@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"UnknownStoredChoiceUsesDefaultNotSystem", "Android_Corvane", "Japanese", "XX", "EN text"},
         LanguageCase{"DranikAndroidAlwaysJapanese", "Android_Dranik", "English", "CN", "JP channel text"},
         LanguageCase{"DranikIosAlwaysJapanese", "iOS_Dranik", "ChineseSimplified", std::nullopt, "JP channel text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GameLaunchTest, FillsOnlyIntegerKeysWithTexts) {
     Prepare();

@@ -121,7 +121,7 @@ TEST_F(SimpleHttpTest, EachKindSendsWhatItShouldAndTheRunnerGoesAfterTheAnswer) 
         EXPECT_EQ(requests.back().method, c.method);
         EXPECT_EQ(requests.back().target, c.target);
         EXPECT_EQ(requests.back().body, c.body);
-        if (c.type == HTTP_TYPE::POST) EXPECT_EQ(requests.back().contentType, "application/x-www-form-urlencoded");
+        if (c.type == HTTP_TYPE::POST) { EXPECT_EQ(requests.back().contentType, "application/x-www-form-urlencoded"); }
     }
 }
 
