@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "binding/HookCall.h"
-#include "bundles/HookReturn.h"
 #include "binding/LuaRoutine.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleUtility.h"
 #include "bundles/AssetsPathMapping.h"
+#include "bundles/HookReturn.h"
 #include "bundles/Manifest.h"
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"

@@ -9,11 +9,11 @@
 #include "binding/Class.h"
 #include "binding/Enum.h"
 #include "engine/web/WebRequest.h"
+#include "launch/HttpInfo.h"
+#include "launch/SimpleHttp.h"
 #include "lua/ShellRegistration.h"
 #include "update/AssetbundleUpdater.h"
 #include "util/GameUtility.h"
-#include "launch/HttpInfo.h"
-#include "launch/SimpleHttp.h"
 #include "util/URLSetting.h"
 
 namespace {
