@@ -17,14 +17,16 @@ namespace engine {
 namespace {
 
 struct SceneState {
-    std::vector<std::shared_ptr<Scene>> scenes;
-    std::shared_ptr<Scene> kept;
-    Scene* active = nullptr;
-    std::map<std::string, Value, std::less<>> documents;
-    SceneManager::SceneSource source;
+    // Declared before the scenes so that they outlive them at exit: a component destroyed with
+    // its scene still takes its callbacks out of these lists.
     int nextId = 1;
     std::vector<std::pair<int, SceneManager::SceneLoaded>> loaded;
     std::vector<std::pair<int, SceneManager::SceneUnloaded>> unloaded;
+    std::map<std::string, Value, std::less<>> documents;
+    SceneManager::SceneSource source;
+    std::vector<std::shared_ptr<Scene>> scenes;
+    std::shared_ptr<Scene> kept;
+    Scene* active = nullptr;
 };
 
 SceneState& S() {
