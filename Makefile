@@ -8,18 +8,22 @@ all: build
 deps:
 	bash scripts/install-deps.sh
 
+# Warnings are errors on the CI path (`make test`); a plain build only shows them.
+WERROR ?= OFF
+
 build: deps
-	cmake --preset dev
+	cmake --preset dev -DGAMESHELL_WERROR=$(WERROR)
 	cmake --build --preset dev -j $(JOBS)
 
 # Everything in the dev build, then the threaded tests again under ThreadSanitizer.
+test: WERROR = ON
 test: build
 	ctest --preset dev -j $(JOBS)
-	$(MAKE) test-tsan
+	$(MAKE) test-tsan WERROR=$(WERROR)
 	$(MAKE) fuzz-build
 
 test-tsan:
-	cmake --preset tsan
+	cmake --preset tsan -DGAMESHELL_WERROR=$(WERROR)
 	cmake --build --preset tsan -j $(JOBS) --target tsan_tests
 	ctest --preset tsan -j $(JOBS)
 

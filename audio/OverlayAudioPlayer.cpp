@@ -26,11 +26,11 @@ void ForEach(const SourceList& list, F&& f) {
 std::vector<engine::AudioSource*> OverlayAudioPlayer::AudioSources() const { return Live(audioSources); }
 std::vector<engine::AudioSource*> OverlayAudioPlayer::PausedSources() const { return Live(pausedSources); }
 
-void OverlayAudioPlayer::Play(engine::AudioClip* clipName, bool mute, bool loop) {
-    if (mute != Mute()) Mute(mute);
+void OverlayAudioPlayer::Play(engine::AudioClip* clipName, bool muted, bool loop) {
+    if (muted != Mute()) Mute(muted);
     engine::AudioSource* source = GetAvailbleAudioSource();
     if (!source) return;
-    source->SetVolume(mute ? 0.0f : 1.0f);
+    source->SetVolume(muted ? 0.0f : 1.0f);
     source->SetClip(clipName);
     source->SetLoop(loop);
     source->Play();

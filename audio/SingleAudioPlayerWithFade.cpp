@@ -17,13 +17,13 @@ void SingleAudioPlayerWithFade::Mute(bool value) {
     mute = value;
 }
 
-void SingleAudioPlayerWithFade::Play(engine::AudioClip* clipName, bool mute, bool loop) {
+void SingleAudioPlayerWithFade::Play(engine::AudioClip* clipName, bool muted, bool looped) {
     // 1. The source, and the mute state the caller asks for.
     engine::AudioSource* s = GetAvailbleAudioSource();
-    if (mute != Mute()) Mute(mute);
+    if (muted != Mute()) Mute(muted);
     // 2. The pending track and the manager's fade times as they are now.
     audioClip = clipName ? std::static_pointer_cast<engine::AudioClip>(clipName->weak_from_this().lock()) : nullptr;
-    this->loop = loop;
+    loop = looped;
     AudioManager* manager = AudioManager::Instance();
     fadeInTime = manager->FadeInTime;
     fadeOutTime = manager->FadeOutTime;

@@ -55,12 +55,12 @@
 #include "launch/chain/GameLaunch.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
+#include "tests/support/ShellState.h"
+#include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/SizeList.h"
-#include "tests/support/ShellState.h"
-#include "tests/support/TextFiles.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -95,19 +95,19 @@ bool PollDone(const LuaRef& op) {
     if (!L) return true;
     RunningScope running(*core);
     StackGuard guard(L);
-    lua_pushcfunction(L, [](lua_State* L) {
+    lua_pushcfunction(L, [](lua_State* S) {
         for (const char* name : {"IsDone", "isDone"}) {
-            if (lua_getfield(L, 1, name) == LUA_TNIL) {
-                lua_pop(L, 1);
+            if (lua_getfield(S, 1, name) == LUA_TNIL) {
+                lua_pop(S, 1);
                 continue;
             }
-            if (lua_isfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_call(L, 1, 1);
+            if (lua_isfunction(S, -1)) {
+                lua_pushvalue(S, 1);
+                lua_call(S, 1, 1);
             }
             return 1;
         }
-        lua_pushboolean(L, 1);
+        lua_pushboolean(S, 1);
         return 1;
     });
     op.PushLocked(L);

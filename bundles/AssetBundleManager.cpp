@@ -3,18 +3,18 @@
 #include <chrono>
 
 #include "binding/HookCall.h"
-#include "bundles/HookReturn.h"
 #include "binding/LuaRoutine.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleUtility.h"
 #include "bundles/AssetsPathMapping.h"
+#include "bundles/HookReturn.h"
 #include "bundles/Manifest.h"
 #include "bundles/ResourceWebRequester.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
 #include "launch/Logger.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace AssetBundles {
 

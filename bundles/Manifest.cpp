@@ -7,7 +7,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "launch/Logger.h"
-#include "update/GameUtility.h"
+#include "util/GameUtility.h"
 
 namespace AssetBundles {
 

@@ -15,7 +15,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "launch/LoggerHelper.h"
-#include "update/SimpleHttp.h"
+#include "launch/SimpleHttp.h"
 
 std::list<std::string> Logger::m_errorList;
 bool Logger::m_canTakeError = true;

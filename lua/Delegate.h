@@ -55,7 +55,8 @@ public:
 
 private:
     template <class... A, std::size_t... I>
-    static void CallWithLuaArgs(const binding::Callback<A...>& fn, lua_State* L, int first, std::index_sequence<I...>) {
+    static void CallWithLuaArgs(const binding::Callback<A...>& fn, [[maybe_unused]] lua_State* L, int first,
+                                std::index_sequence<I...>) {
         fn(binding::Get<A>(L, first + static_cast<int>(I))...);
     }
 

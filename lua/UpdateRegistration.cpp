@@ -9,12 +9,12 @@
 #include "binding/Class.h"
 #include "binding/Enum.h"
 #include "engine/web/WebRequest.h"
+#include "launch/HttpInfo.h"
+#include "launch/SimpleHttp.h"
 #include "lua/ShellRegistration.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/GameUtility.h"
-#include "update/HttpInfo.h"
-#include "update/SimpleHttp.h"
-#include "update/URLSetting.h"
+#include "util/GameUtility.h"
+#include "util/URLSetting.h"
 
 namespace {
 

@@ -145,8 +145,8 @@ std::string Diagnostic(lua_State* L, int first, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i) text += ", ";
-        const std::string n = std::to_string(i + 1);
-        text += "arg" + n + " = " + ValueText(L, first + i) + ", typeof(arg" + n + ") = " + ValueTypeName(L, first + i);
+        text += Logger::Format("arg{0} = {1}, typeof(arg{0}) = {2}", i + 1, ValueText(L, first + i),
+                               ValueTypeName(L, first + i));
     }
     return text;
 }

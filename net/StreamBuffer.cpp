@@ -44,7 +44,7 @@ bool InRange(std::size_t size, int offset, int length) {
 
 }  // namespace
 
-StreamBuffer::StreamBuffer(int bufferSize, bool canWrite, bool canRead) : canWrite(canWrite), canRead(canRead) {
+StreamBuffer::StreamBuffer(int bufferSize, bool writable, bool readable) : canWrite(writable), canRead(readable) {
     if (bufferSize <= 0) throw std::invalid_argument("expectedSize must > 0!");
     mBuffer.assign(static_cast<std::size_t>(bufferSize), 0);
     HOTFIX_CTOR(StreamBufferHooks, this);
@@ -58,10 +58,10 @@ bool StreamBuffer::MarkPooled(bool pooled) {
     return true;
 }
 
-void StreamBuffer::SetOperate(bool canWrite, bool canRead) {
-    HOTFIX(StreamBufferHooks, SetOperate_0, void, this, canWrite, canRead);
-    this->canWrite = canWrite;
-    this->canRead = canRead;
+void StreamBuffer::SetOperate(bool writable, bool readable) {
+    HOTFIX(StreamBufferHooks, SetOperate_0, void, this, writable, readable);
+    canWrite = writable;
+    canRead = readable;
 }
 
 bool StreamBuffer::get_canWrite() const {

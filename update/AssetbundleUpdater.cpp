@@ -27,17 +27,17 @@
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
+#include "launch/SimpleHttp.h"
 #include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
 #include "update/BuildUtils.h"
-#include "update/GameUtility.h"
 #include "update/ServerUrlList.h"
-#include "update/SimpleHttp.h"
 #include "update/SizeList.h"
-#include "update/URLSetting.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
+#include "util/GameUtility.h"
 #include "util/SharedUtilities.h"
+#include "util/URLSetting.h"
 
 using AssetBundles::AssetBundleManager;
 using AssetBundles::Manifest;
@@ -289,11 +289,12 @@ engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternal
     engine::Debug::Log(fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
                                    clientAppVersion, value(URLSetting::get_SERVER_APP_VERSION()), clientResVersion,
                                    value(URLSetting::get_SERVER_RES_VERSION())));
-    Logger::Log(fmt::format("LOGIN_URL = {0}\nREPORT_ERROR_URL = {1}\nAPP_DOWNLOAD_URL = {2}\nSERVER_RESOURCE_ADDR = {3}\n"
-                            "serverAppVersion = {4}\nserverResVersion = {5}\n",
-                            value(URLSetting::get_LOGIN_URL()), value(URLSetting::get_REPORT_ERROR_URL()),
-                            value(URLSetting::get_APP_DOWNLOAD_URL()), value(URLSetting::get_SERVER_RESOURCE_URL()),
-                            value(URLSetting::get_SERVER_APP_VERSION()), value(URLSetting::get_SERVER_RES_VERSION())));
+    Logger::Log(
+        "LOGIN_URL = {0}\nREPORT_ERROR_URL = {1}\nAPP_DOWNLOAD_URL = {2}\nSERVER_RESOURCE_ADDR = {3}\n"
+        "serverAppVersion = {4}\nserverResVersion = {5}\n",
+        value(URLSetting::get_LOGIN_URL()), value(URLSetting::get_REPORT_ERROR_URL()),
+        value(URLSetting::get_APP_DOWNLOAD_URL()), value(URLSetting::get_SERVER_RESOURCE_URL()),
+        value(URLSetting::get_SERVER_APP_VERSION()), value(URLSetting::get_SERVER_RES_VERSION()));
 }
 
 engine::Routine AssetbundleUpdater::InternalGetUrlList() {
@@ -667,7 +668,7 @@ void AssetbundleUpdater::ShowProgress() {
                     " downloadingRequest[i].progress : " + fmt::format("{}", progress));
     }
     const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
-    Logger::Log(fmt::format("progressValue : {}  tmpProgress : {}", progress, partial));
+    Logger::Log("progressValue : " + fmt::format("{}", progress) + "  tmpProgress : " + fmt::format("{}", partial));
     SetSlider(progress);
     SetProgressText(KBSizeToString(static_cast<int>(bytefinish / 1024)) + "/" + KBSizeToString(downloadSize) + "(" +
                     std::to_string(finishedDownloadCount) + "/" + std::to_string(totalDownloadCount) + ")");

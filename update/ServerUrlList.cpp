@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "update/BuildUtils.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace {
 

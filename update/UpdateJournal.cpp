@@ -16,7 +16,7 @@
 
 #include "bundles/BundlePathRules.h"
 #include "launch/Logger.h"
-#include "update/GameUtility.h"
+#include "util/GameUtility.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "engine/runtime/Application.h"
 #include "launch/Logger.h"
 #include "update/BuildUtils.h"
-#include "update/GameUtility.h"
+#include "util/GameUtility.h"
 
 namespace {
 

@@ -67,13 +67,13 @@ void RegisterType() {
 // It leaves the body in `private:`, so write an access specifier after it. A component made by a
 // factory registered by name must return that name from TypeName(): copies (Instantiate) and
 // documents find its type through it.
-#define ENGINE_TYPE_NAMED(Type, BaseType, NameText)                         \
-public:                                                                    \
-    using Self = Type;                                                     \
-    using Base = BaseType;                                                 \
-    static constexpr const char* StaticTypeName() { return NameText; }     \
-    const char* TypeName() const override { return NameText; }            \
-                                                                           \
+#define ENGINE_TYPE_NAMED(Type, BaseType, NameText)                    \
+public:                                                                \
+    using Self [[maybe_unused]] = Type;                                \
+    using Base [[maybe_unused]] = BaseType;                            \
+    static constexpr const char* StaticTypeName() { return NameText; } \
+    const char* TypeName() const override { return NameText; }         \
+                                                                       \
 private:
 
 #define ENGINE_TYPE(Type, BaseType) ENGINE_TYPE_NAMED(Type, BaseType, #Type)

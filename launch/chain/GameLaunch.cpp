@@ -26,9 +26,9 @@
 #include "lua/XLuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-#include "update/URLSetting.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
+#include "util/URLSetting.h"
 
 namespace {
 

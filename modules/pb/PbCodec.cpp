@@ -775,9 +775,10 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
                     int hint = 0;
                     if (wire == WIRE_BYTES && IsPackableType(f->type)) {
                         std::uint64_t len = 0;
-                        const std::size_t used = ReadVarint(p, end, &len);
-                        if (used && len <= static_cast<std::uint64_t>(end - p - used))
-                            hint = static_cast<int>(std::min<std::size_t>(PackedCount(f->type, p + used, len), 1u << 20));
+                        const std::size_t lenUsed = ReadVarint(p, end, &len);
+                        if (lenUsed && len <= static_cast<std::uint64_t>(end - p - lenUsed))
+                            hint = static_cast<int>(
+                                std::min<std::size_t>(PackedCount(f->type, p + lenUsed, len), 1u << 20));
                     } else {
                         hint = static_cast<int>(RunLength(tag, wire, p, end));
                     }

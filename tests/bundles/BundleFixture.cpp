@@ -15,8 +15,8 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
-#include "update/URLSetting.h"
 #include "tests/support/StepLoop.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

@@ -186,7 +186,9 @@ TEST_F(BundleManagerTest, AtMostFiveFetchesRunAndAFreedSlotIsFilledInTheSamePass
     EXPECT_EQ(m->QueuedRequestCount(), 1u);
     EXPECT_EQ(m->GetAssetBundleAsyncCreater("battlescene/field.assetbundle")->Progress(), 0.0f);
     ASSERT_TRUE(StepUntil([&] {
-        if (m->QueuedRequestCount() > 0) EXPECT_EQ(m->RunningRequestCount(), 5u);
+        if (m->QueuedRequestCount() > 0) {
+            EXPECT_EQ(m->RunningRequestCount(), 5u);
+        }
         return m->RunningRequestCount() == 0 && m->QueuedRequestCount() == 0;
     }));
     ASSERT_TRUE(StepUntil([&] { return !m->get_IsProsessRunning(); }));

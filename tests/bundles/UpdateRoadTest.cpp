@@ -20,10 +20,10 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
 #include "tests/bundles/BundleFixture.h"
-#include "tools/pack/PackTool.h"
-#include "update/GameUtility.h"
-#include "update/URLSetting.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tools/pack/PackTool.h"
+#include "util/GameUtility.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

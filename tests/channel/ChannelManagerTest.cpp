@@ -201,7 +201,9 @@ TEST_F(ChannelManagerTest, NameGatedOperationsReachTheSdkOnlyForTheirChannels) {
             const std::optional<std::string> answer = op.run(m);
             const bool gated = op.channels.count(name) > 0;
             EXPECT_EQ(CallTexts(*activity), gated ? op.sent : std::vector<std::string>{});
-            if (op.answer) EXPECT_EQ(answer, gated ? op.answer : std::optional<std::string>(""));
+            if (op.answer) {
+                EXPECT_EQ(answer, gated ? op.answer : std::optional<std::string>(""));
+            }
         }
     }
 }
@@ -343,7 +345,9 @@ TEST_F(ChannelManagerTest, PushStatesAndTheCorvaneListenerStart) {
         ASSERT_TRUE(AndroidSDKListener::HasInstance());
         EXPECT_EQ(engine::PushNotifications::isInitialised(), c.initialises);
         EXPECT_EQ(engine::PushNotifications::isDebugMode(), c.initialises);
-        if (c.initialises) EXPECT_EQ(engine::PushNotifications::receiverObjectName(), "AndroidSDKListener");
+        if (c.initialises) {
+            EXPECT_EQ(engine::PushNotifications::receiverObjectName(), "AndroidSDKListener");
+        }
         EXPECT_FALSE(m.IsStoppedPush());
         m.StopPush();
         EXPECT_TRUE(m.IsStoppedPush());

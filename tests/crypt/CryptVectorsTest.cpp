@@ -187,7 +187,7 @@ TEST_P(CryptVectors, EveryRowMatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crypt, CryptVectors, ::testing::ValuesIn(FunctionNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& p) { return p.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CryptVectors);
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_P(BundleRoundTrip, AssetsComeBackByNameAndType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compression, BundleRoundTrip, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "LZ4" : "Stored"; });
+                         [](const auto& p) { return p.param ? "LZ4" : "Stored"; });
 
 TEST(BundleFile, CompressionShrinksRepetitiveAssetsAndKeepsNoiseStored) {
     std::string error;

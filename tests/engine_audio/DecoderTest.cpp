@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormat,
                          ::testing::Values(FormatCase{WAV16, 48000, 2, 2}, FormatCase{WAV16, 22050, 1, 1},
                                            FormatCase{WAV16, 44100, 4, 2}, FormatCase{FLAC, 44100, 2, 2},
                                            FormatCase{VORBIS, 44100, 2, 2}, FormatCase{OPUS, 48000, 1, 1}),
-                         [](const auto& info) {
-                             return std::string(info.param.format.name) + "_" + std::to_string(info.param.rate) + "_" +
-                                    std::to_string(info.param.channels) + "ch";
+                         [](const auto& p) {
+                             return std::string(p.param.format.name) + "_" + std::to_string(p.param.rate) + "_" +
+                                    std::to_string(p.param.channels) + "ch";
                          });
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -239,7 +239,9 @@ TEST_F(FrameLoopTest, InputShowsInjectedTouchesForTheFrame) {
         EXPECT_EQ(Input::touchCount(), i == 0 ? 0 : cases[i - 1].count);  // not before the input step
         Engine::Step(0.02);
         ASSERT_EQ(Input::touchCount(), cases[i].count);
-        if (cases[i].count) EXPECT_EQ(Input::GetTouch(0).phase, cases[i].phase);
+        if (cases[i].count) {
+            EXPECT_EQ(Input::GetTouch(0).phase, cases[i].phase);
+        }
     }
     EXPECT_EQ(Input::GetTouch(5).fingerId, -1);
 

@@ -240,7 +240,9 @@ TEST_F(AndroidInteropTest, MessagesFromOtherThreadsAllArriveInSendOrderPerThread
     for (const char* name : {"A", "B"}) {
         int next = 0;
         for (const std::string& entry : seen) {
-            if (entry[0] == name[0]) EXPECT_EQ(entry.substr(1), std::to_string(next++));
+            if (entry[0] == name[0]) {
+                EXPECT_EQ(entry.substr(1), std::to_string(next++));
+            }
         }
         EXPECT_EQ(next, PER_THREAD);
     }

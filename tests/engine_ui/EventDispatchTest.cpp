@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"type": "CanvasGroup", "alpha": 0}, {"type": "Image"}, {"type": "PointerProbe"})", "Top"},
         HitCase{"DisabledGraphic", PROBE_IMAGE, R"({"type": "Image", "enabled": false}, {"type": "PointerProbe"})",
                 "Bottom"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EventDispatchTest, PressOnOneObjectAndReleaseOnAnotherClicksNeither) {
     Build(uitest::CanvasJson(uitest::ElementJson("A", 0, 0, 50, 100, PROBE_IMAGE) + "," +

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldsCase{"Toggle", R"("isOn": false, "toggleTransition": "None", "graphic": "../Other", "group": "../Other")"},
         FieldsCase{"ToggleGroup", R"("allowSwitchOff": true)"},
         FieldsCase{"EventSystem", R"("pixelDragThreshold": 4)"}),
-    [](const auto& info) { return std::string(info.param.type); });
+    [](const auto& p) { return std::string(p.param.type); });
 
 using UnknownFieldsTest = uitest::UiTest;
 

@@ -8,11 +8,11 @@
 #include "engine/runtime/Engine.h"
 #include "launch/Logger.h"
 #include "launch/LoggerHelper.h"
+#include "launch/SimpleHttp.h"
 #include "tests/support/FrameSteps.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
-#include "update/SimpleHttp.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"UnknownStoredChoiceUsesDefaultNotSystem", "Android_Corvane", "Japanese", "XX", "EN text"},
         LanguageCase{"DranikAndroidAlwaysJapanese", "Android_Dranik", "English", "CN", "JP channel text"},
         LanguageCase{"DranikIosAlwaysJapanese", "iOS_Dranik", "ChineseSimplified", std::nullopt, "JP channel text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GameLaunchTest, FillsOnlyIntegerKeysWithTexts) {
     Prepare();

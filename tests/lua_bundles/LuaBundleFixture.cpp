@@ -20,10 +20,10 @@
 #include "lua/XLuaManager.h"
 #include "tests/support/LuaEval.h"
 #include "tests/support/ShellState.h"
+#include "tests/support/StepLoop.h"
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
-#include "update/URLSetting.h"
-#include "tests/support/StepLoop.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

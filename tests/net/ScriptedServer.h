@@ -29,7 +29,7 @@ private:
 
 class Peer {
 public:
-    explicit Peer(int fd) : fd(fd) {}
+    explicit Peer(int socketFd) : fd(socketFd) {}
     void Send(const Bytes& bytes);
     // Reads exactly `count` bytes (fewer when the client closes first).
     Bytes Receive(std::size_t count);

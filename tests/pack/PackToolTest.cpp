@@ -59,7 +59,9 @@ void DeepFolders(const fs::path& top) {
 
 // Removes a tree that may be deeper than paths can name (rm works level by level).
 void RemoveTree(const fs::path& top) {
-    if (fs::exists(top)) ASSERT_EQ(std::system(("rm -rf '" + top.string() + "'").c_str()), 0);
+    if (fs::exists(top)) {
+        ASSERT_EQ(std::system(("rm -rf '" + top.string() + "'").c_str()), 0);
+    }
 }
 
 class PackToolTest : public ::testing::Test {

@@ -43,9 +43,11 @@ TEST_P(ClickParseTest, ReadsXYAtFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ClickParseTest,
-                         ::testing::Values(ClickCase{"10,20@3", true, 10, 20, 3}, ClickCase{"0.5,7.25@1", true, 0.5f, 7.25f, 1},
-                                           ClickCase{"10,20", false}, ClickCase{"10@3", false}, ClickCase{"a,2@3", false},
-                                           ClickCase{"1,2@0", false}, ClickCase{"1,2@3x", false}, ClickCase{"1@2,3", false}));
+                         ::testing::Values(ClickCase{"10,20@3", true, 10, 20, 3},
+                                           ClickCase{"0.5,7.25@1", true, 0.5f, 7.25f, 1},
+                                           ClickCase{"10,20", false, 0, 0, 0}, ClickCase{"10@3", false, 0, 0, 0},
+                                           ClickCase{"a,2@3", false, 0, 0, 0}, ClickCase{"1,2@0", false, 0, 0, 0},
+                                           ClickCase{"1,2@3x", false, 0, 0, 0}, ClickCase{"1@2,3", false, 0, 0, 0}));
 
 class PlayerScreenTest : public ::testing::Test {
 protected:

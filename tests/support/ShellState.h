@@ -10,7 +10,7 @@
 #include "engine/runtime/Engine.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace testsupport {
 

@@ -46,19 +46,19 @@ protected:
         engine::GameObject* item = Element("Item", {100, 100, 40, 40});
         Element("Slot", {300, 200, 60, 60});
         auto* drag = item->AddComponent<TouchDrag>();
-        std::vector<std::string> events;
+        std::vector<std::string> dragEvents;
         drag->onBeginDragInLua = [&](engine::GameObject* go) {
-            events.push_back("begin " + Name(go));
+            dragEvents.push_back("begin " + Name(go));
             LetPointersThrough(go);
         };
-        drag->onDragingInLua = [&](engine::GameObject* go) { events.push_back("drag " + Name(go)); };
+        drag->onDragingInLua = [&](engine::GameObject* go) { dragEvents.push_back("drag " + Name(go)); };
         drag->onDragEndInLua = [&](engine::GameObject* go, engine::GameObject* target) {
-            events.push_back("end " + Name(go) + " on " + Name(target));
+            dragEvents.push_back("end " + Name(go) + " on " + Name(target));
         };
         Frames(1);
         Drag({105, 105}, {150, 150}, {320, 230});  // grabbed near a corner, dropped on the slot
         // The move that starts the drag also drags; so does the next.
-        EXPECT_EQ(events, (std::vector<std::string>{"begin Item", "drag Item", "drag Item", "end Item on Slot"}));
+        EXPECT_EQ(dragEvents, (std::vector<std::string>{"begin Item", "drag Item", "drag Item", "end Item on Slot"}));
         const engine::Vector2 pivot = ScreenPivot(item);
         EXPECT_NEAR(pivot.x, 320, 1e-3f);
         EXPECT_NEAR(pivot.y, 230, 1e-3f);

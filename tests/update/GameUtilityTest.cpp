@@ -12,7 +12,7 @@
 #include "binding/LuaEnv.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "update/GameUtility.h"
+#include "util/GameUtility.h"
 
 namespace fs = std::filesystem;
 
@@ -242,7 +242,7 @@ TEST(GameUtilityHooks, SlotNamesFollowTheDeclaredOperations) {
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/PlayerPrefs.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "engine/web/WebRequest.h"
+#include "launch/SimpleHttp.h"
 #include "lua/ShellRegistration.h"
 #include "tests/support/FrameSteps.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/LuaEval.h"
 #include "tests/support/TempDir.h"
-#include "update/SimpleHttp.h"
 
 namespace {
 
@@ -121,7 +121,9 @@ TEST_F(SimpleHttpTest, EachKindSendsWhatItShouldAndTheRunnerGoesAfterTheAnswer) 
         EXPECT_EQ(requests.back().method, c.method);
         EXPECT_EQ(requests.back().target, c.target);
         EXPECT_EQ(requests.back().body, c.body);
-        if (c.type == HTTP_TYPE::POST) EXPECT_EQ(requests.back().contentType, "application/x-www-form-urlencoded");
+        if (c.type == HTTP_TYPE::POST) {
+            EXPECT_EQ(requests.back().contentType, "application/x-www-form-urlencoded");
+        }
     }
 }
 

@@ -13,7 +13,7 @@
 #include "engine/assets/Hash128.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/NginxServer.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace updateflow {
 namespace {

@@ -6,7 +6,7 @@
 #include "update/AssetbundleUpdater.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 namespace updateflow {
 namespace {

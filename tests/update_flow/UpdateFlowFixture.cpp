@@ -18,16 +18,16 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "lua/Messenger.h"
 #include "launch/UINoticeTip.h"
+#include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/NoticeDialog.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-#include "update/URLSetting.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

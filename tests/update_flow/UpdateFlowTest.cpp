@@ -14,8 +14,8 @@
 #include "tests/support/LuaEval.h"
 #include "tests/update_flow/UpdateFlowFixture.h"
 #include "update/AssetbundleUpdater.h"
-#include "update/URLSetting.h"
 #include "update/UpdateJournal.h"
+#include "util/URLSetting.h"
 
 namespace fs = std::filesystem;
 

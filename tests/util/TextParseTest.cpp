@@ -29,7 +29,9 @@ TEST(TextParseTest, ParseInt32AcceptsOnlyWholeDecimalIntegersInRange) {
         SCOPED_TRACE(c.text);
         std::string why;
         EXPECT_EQ(TextParse::ParseInt32(c.text, &why), c.value);
-        if (!c.value) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (!c.value) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
     }
     EXPECT_EQ(TextParse::TrimWhiteSpace("\v\f x y \n"), "x y");
 }

@@ -15,7 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/runtime/Routine.h"
 #include "engine/web/WebRequest.h"
-#include "update/HttpInfo.h"
+#include "launch/HttpInfo.h"
 
 class SimpleHttp : public engine::Component {
     ENGINE_TYPE(SimpleHttp, engine::Component)

@@ -1,4 +1,4 @@
-#include "update/GameUtility.h"
+#include "util/GameUtility.h"
 
 #include <fnmatch.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "update/SimpleHttp.h"
+#include "launch/SimpleHttp.h"
 
 #include <cmath>
 #include <exception>

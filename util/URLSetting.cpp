@@ -1,4 +1,4 @@
-#include "update/URLSetting.h"
+#include "util/URLSetting.h"
 
 void URLSetting::Reset() {
     for (Text* t : {&reportErrorUrl_, &loginUrl_, &appDownloadUrl_, &serverResourceUrl_, &serverAppVersion_,
