@@ -22,6 +22,8 @@
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
 #include "tests/support/NoticeDialog.h"
+#include "tests/support/ShellState.h"
+#include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
@@ -35,22 +37,11 @@ namespace updateflow {
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadText;
 
+// A fresh process's shell state, and the updater's class-wide settings the tests change.
 void ResetProcessState() {
-    engine::Engine::Reset();
-    Messenger::Reset();
-    binding::HookRegistry::ClearAll();
-    URLSetting::Reset();
-    AssetBundles::ResourceWebRequester::ResetPool();
-    AssetBundles::AssetBundleAsyncLoader::ResetPool();
-    AssetBundles::AssetAsyncLoader::ResetPool();
-    GameChannel::ChannelManager::Release();
+    testsupport::ResetShellState();
     engine::Application::ClearOpenedURLs();
     AssetbundleUpdater::CONST_LOGIN_SERVER.clear();
     AssetbundleUpdater::UPDATE_SIZE_LIMIT = 5242880;
