@@ -23,12 +23,12 @@
 #include <unistd.h>
 
 #include "bench/Median.h"
+#include "bench/PairedRatio.h"
 #include "binding/HookSlot.h"
 #include "bundles/AssetAsyncLoader.h"
 #include "bundles/AssetBundleAsyncLoader.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/ResourceWebRequester.h"
-#include "bench/PairedRatio.h"
 #include "engine/assets/AssetBundleBuilder.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Hash128.h"
@@ -158,10 +158,12 @@ double ManagerRun(const std::vector<BundleFile>& files, const fs::path& packaged
         }
     }
     std::size_t next = 0;  // loaders before it are known to be done
-    const bool finished = StepUntil([&] {
-        while (next < loaders.size() && loaders[next]->IsDone()) ++next;
-        return next == loaders.size();
-    }, frames);
+    const bool finished = StepUntil(
+        [&] {
+            while (next < loaders.size() && loaders[next]->IsDone()) ++next;
+            return next == loaders.size();
+        },
+        frames);
     std::size_t bytes = 0;
     for (const auto& loader : loaders) {
         auto text = std::dynamic_pointer_cast<engine::TextAsset>(loader->asset);

@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedRatio.h"
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
-#include "bench/PairedRatio.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include "bench/PairedRatio.h"
 #include "binding/Class.h"
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
 #include "binding/LuaEnv.h"
-#include "bench/PairedRatio.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ struct Fixture {
         lua_getglobal(L, "hook_fn");
         hookRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
-        const std::string loop = "local obj = ...\nfor i = 1, " + std::to_string(kLoopCalls) +
-                                 " do obj:Count(i) end";
+        const std::string loop = "local obj = ...\nfor i = 1, " + std::to_string(kLoopCalls) + " do obj:Count(i) end";
         boundLoopRef = LoadLoop(loop);
         rawLoopRef = LoadLoop(loop);
     }
@@ -106,7 +105,8 @@ struct Fixture {
     bool RunLoop(int loopRef, bool bound) {
         lua_State* L = env.L();
         lua_rawgeti(L, LUA_REGISTRYINDEX, loopRef);
-        if (bound) binding::Push(L, &tally); else PushRawTally(L, &tally);
+        if (bound) binding::Push(L, &tally);
+        else PushRawTally(L, &tally);
         if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
             std::fprintf(stderr, "lua_calls: %s\n", lua_tostring(L, -1));
             lua_pop(L, 1);
@@ -117,7 +117,6 @@ struct Fixture {
 };
 
 Fixture* g_fixture = nullptr;
-
 
 void BM_HookRawCall(benchmark::State& state) {
     lua_State* L = g_fixture->env.L();

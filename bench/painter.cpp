@@ -48,7 +48,9 @@ std::shared_ptr<engine::Texture2D> Gradient(int w, int h) {
     auto t = std::make_shared<engine::Texture2D>(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            t->SetPixel(x, y, engine::Color32(static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h), 128, 255));
+            t->SetPixel(x, y,
+                        engine::Color32(static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h),
+                                        128, 255));
     t->Apply();
     return t;
 }
@@ -73,12 +75,14 @@ std::string Sentence() {
 std::string SceneJson() {
     auto rect = [](int x, int y, int w, int h) {
         return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-               std::to_string(x) + "," + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + "," + std::to_string(h) + "]}";
+               std::to_string(x) + "," + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + "," +
+               std::to_string(h) + "]}";
     };
     auto node = [&](const std::string& name, int x, int y, int w, int h, const std::string& comp) {
         return R"({"name": ")" + name + R"(", "components": [)" + rect(x, y, w, h) + "," + comp + "]}";
     };
-    const std::string text = R"({"type": "Text", "fontSize": 24, "color": [0.1, 0.1, 0.2, 1], "text": ")" + Sentence() + "\"}";
+    const std::string text =
+        R"({"type": "Text", "fontSize": 24, "color": [0.1, 0.1, 0.2, 1], "text": ")" + Sentence() + "\"}";
     return R"({"name": "Screen", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [)" +
            node("Background", 0, 0, W, H, R"({"type": "Image", "sprite": "background"})") + "," +
            node("Panel", 190, 110, 900, 500, R"({"type": "Image", "sprite": "panel", "imageType": "Sliced"})") + "," +
@@ -97,7 +101,8 @@ struct Batch {
     std::vector<int> indices;
 };
 
-SDL_Texture* ToSdl(SDL_Renderer* r, const engine::Texture2D* t, std::map<const engine::Texture2D*, SDL_Texture*>& made) {
+SDL_Texture* ToSdl(SDL_Renderer* r, const engine::Texture2D* t,
+                   std::map<const engine::Texture2D*, SDL_Texture*>& made) {
     if (!t) return nullptr;
     if (auto it = made.find(t); it != made.end()) return it->second;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32);
@@ -127,7 +132,8 @@ std::vector<Batch> Batches(SDL_Renderer* r) {
         for (const auto& v : mesh.vertices()) {
             const auto p = m.ToScreen({v.position.x, v.position.y});
             // SDL's rows run downwards, and its v too.
-            b.vertices.push_back({{p.x, H - p.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv0.x, 1 - v.uv0.y}});
+            b.vertices.push_back(
+                {{p.x, H - p.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv0.x, 1 - v.uv0.y}});
         }
         b.indices = mesh.indices();
         out.push_back(std::move(b));
@@ -181,8 +187,8 @@ int main() {
             SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
             SDL_RenderClear(sdl);
             for (const auto& b : batches)
-                SDL_RenderGeometry(sdl, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
-                                   static_cast<int>(b.indices.size()));
+                SDL_RenderGeometry(sdl, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                                   b.indices.data(), static_cast<int>(b.indices.size()));
             SDL_RenderFlush(sdl);
         });
         const double c = TimeFrames([&] {
@@ -192,29 +198,34 @@ int main() {
         ours.push_back(o), sdlTimes.push_back(s), copies.push_back(c);
         vsSdl.push_back(o / s), vsCopy.push_back(o / c);
     }
-    std::printf("painter: %dx%d, %zu graphics, %zu triangles, %d runs of %d frames\n", W, H, batches.size(), triangles, RUNS, FRAMES);
-    std::printf("painter: ours median %.3f ms (%.3f..%.3f), SDL software median %.3f ms (%.3f..%.3f), memcpy median %.3f ms\n",
-                Median(ours) * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3,
-                *std::max_element(ours.begin(), ours.end()) * 1e3, Median(sdlTimes) * 1e3,
-                *std::min_element(sdlTimes.begin(), sdlTimes.end()) * 1e3, *std::max_element(sdlTimes.begin(), sdlTimes.end()) * 1e3,
-                Median(copies) * 1e3);
+    std::printf("painter: %dx%d, %zu graphics, %zu triangles, %d runs of %d frames\n", W, H, batches.size(), triangles,
+                RUNS, FRAMES);
+    std::printf(
+        "painter: ours median %.3f ms (%.3f..%.3f), SDL software median %.3f ms (%.3f..%.3f), memcpy median %.3f ms\n",
+        Median(ours) * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3,
+        *std::max_element(ours.begin(), ours.end()) * 1e3, Median(sdlTimes) * 1e3,
+        *std::min_element(sdlTimes.begin(), sdlTimes.end()) * 1e3,
+        *std::max_element(sdlTimes.begin(), sdlTimes.end()) * 1e3, Median(copies) * 1e3);
     std::printf("painter: ours/SDL software renderer ratio = %.3f (per run %.3f..%.3f; goal at most 0.25)\n",
                 Median(ours) / Median(sdlTimes), *std::min_element(vsSdl.begin(), vsSdl.end()),
                 *std::max_element(vsSdl.begin(), vsSdl.end()));
-    std::printf("painter: ours/memcpy ratio = %.2f (per run %.2f..%.2f; goal at most 30)\n", Median(ours) / Median(copies),
-                *std::min_element(vsCopy.begin(), vsCopy.end()), *std::max_element(vsCopy.begin(), vsCopy.end()));
+    std::printf("painter: ours/memcpy ratio = %.2f (per run %.2f..%.2f; goal at most 30)\n",
+                Median(ours) / Median(copies), *std::min_element(vsCopy.begin(), vsCopy.end()),
+                *std::max_element(vsCopy.begin(), vsCopy.end()));
     // Both drew the same picture: count the pixels whose channels differ by more than 16
     // (sampling and edge rules differ a little).
     std::size_t differ = 0;
     for (int y = 0; y < H; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(H - 1 - y) * surface->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(H - 1 - y) * surface->pitch;
         for (int x = 0; x < W; ++x) {
             const engine::Color32 c = fb.GetPixel(x, y);
             const std::uint8_t* p = row + x * 4;
             if (std::abs(p[0] - c.r) > 16 || std::abs(p[1] - c.g) > 16 || std::abs(p[2] - c.b) > 16) ++differ;
         }
     }
-    std::printf("painter: %.2f%% of the pixels differ from SDL's picture by more than 16 in a channel\n", 100.0 * differ / (W * H));
+    std::printf("painter: %.2f%% of the pixels differ from SDL's picture by more than 16 in a channel\n",
+                100.0 * differ / (W * H));
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
     return 0;

@@ -194,9 +194,11 @@ int main(int argc, char** argv) {
     for (const Sample& s : SAMPLES) {
         const std::string l = s.label;
         benchmark::RegisterBenchmark(("ours_encode/" + l).c_str(), [l](benchmark::State& st) { OursEncode(st, l); });
-        benchmark::RegisterBenchmark(("ref_encode/" + l).c_str(), [l](benchmark::State& st) { ReferenceEncode(st, l); });
+        benchmark::RegisterBenchmark(("ref_encode/" + l).c_str(),
+                                     [l](benchmark::State& st) { ReferenceEncode(st, l); });
         benchmark::RegisterBenchmark(("ours_decode/" + l).c_str(), [l](benchmark::State& st) { OursDecode(st, l); });
-        benchmark::RegisterBenchmark(("ref_decode/" + l).c_str(), [l](benchmark::State& st) { ReferenceDecode(st, l); });
+        benchmark::RegisterBenchmark(("ref_decode/" + l).c_str(),
+                                     [l](benchmark::State& st) { ReferenceDecode(st, l); });
     }
     benchmark::Initialize(&argc, argv);
     for (const Sample& s : SAMPLES) std::printf("%s: %s, %zu bytes\n", s.label, s.type, Shared().bytes(s.label).size());

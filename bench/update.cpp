@@ -102,20 +102,27 @@ public:
     Nginx(const fs::path& dir, const fs::path& www) : port_(FreePort()) {
         fs::create_directories(dir / "temp");
         const std::string d = dir.string();
-        WriteText(dir / "nginx.conf",
-                  "daemon off;\nworker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
-                  "events { worker_connections 512; }\n"
-                  "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
-                  "  client_body_temp_path " + d + "/temp/body;\n  proxy_temp_path " + d + "/temp/proxy;\n"
-                  "  fastcgi_temp_path " + d + "/temp/fastcgi;\n  uwsgi_temp_path " + d + "/temp/uwsgi;\n"
-                  "  scgi_temp_path " + d + "/temp/scgi;\n  default_type application/octet-stream;\n"
-                  "  server { listen 127.0.0.1:" + std::to_string(port_) + "; root " + www.string() + "; }\n}\n");
+        WriteText(dir / "nginx.conf", "daemon off;\nworker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
+                                          "/error.log;\n"
+                                          "events { worker_connections 512; }\n"
+                                          "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
+                                          "  client_body_temp_path " +
+                                          d + "/temp/body;\n  proxy_temp_path " + d +
+                                          "/temp/proxy;\n"
+                                          "  fastcgi_temp_path " +
+                                          d + "/temp/fastcgi;\n  uwsgi_temp_path " + d +
+                                          "/temp/uwsgi;\n"
+                                          "  scgi_temp_path " +
+                                          d +
+                                          "/temp/scgi;\n  default_type application/octet-stream;\n"
+                                          "  server { listen 127.0.0.1:" +
+                                          std::to_string(port_) + "; root " + www.string() + "; }\n}\n");
         std::fflush(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             std::freopen("/dev/null", "w", stderr);
-            execlp("nginx", "nginx", "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(), "-e", (d + "/error.log").c_str(),
-                   nullptr);
+            execlp("nginx", "nginx", "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(), "-e",
+                   (d + "/error.log").c_str(), nullptr);
             _exit(127);
         }
         for (int i = 0; i < 200 && !CanConnect(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -234,10 +241,12 @@ double RunCurl(const Nginx& nginx, const fs::path& root, const Scenario& s) {
     std::string config;
     for (int i = 0; i < s.bundles; ++i) {
         const std::string name = "data/file" + std::to_string(i) + "_bytes.assetbundle";
-        config += "url = \"" + nginx.Base() + s.name + "/res/" + name + "\"\noutput = \"" + (out / std::to_string(i)).string() + "\"\n";
+        config += "url = \"" + nginx.Base() + s.name + "/res/" + name + "\"\noutput = \"" +
+                  (out / std::to_string(i)).string() + "\"\n";
     }
     WriteText(root / "curl.conf", config);
-    const std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
+    const std::string command =
+        "curl --silent --no-progress-meter --fail --parallel --parallel-max 5 -K " + (root / "curl.conf").string();
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = Seconds(start);
@@ -264,8 +273,8 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         return;
     }
     WriteProject(root / "project-v1", nullptr);
-    WriteText(root / "app/app.json", R"({"identifier": "com.example.bench", "servers": {"velmoraConfig": ")" +
-                                         nginx.Host() + R"("}})");
+    WriteText(root / "app/app.json",
+              R"({"identifier": "com.example.bench", "servers": {"velmoraConfig": ")" + nginx.Host() + R"("}})");
     if (!Pack(root / "project-v1", root / "app/packaged", {}, "1.0.0")) return;
     engine::Debug::SetStderrEnabled(false);
 
@@ -305,8 +314,8 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         } else {
             bench::PrintRatio("update", "(b) 1000 x 4 KiB frames with downloads", "ceil(1000/5)",
                               bench::detail::Summarise(frameRatios), "<= 1.05");
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5", wall,
-                              "reported");
+            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
+                              wall, "reported");
         }
         engine::Debug::SetStderrEnabled(false);
     }
@@ -338,7 +347,8 @@ void BenchScale(const fs::path& root) {
     std::string sizes;
     std::mt19937_64 random(5);
     for (int i = 0; i < SCALE_BUNDLES; ++i) {
-        const std::string name = "content/part" + std::to_string(i / 100) + "/bundle" + std::to_string(i) + ".assetbundle";
+        const std::string name =
+            "content/part" + std::to_string(i / 100) + "/bundle" + std::to_string(i) + ".assetbundle";
         const engine::Hash128 hash(random(), random());
         local.push_back({name, hash, {}});
         // One bundle in ten changed on the server.
@@ -360,9 +370,7 @@ void BenchScale(const fs::path& root) {
         work();
         return Seconds(start);
     };
-    const auto read = [&] {
-        return timed([&] { sink += ReadText(hostFile).size() + ReadText(sizeFile).size(); });
-    };
+    const auto read = [&] { return timed([&] { sink += ReadText(hostFile).size() + ReadText(sizeFile).size(); }); };
     const auto compare = [&] { return timed([&] { sink += localManifest->CompareTo(hostManifest).size(); }); };
     // The updater moves the downloaded text into the parse; the copy that stands for it here is
     // made before the clock starts.

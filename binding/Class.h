@@ -40,7 +40,10 @@ namespace binding {
 namespace detail {
 template <class T>
 std::string EngineTypeName() {
-    if constexpr (requires { typename T::Self; T::StaticTypeName(); }) {
+    if constexpr (requires {
+                      typename T::Self;
+                      T::StaticTypeName();
+                  }) {
         if constexpr (std::is_same_v<typename T::Self, T>) return T::StaticTypeName();
     }
     return {};
@@ -161,8 +164,8 @@ public:
     template <class V, class C>
     Class& ReadField(const char* name, V C::*field) {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the class or a base");
-        AddProperty(Scope::Instance, name,
-                    MakeMethodCandidate<T>([field](T& self) -> const V& { return self.*field; }), std::nullopt);
+        AddProperty(Scope::Instance, name, MakeMethodCandidate<T>([field](T& self) -> const V& { return self.*field; }),
+                    std::nullopt);
         return *this;
     }
 
@@ -193,8 +196,7 @@ public:
     template <class... A>
     Class& Constructor() {
         static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects are created by the engine");
-        AddFunction(Scope::Static, "New",
-                    MakeCandidate([](A... args) {
+        AddFunction(Scope::Static, "New", MakeCandidate([](A... args) {
                         // Aggregates (plain wait records, for one) are built with braces: not
                         // every compiler accepts parentheses for them yet.
                         if constexpr (std::is_constructible_v<T, A...>) {

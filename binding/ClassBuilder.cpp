@@ -40,7 +40,8 @@ std::string ClassBuilder::MemberName(const char* name) const { return fullName_ 
 
 void ClassBuilder::PushTarget(Scope scope, bool property) {
     if (scope == Scope::Instance) {
-        if (private_) PushPrivateMemberTable(L_, type_); else PushMemberTable(L_, type_);
+        if (private_) PushPrivateMemberTable(L_, type_);
+        else PushMemberTable(L_, type_);
     } else if (private_ || property) {
         PushStaticTable(L_, fullName_, private_);
     } else {

@@ -98,7 +98,8 @@ void PushMember(lua_State* L, std::type_index type, int keyIdx) {
 
 // Replaces a missing member named "IsNull" (on top) with native.IsNull: every handle offers it.
 void DefaultIsNull(lua_State* L, int keyIdx) {
-    if (lua_isnil(L, -1) && lua_type(L, keyIdx) == LUA_TSTRING && std::string_view(lua_tostring(L, keyIdx)) == "IsNull") {
+    if (lua_isnil(L, -1) && lua_type(L, keyIdx) == LUA_TSTRING &&
+        std::string_view(lua_tostring(L, keyIdx)) == "IsNull") {
         lua_pop(L, 1);
         lua_pushcfunction(L, NativeIsNull);
     }
@@ -228,9 +229,7 @@ void PushMemberTable(lua_State* L, std::type_index type) {
     lua_remove(L, -2);
 }
 
-void PushPrivateMemberTable(lua_State* L, std::type_index type) {
-    PushKeyedTable(L, PRIVATE_MEMBERS_KEY, type.name());
-}
+void PushPrivateMemberTable(lua_State* L, std::type_index type) { PushKeyedTable(L, PRIVATE_MEMBERS_KEY, type.name()); }
 
 void PushStaticTable(lua_State* L, std::string_view fullName, bool isPrivate) {
     PushKeyedTable(L, isPrivate ? PRIVATE_STATICS_KEY : STATICS_KEY, fullName);
@@ -403,7 +402,8 @@ bool HasInstanceProperties(lua_State* L, std::type_index type) {
     CollectTypes(type, types);
     for (auto t : types) {
         for (bool isPrivate : {false, true}) {
-            if (isPrivate) PushPrivateMemberTable(L, t); else PushMemberTable(L, t);
+            if (isPrivate) PushPrivateMemberTable(L, t);
+            else PushMemberTable(L, t);
             const bool has = TableHasPropertyRecord(L, lua_gettop(L));
             lua_pop(L, 1);
             if (has) return true;

@@ -30,4 +30,3 @@ void DeclareEnum(LuaEnv& env, const std::string& fullName,
 }
 
 }  // namespace binding
-

@@ -55,7 +55,8 @@ public:
     public:
         ReadScope() { readers_.fetch_add(1, std::memory_order_seq_cst); }
         ~ReadScope() {
-            if (readers_.fetch_sub(1, std::memory_order_seq_cst) == 1 && retiredPending_.load(std::memory_order_relaxed))
+            if (readers_.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+                retiredPending_.load(std::memory_order_relaxed))
                 ReclaimRetired();
         }
         ReadScope(const ReadScope&) = delete;
@@ -101,39 +102,37 @@ public:
 #define BINDING_HOOK_NAME_(name, n) "__Hotfix" #n "_" #name,
 #define BINDING_HOOK_CTOR_NAME_() "_c__Hotfix0_ctor",
 
-#define BINDING_HOOK_TABLE(Table, ClassName, LIST)                                              \
-    struct Table {                                                                              \
-        enum Op : int { LIST(BINDING_HOOK_ENUM_, BINDING_HOOK_CTOR_ENUM_) Count };              \
-        static constexpr const char* const kClassName = ClassName;                              \
-        static constexpr const char* const kNames[] = {                                         \
-            LIST(BINDING_HOOK_NAME_, BINDING_HOOK_CTOR_NAME_)};                                 \
-        static_assert(sizeof(kNames) / sizeof(kNames[0]) == Count, "one name per slot");         \
-        static inline ::binding::HookSlot slots[Count];                                         \
-        static inline const ::binding::HookTableRegistration registration{ClassName, kNames,    \
-                                                                           slots, Count};       \
+#define BINDING_HOOK_TABLE(Table, ClassName, LIST)                                                          \
+    struct Table {                                                                                          \
+        enum Op : int { LIST(BINDING_HOOK_ENUM_, BINDING_HOOK_CTOR_ENUM_) Count };                          \
+        static constexpr const char* const kClassName = ClassName;                                          \
+        static constexpr const char* const kNames[] = {LIST(BINDING_HOOK_NAME_, BINDING_HOOK_CTOR_NAME_)};  \
+        static_assert(sizeof(kNames) / sizeof(kNames[0]) == Count, "one name per slot");                    \
+        static inline ::binding::HookSlot slots[Count];                                                     \
+        static inline const ::binding::HookTableRegistration registration{ClassName, kNames, slots, Count}; \
     }
 
 // The prologue of a hookable operation returning R (void allowed); the arguments are the
 // receiver (instance operations) followed by the operation's arguments. The filled-slot path is
 // out of line, so the empty-slot path stays one load and one test in the caller.
-#define HOTFIX(Table, Op, R, ...)                                                                \
-    if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                          \
+#define HOTFIX(Table, Op, R, ...)                                                                                \
+    if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                                         \
         if (auto hotfix_result_ = ::binding::TryCallHook<R>(Table::slots[Table::Op] __VA_OPT__(, ) __VA_ARGS__)) \
-            return hotfix_result_.Take()
+    return hotfix_result_.Take()
 
 // The prologue of an operation that returns a reference to something it keeps: a filled slot's
 // result is stored in `storage` (a member of the receiver) and that is returned, so the reference
 // outlives the call like the operation's own result does.
-#define HOTFIX_INTO(Table, Op, R, storage, ...)                                                   \
-    if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                          \
+#define HOTFIX_INTO(Table, Op, R, storage, ...)                                                                    \
+    if (Table::slots[Table::Op].IsFilled()) [[unlikely]]                                                           \
         if (auto hotfix_result_ = ::binding::TryCallHook<R>(Table::slots[Table::Op] __VA_OPT__(, ) __VA_ARGS__)) { \
-            storage = hotfix_result_.Take();                                                      \
-            return storage;                                                                       \
+            storage = hotfix_result_.Take();                                                                       \
+            return storage;                                                                                        \
         }
 
 // The constructor hook: runs after the object is fully built.
-#define HOTFIX_CTOR(Table, self)                                                                 \
-    do {                                                                                          \
-        if (Table::slots[Table::ctor_0].IsFilled()) [[unlikely]]                                  \
-            ::binding::TryCallHook<void>(Table::slots[Table::ctor_0], self);                      \
+#define HOTFIX_CTOR(Table, self)                                             \
+    do {                                                                     \
+        if (Table::slots[Table::ctor_0].IsFilled()) [[unlikely]]             \
+            ::binding::TryCallHook<void>(Table::slots[Table::ctor_0], self); \
     } while (0)

@@ -42,7 +42,8 @@ int OpenPrivate(lua_State* L) {
 
 int ClassName(lua_State* L) {
     std::string name = ClassNameOf(L, 1);
-    if (name.empty()) lua_pushnil(L); else lua_pushstring(L, name.c_str());
+    if (name.empty()) lua_pushnil(L);
+    else lua_pushstring(L, name.c_str());
     return 1;
 }
 

@@ -37,8 +37,8 @@ template <class R, class... A>
 struct FunctionTraits<std::function<R(A...)>> : FunctionTraits<R(A...)> {};
 
 // Member functions (and the operator() of lambdas): the parameters without the class.
-#define BINDING_MEMBER_TRAITS_(QUALS)                                       \
-    template <class C, class R, class... A>                                 \
+#define BINDING_MEMBER_TRAITS_(QUALS)       \
+    template <class C, class R, class... A> \
     struct FunctionTraits<R (C::*)(A...) QUALS> : FunctionTraits<R(A...)> {};
 BINDING_MEMBER_TRAITS_()
 BINDING_MEMBER_TRAITS_(const)
@@ -72,8 +72,9 @@ struct Arg {
     static Stored Load(lua_State* L, int idx) {
         if constexpr (byObject) {
             D* p = Convert<D*>::Get(L, idx);
-            if (!p) throw ConversionError(TypeTable::DisplayName(typeid(D)) + " expected, got " +
-                                          (lua_isnoneornil(L, idx) ? "nil" : "a destroyed object"));
+            if (!p)
+                throw ConversionError(TypeTable::DisplayName(typeid(D)) + " expected, got " +
+                                      (lua_isnoneornil(L, idx) ? "nil" : "a destroyed object"));
             return p;
         } else {
             return Convert<D>::Get(L, idx);
@@ -176,12 +177,15 @@ Candidate MakeMethodCandidate(F f) {
             static_assert(std::is_base_of_v<std::remove_cv_t<std::remove_pointer_t<Self>>, T>,
                           "the receiver must be the class or a base");
             return detail::MakeCandidateImpl<typename Traits::Result>(
-                [f](T& self, auto&&... args) -> decltype(auto) { return f(&self, std::forward<decltype(args)>(args)...); },
+                [f](T& self, auto&&... args) -> decltype(auto) {
+                    return f(&self, std::forward<decltype(args)>(args)...);
+                },
                 true, static_cast<detail::WithReceiver<T, typename detail::TupleTail<Args>::type>*>(nullptr));
         } else {
             static_assert(std::is_base_of_v<std::remove_cvref_t<Self>, T>, "the receiver must be the class or a base");
             return detail::MakeCandidateImpl<typename Traits::Result>(
-                std::move(f), true, static_cast<detail::WithReceiver<T, typename detail::TupleTail<Args>::type>*>(nullptr));
+                std::move(f), true,
+                static_cast<detail::WithReceiver<T, typename detail::TupleTail<Args>::type>*>(nullptr));
         }
     }
 }

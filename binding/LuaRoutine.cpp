@@ -42,9 +42,9 @@ struct Poll {
     std::shared_ptr<LuaRef> operation;
 };
 // The alternatives' order is the switch of RunCoroutine.
-using Wait = std::variant<Finished, engine::NextFrame, engine::WaitForSeconds, engine::WaitForSecondsRealtime,
-                          engine::WaitForEndOfFrame, engine::WaitForFixedUpdate, engine::Routine,
-                          engine::RoutineHandle, Poll>;
+using Wait =
+    std::variant<Finished, engine::NextFrame, engine::WaitForSeconds, engine::WaitForSecondsRealtime,
+                 engine::WaitForEndOfFrame, engine::WaitForFixedUpdate, engine::Routine, engine::RoutineHandle, Poll>;
 
 engine::Routine RunCoroutine(std::shared_ptr<LuaRef> thread);
 
@@ -154,44 +154,37 @@ engine::Routine RunCoroutine(std::shared_ptr<LuaRef> thread) {
     for (;;) {
         Wait wait = Resume(*thread);
         switch (wait.index()) {
-        case 0:
-            co_return;
-        case 1:
-            co_await engine::NextFrame{};
-            break;
-        case 2: {
-            engine::WaitForSeconds seconds = std::get<2>(wait);
-            co_await seconds;
-            break;
-        }
-        case 3: {
-            engine::WaitForSecondsRealtime seconds = std::get<3>(wait);
-            co_await seconds;
-            break;
-        }
-        case 4:
-            co_await engine::WaitForEndOfFrame{};
-            break;
-        case 5:
-            co_await engine::WaitForFixedUpdate{};
-            break;
-        case 6: {
-            engine::Routine child = std::move(std::get<6>(wait));
-            co_await child;
-            break;
-        }
-        case 7: {
-            engine::RoutineHandle handle = std::get<7>(wait);
-            co_await handle;
-            break;
-        }
-        default: {
-            std::shared_ptr<LuaRef> op = std::get<8>(wait).operation;
-            auto done = [op] { return PollDone(*op); };
-            engine::WaitUntil until{done};
-            co_await std::move(until);
-            break;
-        }
+            case 0: co_return;
+            case 1: co_await engine::NextFrame{}; break;
+            case 2: {
+                engine::WaitForSeconds seconds = std::get<2>(wait);
+                co_await seconds;
+                break;
+            }
+            case 3: {
+                engine::WaitForSecondsRealtime seconds = std::get<3>(wait);
+                co_await seconds;
+                break;
+            }
+            case 4: co_await engine::WaitForEndOfFrame{}; break;
+            case 5: co_await engine::WaitForFixedUpdate{}; break;
+            case 6: {
+                engine::Routine child = std::move(std::get<6>(wait));
+                co_await child;
+                break;
+            }
+            case 7: {
+                engine::RoutineHandle handle = std::get<7>(wait);
+                co_await handle;
+                break;
+            }
+            default: {
+                std::shared_ptr<LuaRef> op = std::get<8>(wait).operation;
+                auto done = [op] { return PollDone(*op); };
+                engine::WaitUntil until{done};
+                co_await std::move(until);
+                break;
+            }
         }
     }
 }

@@ -22,11 +22,11 @@
 namespace binding {
 
 struct ObjectHandle {
-    std::weak_ptr<engine::Object> weak;  // engine objects
-    std::shared_ptr<void> strong;        // shell objects
-    std::weak_ptr<void> owner;           // shell objects reached through a plain pointer
-    void* raw = nullptr;                 // the object's address (as engine::Object* for engine objects)
-    std::type_index type = typeid(void); // the C++ type `raw` points to; its members are offered
+    std::weak_ptr<engine::Object> weak;   // engine objects
+    std::shared_ptr<void> strong;         // shell objects
+    std::weak_ptr<void> owner;            // shell objects reached through a plain pointer
+    void* raw = nullptr;                  // the object's address (as engine::Object* for engine objects)
+    std::type_index type = typeid(void);  // the C++ type `raw` points to; its members are offered
     bool isEngineObject = false;
     bool isWeakShared = false;  // `owner` decides whether the object is still there
 

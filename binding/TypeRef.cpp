@@ -32,7 +32,8 @@ int TypeToString(lua_State* L) {
     auto* t = ToTypeRef(L, 1);
     if (!t) return 0;
     const std::string& name = DisplayName(*t);
-    if (name.empty()) lua_pushstring(L, t->type.name()); else lua_pushlstring(L, name.data(), name.size());
+    if (name.empty()) lua_pushstring(L, t->type.name());
+    else lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
 
@@ -78,8 +79,11 @@ void Convert<TypeRef>::Push(lua_State* L, const TypeRef& t) {
     void* mem = lua_newuserdatauv(L, sizeof(TypeRef), 0);
     new (mem) TypeRef(t);
     if (luaL_newmetatable(L, TYPE_META)) {
-        const luaL_Reg fns[] = {{"__gc", TypeGc}, {"__eq", TypeEq}, {"__tostring", TypeToString},
-                                {"__index", TypeIndex}, {nullptr, nullptr}};
+        const luaL_Reg fns[] = {{"__gc", TypeGc},
+                                {"__eq", TypeEq},
+                                {"__tostring", TypeToString},
+                                {"__index", TypeIndex},
+                                {nullptr, nullptr}};
         luaL_setfuncs(L, fns, 0);
     }
     lua_setmetatable(L, -2);

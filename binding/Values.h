@@ -85,9 +85,7 @@ template <class T>
 struct Convert<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
     static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx); }
-    static T Get(lua_State* L, int idx) {
-        return static_cast<T>(Convert<std::underlying_type_t<T>>::Get(L, idx));
-    }
+    static T Get(lua_State* L, int idx) { return static_cast<T>(Convert<std::underlying_type_t<T>>::Get(L, idx)); }
 };
 
 template <>
@@ -110,7 +108,8 @@ struct Convert<std::string_view> {
 template <>
 struct Convert<const char*> {
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v); else lua_pushnil(L);
+        if (v) lua_pushstring(L, v);
+        else lua_pushnil(L);
     }
 };
 
@@ -143,7 +142,8 @@ struct Convert<std::nullptr_t> {
 template <class T>
 struct Convert<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Convert<T>::Push(L, *v); else lua_pushnil(L);
+        if (v) Convert<T>::Push(L, *v);
+        else lua_pushnil(L);
     }
     static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Convert<T>::Is(L, idx); }
     static std::optional<T> Get(lua_State* L, int idx) {
@@ -304,7 +304,9 @@ struct Convert<std::shared_ptr<T>> {
                 if (!owner) return nullptr;
                 return std::shared_ptr<T>(owner, static_cast<U*>(p));
             }
-            if (!h->strong) throw ConversionError("a shared " + TypeTable::DisplayName(typeid(U)) + " expected, got a borrowed object");
+            if (!h->strong)
+                throw ConversionError("a shared " + TypeTable::DisplayName(typeid(U)) +
+                                      " expected, got a borrowed object");
             return std::shared_ptr<T>(h->strong, static_cast<U*>(p));
         }
     }
@@ -389,7 +391,9 @@ struct Convert<std::array<T, N>> {
 // Whether a C++ type converts as a value (a Convert<T> with Get exists); other class types
 // travel as object handles.
 template <class T>
-concept HasConvert = requires { &Convert<T>::Get; };
+concept HasConvert = requires {
+    &Convert<T>::Get;
+};
 
 template <class T>
 void Push(lua_State* L, T&& v) {

@@ -72,8 +72,8 @@ private:
     int sequence_ = 0;
     std::string assetName_;
 
-    static inline util::ObjectPool<AssetAsyncLoader> pool_{[] { return std::make_shared<AssetAsyncLoader>(); }, {},
-                                              util::PoolClearing::Never};
+    static inline util::ObjectPool<AssetAsyncLoader> pool_{
+        [] { return std::make_shared<AssetAsyncLoader>(); }, {}, util::PoolClearing::Never};
     static inline int sequenceCounter_ = 0;
 };
 

@@ -97,7 +97,8 @@ void AssetBundleManager::MarkResidents() {
     }
     Logger::Log("{0}", count);
     Logger::Log("AssetBundleResident end use {0}ms", MillisecondOfNow());
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     Logger::Log("AssetBundleResident Initialize use {0}ms", elapsed.count());
 }
 
@@ -145,7 +146,8 @@ void AssetBundleManager::Update() {
         loader->Update();
         if (loader->IsDone()) {
             std::shared_ptr<AssetAsyncLoader> done = prosessingAssetAsyncLoader_[i];
-            RemoveAt<decltype(prosessingAssetAsyncLoader_), std::shared_ptr<AssetAsyncLoader>>(prosessingAssetAsyncLoader_, i);
+            RemoveAt<decltype(prosessingAssetAsyncLoader_), std::shared_ptr<AssetAsyncLoader>>(
+                prosessingAssetAsyncLoader_, i);
             AssetAsyncLoader::Unhold(done);
         }
     }
@@ -176,7 +178,8 @@ void AssetBundleManager::CompleteWebRequests() {
 
 void AssetBundleManager::StartQueuedRequests() {
     HOTFIX(AssetBundleManagerHooks, StartQueuedRequests_0, void, this);
-    while (static_cast<int>(prosessingWebRequester_.size()) < MAX_ASSETBUNDLE_CREATE_NUM && !webRequesterQueue_.empty()) {
+    while (static_cast<int>(prosessingWebRequester_.size()) < MAX_ASSETBUNDLE_CREATE_NUM &&
+           !webRequesterQueue_.empty()) {
         Requester next = std::move(webRequesterQueue_.front());
         webRequesterQueue_.pop_front();
         next->Start();
@@ -355,7 +358,7 @@ std::shared_ptr<AssetBundleAsyncLoader> AssetBundleManager::LoadAssetBundleAsync
 }
 
 std::shared_ptr<AssetAsyncLoader> AssetBundleManager::LoadAssetAsync(const std::string& assetPath,
-                                                                    const std::string& assetType) {
+                                                                     const std::string& assetType) {
     HOTFIX(AssetBundleManagerHooks, LoadAssetAsync_0, std::shared_ptr<AssetAsyncLoader>, this, assetPath, assetType);
     std::string assetbundleName;
     std::string assetName;

@@ -45,42 +45,42 @@ class AssetsPathMapping;
 class Manifest;
 class ResourceWebRequester;
 
-#define ASSET_BUNDLE_MANAGER_HOOKS(OP, CTOR)      \
-    CTOR()                                        \
-    OP(Initialize, 0)                             \
-    OP(Cleanup, 0)                                \
-    OP(Update, 0)                                 \
-    OP(get_curManifest, 0)                        \
-    OP(get_DownloadUrl, 0)                        \
-    OP(get_IsProsessRunning, 0)                   \
-    OP(IsAssetBundleResident, 0)                  \
-    OP(IsAssetBundleLoaded, 0)                    \
-    OP(IsAssetLoaded, 0)                          \
-    OP(GetAssetBundleCache, 0)                    \
-    OP(GetAssetCache, 0)                          \
-    OP(GetAssetBundleAsyncCreater, 0)             \
-    OP(MapAssetPath, 0)                           \
-    OP(SetAssetBundleResident, 0)                 \
-    OP(AddAssetCache, 0)                          \
-    OP(AddAssetbundleAssetsCache, 0)              \
-    OP(ClearAssetsCache, 0)                       \
-    OP(AddAssetBundleCache, 0)                    \
-    OP(RemoveAssetBundleCache, 0)                 \
-    OP(GetReferenceCount, 0)                      \
-    OP(IncreaseReferenceCount, 0)                 \
-    OP(DecreaseReferenceCount, 0)                 \
-    OP(LoadAssetBundleAsync, 0)                   \
-    OP(LoadAssetAsync, 0)                         \
-    OP(CreateAssetBundleAsync, 0)                 \
-    OP(DownloadWebResourceAsync, 0)               \
-    OP(DownloadAssetFileAsync, 0)                 \
-    OP(DownloadAssetBundleAsync, 0)               \
-    OP(RequestAssetFileAsync, 0)                  \
-    OP(RequestAssetBundleAsync, 0)                \
-    OP(UnloadAssetBundle, 0)                      \
-    OP(UnloadUnusedAssetBundle, 0)                \
-    OP(UnloadAllUnusedResidentAssetBundles, 0)    \
-    OP(CreatePlainRequest, 0)                     \
+#define ASSET_BUNDLE_MANAGER_HOOKS(OP, CTOR)   \
+    CTOR()                                     \
+    OP(Initialize, 0)                          \
+    OP(Cleanup, 0)                             \
+    OP(Update, 0)                              \
+    OP(get_curManifest, 0)                     \
+    OP(get_DownloadUrl, 0)                     \
+    OP(get_IsProsessRunning, 0)                \
+    OP(IsAssetBundleResident, 0)               \
+    OP(IsAssetBundleLoaded, 0)                 \
+    OP(IsAssetLoaded, 0)                       \
+    OP(GetAssetBundleCache, 0)                 \
+    OP(GetAssetCache, 0)                       \
+    OP(GetAssetBundleAsyncCreater, 0)          \
+    OP(MapAssetPath, 0)                        \
+    OP(SetAssetBundleResident, 0)              \
+    OP(AddAssetCache, 0)                       \
+    OP(AddAssetbundleAssetsCache, 0)           \
+    OP(ClearAssetsCache, 0)                    \
+    OP(AddAssetBundleCache, 0)                 \
+    OP(RemoveAssetBundleCache, 0)              \
+    OP(GetReferenceCount, 0)                   \
+    OP(IncreaseReferenceCount, 0)              \
+    OP(DecreaseReferenceCount, 0)              \
+    OP(LoadAssetBundleAsync, 0)                \
+    OP(LoadAssetAsync, 0)                      \
+    OP(CreateAssetBundleAsync, 0)              \
+    OP(DownloadWebResourceAsync, 0)            \
+    OP(DownloadAssetFileAsync, 0)              \
+    OP(DownloadAssetBundleAsync, 0)            \
+    OP(RequestAssetFileAsync, 0)               \
+    OP(RequestAssetBundleAsync, 0)             \
+    OP(UnloadAssetBundle, 0)                   \
+    OP(UnloadUnusedAssetBundle, 0)             \
+    OP(UnloadAllUnusedResidentAssetBundles, 0) \
+    OP(CreatePlainRequest, 0)                  \
     OP(StartQueuedRequests, 0)
 BINDING_HOOK_TABLE(AssetBundleManagerHooks, "AssetBundles.AssetBundleManager", ASSET_BUNDLE_MANAGER_HOOKS);
 

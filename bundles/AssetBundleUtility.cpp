@@ -42,9 +42,7 @@ std::optional<std::string> AssetBundleUtility::GetPlatformName(engine::RuntimePl
     switch (platform) {
         case engine::RuntimePlatform::IPhonePlayer: return std::string("iOS");
         case engine::RuntimePlatform::Android: return std::string("Android");
-        default:
-            Logger::LogError("Error platform!!!");
-            return std::nullopt;
+        default: Logger::LogError("Error platform!!!"); return std::nullopt;
     }
 }
 

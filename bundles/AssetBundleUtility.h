@@ -13,17 +13,17 @@
 
 namespace AssetBundles {
 
-#define ASSET_BUNDLE_UTILITY_HOOKS(OP, CTOR)  \
-    OP(GetPlatformName, 0)                    \
-    OP(GetStreamingAssetsDataPath, 0)         \
-    OP(GetStreamingAssetsFilePath, 0)         \
-    OP(GetPersistentDataPath, 0)              \
-    OP(GetPersistentFilePath, 0)              \
-    OP(CheckPersistentFileExsits, 0)          \
-    OP(GetAssetBundleFileUrl, 0)              \
-    OP(AssetBundlePathToAssetBundleName, 0)   \
-    OP(PackagePathToAssetsPath, 0)            \
-    OP(IsPackagePath, 0)                      \
+#define ASSET_BUNDLE_UTILITY_HOOKS(OP, CTOR) \
+    OP(GetPlatformName, 0)                   \
+    OP(GetStreamingAssetsDataPath, 0)        \
+    OP(GetStreamingAssetsFilePath, 0)        \
+    OP(GetPersistentDataPath, 0)             \
+    OP(GetPersistentFilePath, 0)             \
+    OP(CheckPersistentFileExsits, 0)         \
+    OP(GetAssetBundleFileUrl, 0)             \
+    OP(AssetBundlePathToAssetBundleName, 0)  \
+    OP(PackagePathToAssetsPath, 0)           \
+    OP(IsPackagePath, 0)                     \
     OP(AssetsPathToPackagePath, 0)
 BINDING_HOOK_TABLE(AssetBundleUtilityHooks, "AssetBundles.AssetBundleUtility", ASSET_BUNDLE_UTILITY_HOOKS);
 

@@ -20,19 +20,19 @@ class AssetBundleManifest;
 
 namespace AssetBundles {
 
-#define MANIFEST_HOOKS(OP, CTOR)           \
-    CTOR()                                 \
-    OP(LoadFromAssetbundle, 0)             \
-    OP(SaveBytes, 0)                       \
-    OP(SaveToDiskCahce, 0)                 \
-    OP(GetAllAssetBundleNames, 0)          \
-    OP(GetAllAssetBundlesWithVariant, 0)   \
-    OP(GetAllDependencies, 0)              \
-    OP(GetDirectDependencies, 0)           \
-    OP(GetAssetBundleHash, 0)              \
-    OP(CompareTo, 0)                       \
-    OP(get_Length, 0)                      \
-    OP(get_assetbundleManifest, 0)         \
+#define MANIFEST_HOOKS(OP, CTOR)         \
+    CTOR()                               \
+    OP(LoadFromAssetbundle, 0)           \
+    OP(SaveBytes, 0)                     \
+    OP(SaveToDiskCahce, 0)               \
+    OP(GetAllAssetBundleNames, 0)        \
+    OP(GetAllAssetBundlesWithVariant, 0) \
+    OP(GetAllDependencies, 0)            \
+    OP(GetDirectDependencies, 0)         \
+    OP(GetAssetBundleHash, 0)            \
+    OP(CompareTo, 0)                     \
+    OP(get_Length, 0)                    \
+    OP(get_assetbundleManifest, 0)       \
     OP(get_AssetbundleName, 0)
 BINDING_HOOK_TABLE(ManifestHooks, "AssetBundles.Manifest", MANIFEST_HOOKS);
 

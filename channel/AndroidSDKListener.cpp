@@ -60,9 +60,7 @@ void AndroidSDKListener::Init() {
 
 void AndroidSDKListener::InitCallback(const std::string& msg) { Logger::Log("InitSDKComplete with msg : " + msg); }
 
-void AndroidSDKListener::DownloadGameCallback(const std::string& msg) {
-    Logger::Log("Download game with msg: " + msg);
-}
+void AndroidSDKListener::DownloadGameCallback(const std::string& msg) { Logger::Log("Download game with msg: " + msg); }
 
 void AndroidSDKListener::DownloadGameProgressValueChangeCallback(const std::string& msg) {
     Logger::Log("Download game progress : " + msg);

@@ -99,9 +99,8 @@ inline constexpr ChannelRow CHANNEL_CATALOGUE[] = {
 
 // The row of a member value; null for a value that names no member.
 constexpr const ChannelRow* ChannelRowOf(std::int32_t value) {
-    return value >= 0 && value < static_cast<std::int32_t>(std::size(CHANNEL_CATALOGUE))
-               ? &CHANNEL_CATALOGUE[value]
-               : nullptr;
+    return value >= 0 && value < static_cast<std::int32_t>(std::size(CHANNEL_CATALOGUE)) ? &CHANNEL_CATALOGUE[value]
+                                                                                         : nullptr;
 }
 
 // The row whose member name is exactly `member` (case-sensitive); null for any other text.

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietEngineLog();
     const auto config = engine::AppConfig::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
-    if (config.screenWidth <= 0 || config.screenHeight <= 0 || config.screenWidth > engine::AppConfig::MAX_SCREEN_SIDE ||
+    if (config.screenWidth <= 0 || config.screenHeight <= 0 ||
+        config.screenWidth > engine::AppConfig::MAX_SCREEN_SIDE ||
         config.screenHeight > engine::AppConfig::MAX_SCREEN_SIDE) {
         fuzz::Fail("screen size out of range");
     }

@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind = in.Next<std::uint8_t>();
     engine::Texture2D rgba(5, 3), alpha(4, 4, engine::TextureFormat::Alpha8);
     const engine::Texture2D* texture = kind % 3 == 0 ? nullptr : kind % 3 == 1 ? &rgba : &alpha;
-    engine::PaintClip clip{in.Next<std::int8_t>(), in.Next<std::int8_t>(), in.Next<std::int8_t>(), in.Next<std::int8_t>()};
+    engine::PaintClip clip{in.Next<std::int8_t>(), in.Next<std::int8_t>(), in.Next<std::int8_t>(),
+                           in.Next<std::int8_t>()};
     std::vector<engine::PaintVertex> vertices(in.Next<std::uint8_t>() % 16);
     for (auto& v : vertices) {
         v.x = in.Next<float>(), v.y = in.Next<float>();
-        v.color = engine::Color32(in.Next<std::uint8_t>(), in.Next<std::uint8_t>(), in.Next<std::uint8_t>(), in.Next<std::uint8_t>());
+        v.color = engine::Color32(in.Next<std::uint8_t>(), in.Next<std::uint8_t>(), in.Next<std::uint8_t>(),
+                                  in.Next<std::uint8_t>());
         v.u = in.Next<float>(), v.v = in.Next<float>();
     }
     std::vector<int> indices;

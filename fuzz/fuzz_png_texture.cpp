@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the texture does not encode and decode back to the same pixels");
     engine::Framebuffer fb(16, 16);
     engine::Painter painter(fb);
-    const engine::PaintVertex quad[4] = {{-1, -1, {255, 255, 255, 200}, 0, 0}, {-1, 17, {255, 255, 255, 200}, 0, 1},
-                                         {17, 17, {255, 255, 255, 200}, 1, 1}, {17, -1, {255, 255, 255, 200}, 1, 0}};
+    const engine::PaintVertex quad[4] = {{-1, -1, {255, 255, 255, 200}, 0, 0},
+                                         {-1, 17, {255, 255, 255, 200}, 0, 1},
+                                         {17, 17, {255, 255, 255, 200}, 1, 1},
+                                         {17, -1, {255, 255, 255, 200}, 1, 0}};
     const int indices[6] = {0, 1, 2, 2, 3, 0};
     painter.DrawTriangles(quad, 4, indices, 6, texture.get(), painter.FullClip());
     return 0;

@@ -42,7 +42,9 @@ std::string ManifestText() {
     std::vector<Info> infos = {
         {"lua.assetbundle", engine::Hash128::Compute(ToBytes("lua")), {}},
         {"ui/main.assetbundle", engine::Hash128::Compute(ToBytes("ui")), {"lua.assetbundle"}},
-        {"models/hero.assetbundle", engine::Hash128::Compute(ToBytes("hero")), {"ui/main.assetbundle", "lua.assetbundle"}},
+        {"models/hero.assetbundle",
+         engine::Hash128::Compute(ToBytes("hero")),
+         {"ui/main.assetbundle", "lua.assetbundle"}},
     };
     return engine::AssetBundleManifest::Serialize(infos);
 }
@@ -56,10 +58,8 @@ void WriteSounds(const fs::path& folder) {
         const char* name;
         int format, rate, channels;
     } sounds[] = {
-        {"wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1},
-        {"wavfloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2},
-        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2},
-        {"vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1},
+        {"wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1}, {"wavfloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, {"vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1},
         {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2},
     };
     for (const auto& s : sounds) {
@@ -70,7 +70,8 @@ void WriteSounds(const fs::path& folder) {
         SNDFILE* file = sf_open((folder / s.name).c_str(), SFM_WRITE, &info);
         if (!file) continue;
         std::vector<float> samples(static_cast<std::size_t>(s.rate / 20 * s.channels));
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>((i * 37) % 200) / 200.0f - 0.5f;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>((i * 37) % 200) / 200.0f - 0.5f;
         sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / s.channels));
         sf_close(file);
     }
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
         engine::Texture2D image(5, 3, format);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
-                image.SetPixel(x, y, engine::Color32(static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 80), 90,
-                                                     static_cast<std::uint8_t>(x * 60)));
+                image.SetPixel(x, y,
+                               engine::Color32(static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 80), 90,
+                                               static_cast<std::uint8_t>(x * 60)));
         Write(root / "png_texture" / ("format" + std::to_string(static_cast<int>(format))), image.EncodeToPNG());
     }
 
@@ -125,12 +127,13 @@ int main(int argc, char** argv) {
           std::string(R"({"name":"Main","roots":[{"name":"Camera","components":[{"type":"Camera","depth":-1}]}]})"));
 
     Write(root / "app_config/demo",
-          std::string(R"({"identifier":"com.example.demo","version":"1.2.3","platform":"Android",)"
-                      R"("systemLanguage":"English","screen":{"width":640,"height":360,"dpi":320},)"
-                      R"("reachability":"ReachableViaLocalAreaNetwork","packaged":"packaged",)"
-                      R"("servers":{"login":"http://127.0.0.1:8080"},"log":{"host":"127.0.0.1","port":12609,"path":"/log"},)"
-                      R"("sdk":{"methods":{"version":"1.0","login":{"answer":"ok","callbacks":[)"
-                      R"({"object":"SDK","method":"OnLogin","message":"ok","delayFrames":2}]}}}})"));
+          std::string(
+              R"({"identifier":"com.example.demo","version":"1.2.3","platform":"Android",)"
+              R"("systemLanguage":"English","screen":{"width":640,"height":360,"dpi":320},)"
+              R"("reachability":"ReachableViaLocalAreaNetwork","packaged":"packaged",)"
+              R"("servers":{"login":"http://127.0.0.1:8080"},"log":{"host":"127.0.0.1","port":12609,"path":"/log"},)"
+              R"("sdk":{"methods":{"version":"1.0","login":{"answer":"ok","callbacks":[)"
+              R"({"object":"SDK","method":"OnLogin","message":"ok","delayFrames":2}]}}}})"));
     Write(root / "app_config/empty", std::string("{}"));
 
     Write(root / "assets_map/lines",

@@ -121,7 +121,8 @@ void Logger::SendToHttpSvr(const Fields& fields, std::function<void()> finished)
         form.emplace_back(key, value);
     }
     SimpleHttp::Callback callback;
-    if (finished) callback = [finished = std::move(finished)](const std::shared_ptr<engine::WebRequest>&) { finished(); };
+    if (finished)
+        callback = [finished = std::move(finished)](const std::shared_ptr<engine::WebRequest>&) { finished(); };
     SimpleHttp::HttpPost(engine::Application::config().log.Url(), std::move(form), {}, std::move(callback),
                          REPORT_TIME_OUT);
 }

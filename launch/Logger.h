@@ -23,10 +23,7 @@ public:
     // A value's text as an ordinary line without the date-time prefix; Log(value) for a value
     // that is not a text.
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void Log(const T& value) {
-        LogValue(value);
-    }
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void Log(const T& value) { LogValue(value); }
     // Booleans read "True"/"False", as the game's other texts of values do.
     template <class T>
     static void LogValue(const T& value) {

@@ -3,9 +3,9 @@
 // assertions and exceptions as error lines with their stack trace, writes the lines other threads
 // queued at the next frame, and is the entry of the periodic error-report check.
 #include <mutex>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "binding/HookSlot.h"

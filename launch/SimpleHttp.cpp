@@ -51,8 +51,8 @@ void SimpleHttp::HttpPost(std::string url, FormData formData, Bytes byteData, Ca
     Begin(HTTP_TYPE::POST, std::move(url), std::move(formData), std::move(byteData), std::move(callback), timeOut);
 }
 
-std::string SimpleHttp::HttpPostForJson(std::string url, std::string_view formData, Bytes byteData,
-                                        Callback callback, float timeOut) {
+std::string SimpleHttp::HttpPostForJson(std::string url, std::string_view formData, Bytes byteData, Callback callback,
+                                        float timeOut) {
     std::string error;
     std::optional<FormData> form = JsonToForm(formData, error);
     if (!form) {

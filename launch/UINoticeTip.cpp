@@ -33,7 +33,8 @@ void ShowSlot(const UINoticeTip::Slot& slot, const std::string& text) {
 // The object at `path` below `root`, or none with the path logged.
 engine::GameObject* FindPart(engine::GameObject& root, const std::string& path) {
     engine::GameObject* part = root.FindChild(path);
-    if (!part) Logger::LogError("UINoticeTip: \"{0}\" has no \"{1}\"; notices leave that part out", root.GetName(), path);
+    if (!part)
+        Logger::LogError("UINoticeTip: \"{0}\" has no \"{1}\"; notices leave that part out", root.GetName(), path);
     return part;
 }
 
@@ -187,10 +188,9 @@ void UINoticeTip::ShowTwoButtonTip(const std::string& title, const std::string& 
     BindButton(RIGHT, 1, std::move(callback2));
 }
 
-void UINoticeTip::ShowThreeButtonTip(const std::string& title, const std::string& content,
-                                     const std::string& btnText1, const std::string& btnText2,
-                                     const std::string& btnText3, Action callback1, Action callback2,
-                                     Action callback3) {
+void UINoticeTip::ShowThreeButtonTip(const std::string& title, const std::string& content, const std::string& btnText1,
+                                     const std::string& btnText2, const std::string& btnText3, Action callback1,
+                                     Action callback2, Action callback3) {
     HOTFIX(UINoticeTipHooks, ShowThreeButtonTip_0, void, this, title, content, btnText1, btnText2, btnText3, callback1,
            callback2, callback3);
     if (go.IsNull()) return Logger::LogError(NOT_SET_ERROR);

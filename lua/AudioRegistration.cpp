@@ -31,7 +31,10 @@ void RegisterAudioManager(binding::LuaEnv& env) {
         .Method("StopBGM", &M::StopBGM)
         .Method("StopSFX", &M::StopSFX)
         // A nil name (a null string) matches no clip: nothing stops.
-        .Method("StopSFXbyName", [](M& m, const std::optional<std::string>& clip) { if (clip) m.StopSFXbyName(*clip); })
+        .Method("StopSFXbyName",
+                [](M& m, const std::optional<std::string>& clip) {
+                    if (clip) m.StopSFXbyName(*clip);
+                })
         .Method("StopAll", &M::StopAll)
         .WriteProperty("MuteBGM", [](M& m, bool mute) { m.MuteBGM(mute); })
         .WriteProperty("MuteSFX", [](M& m, bool mute) { m.MuteSFX(mute); })
@@ -46,10 +49,11 @@ void RegisterEngineAudio(binding::LuaEnv& env) {
         // For scripts outside a launch chain (gameshell exec), which have no bundles to load
         // clips from: the bytes of a WAV, FLAC or Ogg file, decoded under the same limits as a
         // bundle's clips (a clip that does not decode is silent, the reason logged).
-        .StaticMethod("FromBytes",
-                      [](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-                          return OwnedByLua<C>{engine::AudioDecoder::MakeClip(name, bytes, engine::AudioDecodeLimits::Current())};
-                      })
+        .StaticMethod(
+            "FromBytes",
+            [](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+                return OwnedByLua<C>{engine::AudioDecoder::MakeClip(name, bytes, engine::AudioDecodeLimits::Current())};
+            })
         .Property("name", [](C& c) { return c.GetName(); })
         .Property("length", [](C& c) { return c.length(); })
         .Property("samples", [](C& c) { return c.samples(); })
@@ -58,7 +62,8 @@ void RegisterEngineAudio(binding::LuaEnv& env) {
     using S = engine::AudioSource;
     binding::Class<S>(env, "Engine.AudioSource")
         .Base<engine::Component>()
-        .Property("clip", [](S& s) { return s.clip(); }, [](S& s, C* clip) { s.SetClip(clip); })
+        .Property(
+            "clip", [](S& s) { return s.clip(); }, [](S& s, C* clip) { s.SetClip(clip); })
         .Property("volume", &S::volume, &S::SetVolume)
         .Property("loop", &S::loop, &S::SetLoop)
         .Property("mute", &S::mute, &S::SetMute)
@@ -75,8 +80,10 @@ void RegisterEngineAudio(binding::LuaEnv& env) {
     using L = engine::AudioListener;
     binding::Class<L>(env, "Engine.AudioListener")
         .Base<engine::Component>()
-        .StaticProperty("volume", [] { return L::volume(); }, [](float v) { L::SetVolume(v); })
-        .StaticProperty("pause", [] { return L::pause(); }, [](bool p) { L::SetPause(p); });
+        .StaticProperty(
+            "volume", [] { return L::volume(); }, [](float v) { L::SetVolume(v); })
+        .StaticProperty(
+            "pause", [] { return L::pause(); }, [](bool p) { L::SetPause(p); });
 }
 
 }  // namespace

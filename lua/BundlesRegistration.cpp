@@ -71,7 +71,8 @@ binding::Candidate MapAssetPathCandidate() {
     binding::Candidate c = binding::MakeMethodCandidate<T>([](T&, const std::string&) {});
     c.invoke = [](lua_State* L) {
         T* self = binding::Convert<T*>::Get(L, 1);
-        if (!self) throw binding::ConversionError("bad self (a " + binding::TypeTable::DisplayName(typeid(T)) + " expected)");
+        if (!self)
+            throw binding::ConversionError("bad self (a " + binding::TypeTable::DisplayName(typeid(T)) + " expected)");
         const std::string path = binding::Convert<std::string>::Get(L, 2);
         std::string assetbundleName;
         std::string assetName;
@@ -108,12 +109,14 @@ void RegisterAssetBundleManager(binding::LuaEnv& env) {
         .Method("RequestAssetFileAsync", &M::RequestAssetFileAsync,
                 [](M& m, const std::string& path) { return m.RequestAssetFileAsync(path); })
         .Method("RequestAssetBundleAsync", &M::RequestAssetBundleAsync)
-        .Method("UnloadUnusedAssetBundle", &M::UnloadUnusedAssetBundle,
-                [](M& m, const std::string& name, bool all) { return m.UnloadUnusedAssetBundle(name, all); },
-                [](M& m, const std::string& name) { return m.UnloadUnusedAssetBundle(name); })
-        .Method("UnloadAllUnusedResidentAssetBundles", &M::UnloadAllUnusedResidentAssetBundles,
-                [](M& m, bool all) { return m.UnloadAllUnusedResidentAssetBundles(all); },
-                [](M& m) { return m.UnloadAllUnusedResidentAssetBundles(); })
+        .Method(
+            "UnloadUnusedAssetBundle", &M::UnloadUnusedAssetBundle,
+            [](M& m, const std::string& name, bool all) { return m.UnloadUnusedAssetBundle(name, all); },
+            [](M& m, const std::string& name) { return m.UnloadUnusedAssetBundle(name); })
+        .Method(
+            "UnloadAllUnusedResidentAssetBundles", &M::UnloadAllUnusedResidentAssetBundles,
+            [](M& m, bool all) { return m.UnloadAllUnusedResidentAssetBundles(all); },
+            [](M& m) { return m.UnloadAllUnusedResidentAssetBundles(); })
         .Method("LoadAssetAsync", &M::LoadAssetAsync,
                 [](M& m, const std::string& path) { return m.LoadAssetAsync(path); })
         .Property("ManifestBundleName", [](M&) { return std::string(M::ManifestBundleName); })
@@ -152,7 +155,8 @@ void RegisterAssetBundleAsyncLoader(binding::LuaEnv& env) {
 void RegisterAssetAsyncLoader(binding::LuaEnv& env) {
     using L = AssetAsyncLoader;
     using InitCached = void (L::*)(const std::string&, const std::shared_ptr<engine::Object>&);
-    using InitWaiting = void (L::*)(const std::string&, const std::shared_ptr<AssetBundleAsyncLoader>&, const std::string&);
+    using InitWaiting =
+        void (L::*)(const std::string&, const std::shared_ptr<AssetBundleAsyncLoader>&, const std::string&);
     binding::Class<L> cls(env, "AssetBundles.AssetAsyncLoader");
     cls.Base<BaseAssetAsyncLoader>()
         .StaticMethod("Get", &L::Get)

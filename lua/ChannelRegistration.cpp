@@ -45,9 +45,9 @@ void RegisterChannelClasses(binding::LuaEnv& env) {
         .Method("GetChannelId", &M::GetChannelId)
         .Method("GetSdkChannelId", &M::GetSdkChannelId)
         .Method("GetAnnounceURL", &M::GetAnnounceURL)
-        .Method("GetStartUpURL", &M::GetStartUpURL,
-                [](M& m, double status) { return m.GetStartUpURL(StatusText(status)); },
-                [](M& m, bool status) { return m.GetStartUpURL(status ? "True" : "False"); })
+        .Method(
+            "GetStartUpURL", &M::GetStartUpURL, [](M& m, double status) { return m.GetStartUpURL(StatusText(status)); },
+            [](M& m, bool status) { return m.GetStartUpURL(status ? "True" : "False"); })
         .Method("GetIosStatusURL", &M::GetIosStatusURL)
         .Method("InitSDK", &M::InitSDK)
         .Method("OnLogin", &M::OnLogin)

@@ -33,7 +33,8 @@ void Delegate::CallFromLua(lua_State* L, int first, int count) const {
     lua_pushcfunction(L, binding::MessageHandler);
     const int handler = lua_gettop(L);
     if (!lua_->PushLocked(L)) {
-        throw binding::LuaError(lua_->IsAlive() ? binding::LuaFunction::ForeignText() : binding::LuaFunction::DisposedText());
+        throw binding::LuaError(lua_->IsAlive() ? binding::LuaFunction::ForeignText()
+                                                : binding::LuaFunction::DisposedText());
     }
     for (int i = 0; i < count; ++i) lua_pushvalue(L, first + i);
     if (lua_pcall(L, count, 0, handler) != LUA_OK) throw binding::LuaError(binding::ErrorText(L, -1));

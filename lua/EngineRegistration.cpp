@@ -42,18 +42,23 @@ void RegisterTransform(binding::LuaEnv& env) {
     using engine::Transform;
     binding::Class<Transform>(env, "Engine.Transform")
         .Base<engine::Component>()
-        .Property("localPosition", [](Transform& t) { return ToLua(t.localPosition()); },
-                  [](Transform& t, const Vec3& v) { t.SetLocalPosition(FromLua(v)); })
-        .Property("position", [](Transform& t) { return ToLua(t.position()); },
-                  [](Transform& t, const Vec3& v) { t.SetPosition(FromLua(v)); })
-        .Property("localScale", [](Transform& t) { return ToLua(t.localScale()); },
-                  [](Transform& t, const Vec3& v) { t.SetLocalScale(FromLua(v)); })
-        .Property("localEulerAngles", [](Transform& t) { return ToLua(t.localEulerAngles()); },
-                  [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(FromLua(v)); })
+        .Property(
+            "localPosition", [](Transform& t) { return ToLua(t.localPosition()); },
+            [](Transform& t, const Vec3& v) { t.SetLocalPosition(FromLua(v)); })
+        .Property(
+            "position", [](Transform& t) { return ToLua(t.position()); },
+            [](Transform& t, const Vec3& v) { t.SetPosition(FromLua(v)); })
+        .Property(
+            "localScale", [](Transform& t) { return ToLua(t.localScale()); },
+            [](Transform& t, const Vec3& v) { t.SetLocalScale(FromLua(v)); })
+        .Property(
+            "localEulerAngles", [](Transform& t) { return ToLua(t.localEulerAngles()); },
+            [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(FromLua(v)); })
         .Property("parent", [](Transform& t) { return t.parent(); })
         .Property("childCount", [](Transform& t) { return static_cast<int>(t.childCount()); })
         // A negative index is out of range like any other, not a huge one.
-        .Method("GetChild", [](Transform& t, int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
+        .Method("GetChild", [](Transform& t,
+                               int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
         .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
         .Method("SetParent", [](Transform& t, Transform* parent) { return t.SetParent(parent); })
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
@@ -66,14 +71,18 @@ void RegisterTransform(binding::LuaEnv& env) {
 void RegisterApplicationServices(binding::LuaEnv& env) {
     using P = engine::PlayerPrefs;
     binding::Class<PlayerPrefsFacade>(env, "Engine.PlayerPrefs")
-        .StaticMethod("GetInt", [](const std::string& key, int fallback) { return P::GetInt(key, fallback); },
-                      [](const std::string& key) { return P::GetInt(key); })
+        .StaticMethod(
+            "GetInt", [](const std::string& key, int fallback) { return P::GetInt(key, fallback); },
+            [](const std::string& key) { return P::GetInt(key); })
         .StaticMethod("SetInt", &P::SetInt)
-        .StaticMethod("GetFloat", [](const std::string& key, float fallback) { return P::GetFloat(key, fallback); },
-                      [](const std::string& key) { return P::GetFloat(key); })
+        .StaticMethod(
+            "GetFloat", [](const std::string& key, float fallback) { return P::GetFloat(key, fallback); },
+            [](const std::string& key) { return P::GetFloat(key); })
         .StaticMethod("SetFloat", &P::SetFloat)
-        .StaticMethod("GetString", [](const std::string& key, const std::string& fallback) { return P::GetString(key, fallback); },
-                      [](const std::string& key) { return P::GetString(key); })
+        .StaticMethod(
+            "GetString",
+            [](const std::string& key, const std::string& fallback) { return P::GetString(key, fallback); },
+            [](const std::string& key) { return P::GetString(key); })
         .StaticMethod("SetString", &P::SetString)
         .StaticMethod("HasKey", &P::HasKey)
         .StaticMethod("DeleteKey", &P::DeleteKey)
@@ -97,15 +106,19 @@ void RegisterObjectBase(binding::LuaEnv& env) {
     using engine::GameObject;
     using engine::Object;
     binding::Class<ObjectFacade>(env, "Engine.Object")
-        .StaticMethod("Destroy", [](GameObject* o) { Object::Destroy(o); }, [](Component* c) { Object::Destroy(c); },
-                      [](GameObject* o, float delay) { Object::Destroy(o, delay); },
-                      [](Component* c, float delay) { Object::Destroy(c, delay); })
-        .StaticMethod("DestroyImmediate", [](GameObject* o) { Object::DestroyImmediate(o); },
-                      [](Component* c) { Object::DestroyImmediate(c); })
-        .StaticMethod("DontDestroyOnLoad", [](GameObject* o) { Object::DontDestroyOnLoad(o); },
-                      [](Component* c) { Object::DontDestroyOnLoad(c); })
-        .StaticMethod("Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
-                      [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
+        .StaticMethod(
+            "Destroy", [](GameObject* o) { Object::Destroy(o); }, [](Component* c) { Object::Destroy(c); },
+            [](GameObject* o, float delay) { Object::Destroy(o, delay); },
+            [](Component* c, float delay) { Object::Destroy(c, delay); })
+        .StaticMethod(
+            "DestroyImmediate", [](GameObject* o) { Object::DestroyImmediate(o); },
+            [](Component* c) { Object::DestroyImmediate(c); })
+        .StaticMethod(
+            "DontDestroyOnLoad", [](GameObject* o) { Object::DontDestroyOnLoad(o); },
+            [](Component* c) { Object::DontDestroyOnLoad(c); })
+        .StaticMethod(
+            "Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
+            [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
 }
 
 }  // namespace
@@ -116,9 +129,10 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
     RegisterApplicationServices(env);
     binding::Class<EngineFacade>(env, "Engine.Engine")
         .StaticMethod("Step", [](double dt) { engine::Engine::Step(dt); })
-        .StaticMethod("StepFrames", [](int count, double dt) {
-            for (int i = 0; i < count; ++i) engine::Engine::Step(dt);
-        })
+        .StaticMethod("StepFrames",
+                      [](int count, double dt) {
+                          for (int i = 0; i < count; ++i) engine::Engine::Step(dt);
+                      })
         .StaticMethod("Quit", [] { engine::Engine::Quit(); })
         .StaticMethod("IsQuitRequested", [] { return engine::Engine::IsQuitRequested(); });
     binding::Class<TimeFacade>(env, "Engine.Time")
@@ -127,8 +141,9 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("time", [] { return engine::Time::time(); })
         .StaticProperty("frameCount", [] { return engine::Time::frameCount(); })
         .StaticProperty("realtimeSinceStartup", [] { return engine::Time::realtimeSinceStartup(); })
-        .StaticProperty("timeScale", [] { return engine::Time::timeScale(); },
-                        [](double scale) { engine::Time::SetTimeScale(scale); });
+        .StaticProperty(
+            "timeScale", [] { return engine::Time::timeScale(); },
+            [](double scale) { engine::Time::SetTimeScale(scale); });
     binding::Class<DebugFacade>(env, "Engine.Debug")
         .StaticMethod("Log", [](const std::string& text) { engine::Debug::Log(text); })
         .StaticMethod("LogWarning", [](const std::string& text) { engine::Debug::LogWarning(text); })
@@ -144,10 +159,12 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("platform", [] { return engine::Application::platform(); })
         .StaticProperty("isMobilePlatform", [] { return engine::Application::isMobilePlatform(); })
         // The language by its name ("English", "ChineseSimplified", ...), as the language tables key it.
-        .StaticProperty("systemLanguage", [] { return std::string(engine::SystemLanguageName(engine::Application::systemLanguage())); })
+        .StaticProperty("systemLanguage",
+                        [] { return std::string(engine::SystemLanguageName(engine::Application::systemLanguage())); })
         .StaticProperty("internetReachability", [] { return engine::Application::internetReachability(); })
-        .StaticProperty("targetFrameRate", [] { return engine::Application::targetFrameRate(); },
-                        [](int rate) { engine::Application::SetTargetFrameRate(rate); });
+        .StaticProperty(
+            "targetFrameRate", [] { return engine::Application::targetFrameRate(); },
+            [](int rate) { engine::Application::SetTargetFrameRate(rate); });
     binding::Class<engine::GameObject>(env, "Engine.GameObject")
         .StaticMethod("Find", [](const std::string& path) { return engine::GameObject::Find(path); })
         .StaticMethod("Create", [](const std::string& name) { return engine::GameObject::Create(name); })
@@ -158,9 +175,10 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
         .Method("GetComponent", [](engine::GameObject& go, const std::string& type) { return go.GetComponent(type); })
         .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })
-        .Method("AddMissingComponent", [](engine::GameObject* go, const binding::TypeRef& type) {
-            return XLuaHelper::AddMissingComponent(go, type);
-        })
+        .Method("AddMissingComponent",
+                [](engine::GameObject* go, const binding::TypeRef& type) {
+                    return XLuaHelper::AddMissingComponent(go, type);
+                })
         // A live copy of a template loaded from a bundle (an asset loader's `asset`), at the root
         // of the active scene; nil when the value is no template.
         .StaticMethod("Instantiate", [](const std::shared_ptr<engine::Object>& asset) -> engine::GameObject* {
@@ -173,8 +191,9 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         });
     binding::Class<engine::Component>(env, "Engine.Component")
         .Property("gameObject", [](engine::Component& c) { return c.gameObject(); })
-        .Property("enabled", [](engine::Component& c) { return c.enabled(); },
-                  [](engine::Component& c, bool enabled) { c.SetEnabled(enabled); });
+        .Property(
+            "enabled", [](engine::Component& c) { return c.enabled(); },
+            [](engine::Component& c, bool enabled) { c.SetEnabled(enabled); });
     binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
         .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
         .Property("text", [](engine::TextAsset& t) { return t.text(); })
@@ -200,11 +219,16 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
     // The mouse as the frame loop reads it; a script injects a press and a release as a player
     // would, and the event system turns them into pointer events in the next frames.
     binding::Class<InputFacade>(env, "Engine.Input")
-        .StaticProperty("mousePosition", [] {
-            const engine::Vector2 p = engine::Input::mousePosition();
-            return std::array<float, 2>{p.x, p.y};
-        })
+        .StaticProperty("mousePosition",
+                        [] {
+                            const engine::Vector2 p = engine::Input::mousePosition();
+                            return std::array<float, 2>{p.x, p.y};
+                        })
         .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
-        .StaticMethod("InjectMousePosition", [](float x, float y) { engine::Input::InjectMousePosition({x, y}); })
-        .StaticMethod("InjectMouseButton", [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
+        .StaticMethod("InjectMousePosition",
+                      [](float x, float y) {
+                          engine::Input::InjectMousePosition({x, y});
+                      })
+        .StaticMethod("InjectMouseButton",
+                      [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
 }

@@ -33,7 +33,8 @@ void AddStaticFunctions(binding::LuaEnv& env, const char* fullName, std::initial
 bool PushCustomLoaderResults(lua_State* L, std::string filepath) {
     try {
         const std::optional<std::string> bytes = XLuaManager::CustomLoader(filepath);
-        if (bytes) lua_pushlstring(L, bytes->data(), bytes->size()); else lua_pushnil(L);
+        if (bytes) lua_pushlstring(L, bytes->data(), bytes->size());
+        else lua_pushnil(L);
         lua_pushlstring(L, filepath.data(), filepath.size());
         return true;
     } catch (const std::exception& e) {
@@ -46,7 +47,8 @@ bool PushCustomLoaderResults(lua_State* L, std::string filepath) {
 // the name is an in-out parameter, so it comes back as the second result.
 int CustomLoaderFromLua(lua_State* L) {
     if (lua_type(L, 1) != LUA_TSTRING) {
-        return luaL_error(L, "XLuaManager.CustomLoader: bad argument #1 (string expected, got %s)", luaL_typename(L, 1));
+        return luaL_error(L, "XLuaManager.CustomLoader: bad argument #1 (string expected, got %s)",
+                          luaL_typename(L, 1));
     }
     std::size_t len = 0;
     const char* name = lua_tolstring(L, 1, &len);

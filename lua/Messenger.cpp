@@ -50,8 +50,9 @@ void Messenger::DropInert(const std::string& eventType) {
     if (it == eventTable.end()) return;
     const auto dropped = std::erase_if(it->second.handlers, [](const auto& h) { return h->IsInert(); });
     if (dropped == 0) return;
-    engine::Debug::LogWarning(Logger::Format("Messenger: {0} listener(s) of \"{1}\" dropped: their Lua environment was disposed",
-                                             std::to_string(dropped), eventType));
+    engine::Debug::LogWarning(
+        Logger::Format("Messenger: {0} listener(s) of \"{1}\" dropped: their Lua environment was disposed",
+                       std::to_string(dropped), eventType));
     OnListenerRemoved(eventType);
 }
 
@@ -82,10 +83,11 @@ void Messenger::OnListenerAdding(const std::string& eventType, const lua_host::L
     EnsureHelper();
     Listener& entry = eventTable[eventType];
     if (entry.type && !entry.handlers.empty() && !(*entry.type == listenerType)) {
-        throw ListenerException(Logger::Format(
-            "Attempting to add listener with inconsistent signature for event type {0}. Current listeners have type {1} "
-            "and listener being added has type {2}",
-            eventType, entry.type->Name(), listenerType.Name()));
+        throw ListenerException(
+            Logger::Format("Attempting to add listener with inconsistent signature for event type {0}. Current "
+                           "listeners have type {1} "
+                           "and listener being added has type {2}",
+                           eventType, entry.type->Name(), listenerType.Name()));
     }
 }
 

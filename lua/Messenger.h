@@ -40,7 +40,8 @@ public:
 
     // Typed forms for C++ listeners; the returned delegate removes the listener again.
     template <class... A>
-    static std::shared_ptr<lua_host::Delegate> AddListener(const std::string& eventType, binding::Callback<A...> handler) {
+    static std::shared_ptr<lua_host::Delegate> AddListener(const std::string& eventType,
+                                                           binding::Callback<A...> handler) {
         auto d = lua_host::Delegate::Of<A...>(std::move(handler));
         AddListener(eventType, d);
         return d;

@@ -80,7 +80,8 @@ struct LuaBinaryReader : BufferPart<BinaryReader> {};
 // The stream buffer at `idx` with its owner when the handle shares one.
 std::pair<StreamBuffer*, std::shared_ptr<StreamBuffer>> BufferArg(lua_State* L, int idx) {
     StreamBuffer* buffer = binding::Convert<StreamBuffer*>::Get(L, idx);
-    if (!buffer) throw binding::ConversionError("bad self (CustomDataStruct.StreamBuffer expected, got nil; call it with ':')");
+    if (!buffer)
+        throw binding::ConversionError("bad self (CustomDataStruct.StreamBuffer expected, got nil; call it with ':')");
     std::shared_ptr<StreamBuffer> owner;
     if (binding::ObjectHandle* h = binding::ToHandle(L, idx); h && h->strong) {
         owner = std::shared_ptr<StreamBuffer>(h->strong, buffer);
@@ -177,15 +178,21 @@ void AddWrites(C& cls) {
     def("WriteULong", [](W& w, std::uint64_t v) { E::WriteULong(w.Get(), v); });
     def("WriteFloat", [](W& w, float v) { E::WriteFloat(w.Get(), v); });
     def("WriteDouble", [](W& w, double v) { E::WriteDouble(w.Get(), v); });
-    def("WriteChar", [](W& w, const std::string& c) { E::WriteChar(w.Get(), SingleChar(c)); },
+    def(
+        "WriteChar", [](W& w, const std::string& c) { E::WriteChar(w.Get(), SingleChar(c)); },
         [](W& w, std::uint32_t c) { E::WriteChar(w.Get(), static_cast<char32_t>(c)); });
-    def("WriteChars", [](W& w, const std::string& s) { E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s)); },
+    def(
+        "WriteChars",
+        [](W& w, const std::string& s) { E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s)); },
         [](W& w, const std::vector<std::uint32_t>& s) { E::WriteChars(w.Get(), CodePoints(s)); },
-        [](W& w, const std::string& s, int index, int count) { E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s), index, count); },
+        [](W& w, const std::string& s, int index, int count) {
+            E::WriteChars(w.Get(), CustomDataStruct::Utf8::DecodeString(s), index, count);
+        },
         [](W& w, const std::vector<std::uint32_t>& s, int index, int count) {
             E::WriteChars(w.Get(), CodePoints(s), index, count);
         });
-    def("WriteBuffer", [](W& w, const ByteArray& bytes) { E::WriteBuffer(w.Get(), bytes); },
+    def(
+        "WriteBuffer", [](W& w, const ByteArray& bytes) { E::WriteBuffer(w.Get(), bytes); },
         [](W& w, const ByteArray& bytes, int index, int count) { E::WriteBuffer(w.Get(), bytes, index, count); });
     def("WriteString", [](W& w, const std::string& s) { E::WriteString(w.Get(), s); });
 }
@@ -204,11 +211,12 @@ std::shared_ptr<LuaMemoryStream> StreamOf(const BufferPart<P>& part) {
 void RegisterStreams(binding::LuaEnv& env) {
     using S = LuaMemoryStream;
     binding::Class<S>(env, "System.IO.MemoryStream")
-        .Property("Position", [](S& s) { return s.Get().Position(); },
-                  [](S& s, std::int64_t offset) {
-                      if (offset < 0) throw std::out_of_range("Position: a negative position");
-                      s.Get().SetPosition(offset);
-                  })
+        .Property(
+            "Position", [](S& s) { return s.Get().Position(); },
+            [](S& s, std::int64_t offset) {
+                if (offset < 0) throw std::out_of_range("Position: a negative position");
+                s.Get().SetPosition(offset);
+            })
         .Property("Length", [](S& s) { return s.Get().Length(); });
 
     binding::Class<LuaBinaryWriter> writer(env, "System.IO.BinaryWriter");
@@ -235,15 +243,17 @@ void RegisterStreams(binding::LuaEnv& env) {
         .Method("ReadDouble", [](R& r) { return r.Get().ReadDouble(); })
         .Method("ReadDecimal", [](R& r) { return r.Get().ReadDecimal().ToDouble(); })
         .Method("ReadChar", [](R& r) { return static_cast<std::uint32_t>(r.Get().ReadChar()); })
-        .Method("ReadChars", [](R& r, int count) {
-            if (count < 0) throw std::out_of_range("ReadChars: a negative count");
-            return CustomDataStruct::Utf8::EncodeString(r.Get().ReadChars(count));
-        })
+        .Method("ReadChars",
+                [](R& r, int count) {
+                    if (count < 0) throw std::out_of_range("ReadChars: a negative count");
+                    return CustomDataStruct::Utf8::EncodeString(r.Get().ReadChars(count));
+                })
         .Method("ReadString", [](R& r) { return r.Get().ReadString(); })
-        .Method("ReadBytes", [](R& r, int count) {
-            if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
-            return r.Get().ReadBytes(count);
-        })
+        .Method("ReadBytes",
+                [](R& r, int count) {
+                    if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
+                    return r.Get().ReadBytes(count);
+                })
         .Property("BaseStream", [](R& r) { return StreamOf(r); });
 }
 
@@ -255,19 +265,23 @@ void RegisterStreamBuffer(binding::LuaEnv& env) {
         .RawProperty("binaryWriter", PartGetter<LuaBinaryWriter>(&B::get_binaryWriter));
     cls.Method("CopyFrom", &B::CopyFrom)
         // Lua strings cannot change in place: the copy answers the destination with the bytes in.
-        .Method("CopyTo", [](B& b, ByteArray dst, int srcOffset, int dstOffest, int length) {
-            b.CopyTo(dst, srcOffset, dstOffest, length);
-            return dst;
-        })
+        .Method("CopyTo",
+                [](B& b, ByteArray dst, int srcOffset, int dstOffest, int length) {
+                    b.CopyTo(dst, srcOffset, dstOffest, length);
+                    return dst;
+                })
         .Method("Position", &B::Position)
-        .Method("ToArray", [](B& b) { return b.ToArray(); }, [](B& b, int start, int length) { return b.ToArray(start, length); })
+        .Method(
+            "ToArray", [](B& b) { return b.ToArray(); },
+            [](B& b, int start, int length) { return b.ToArray(start, length); })
         .Method("GetBuffer", [](B& b) -> ByteArray { return b.GetBuffer(); })
         .Method("ClearBuffer", &B::ClearBuffer)
         .Method("ResetStream", &B::ResetStream)
-        .Method("SetPosition", [](B& b, std::int64_t offset) {
-            if (offset < 0) throw std::out_of_range("SetPosition: a negative position");
-            b.SetPosition(offset);
-        })
+        .Method("SetPosition",
+                [](B& b, std::int64_t offset) {
+                    if (offset < 0) throw std::out_of_range("SetPosition: a negative position");
+                    b.SetPosition(offset);
+                })
         .Method("Dispose", &B::Dispose)
         .Property("canWrite", &B::get_canWrite)
         .Property("canRead", &B::get_canRead)
@@ -280,19 +294,21 @@ void RegisterStreamBufferPool(binding::LuaEnv& env) {
     binding::Class<P>(env, "CustomDataStruct.StreamBufferPool")
         .StaticMethod("GetStream", &P::GetStream)
         .StaticMethod("RecycleStream", &P::RecycleStream)
-        .StaticMethod("GetBuffer", [](int expectedSize) { return P::GetBuffer(expectedSize); },
-                      [](const Stream& stream) {
-                          if (!stream) throw std::invalid_argument("streamBuffer is nil");
-                          return P::GetBuffer(stream);
-                      },
-                      [](const Stream& stream, int start, int length) {
-                          if (!stream) throw std::invalid_argument("streamBuffer is nil");
-                          return P::GetBuffer(stream, start, length);
+        .StaticMethod(
+            "GetBuffer", [](int expectedSize) { return P::GetBuffer(expectedSize); },
+            [](const Stream& stream) {
+                if (!stream) throw std::invalid_argument("streamBuffer is nil");
+                return P::GetBuffer(stream);
+            },
+            [](const Stream& stream, int start, int length) {
+                if (!stream) throw std::invalid_argument("streamBuffer is nil");
+                return P::GetBuffer(stream, start, length);
+            })
+        .StaticMethod("DeepCopy",
+                      [](std::optional<ByteArray> bytes) -> std::optional<ByteArray> {
+                          if (!bytes) return std::nullopt;
+                          return P::DeepCopy(*bytes);
                       })
-        .StaticMethod("DeepCopy", [](std::optional<ByteArray> bytes) -> std::optional<ByteArray> {
-            if (!bytes) return std::nullopt;
-            return P::DeepCopy(*bytes);
-        })
         .StaticMethod("RecycleBuffer", [](std::optional<ByteArray> buffer) {
             if (buffer) P::RecycleBuffer(std::move(*buffer));
         });

@@ -42,14 +42,20 @@ std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Mat
 void RegisterMaterials(binding::LuaEnv& env) {
     using engine::Material;
     binding::Class<Material>(env, "Engine.Material")
-        .StaticMethod("New", [](const std::string& name) { return OwnedByLua<Material>{std::make_shared<Material>(name)}; })
+        .StaticMethod("New",
+                      [](const std::string& name) { return OwnedByLua<Material>{std::make_shared<Material>(name)}; })
         .Property("name", [](Material& m) { return m.GetName(); })
-        .Property("renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
-        .Property("mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },
-                  [](Material& m, const Pair& p) { m.mainTextureScale = FromPair(p); })
-        .Property("mainTextureOffset", [](Material& m) { return ToPair(m.mainTextureOffset); },
-                  [](Material& m, const Pair& p) { m.mainTextureOffset = FromPair(p); })
-        .Property("color", [](Material& m) { return ToQuad(m.color); }, [](Material& m, const Quad& q) { m.color = FromQuad(q); })
+        .Property(
+            "renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
+        .Property(
+            "mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },
+            [](Material& m, const Pair& p) { m.mainTextureScale = FromPair(p); })
+        .Property(
+            "mainTextureOffset", [](Material& m) { return ToPair(m.mainTextureOffset); },
+            [](Material& m, const Pair& p) { m.mainTextureOffset = FromPair(p); })
+        .Property(
+            "color", [](Material& m) { return ToQuad(m.color); },
+            [](Material& m, const Quad& q) { m.color = FromQuad(q); })
         .Property("mainTextureName", [](Material& m) { return m.mainTextureName(); });
 }
 
@@ -59,18 +65,21 @@ void RegisterRenderers(binding::LuaEnv& env) {
         .Base<engine::Component>()
         .Property("material", [](Renderer& r) { return r.material(); })
         .Property("materials", [](Renderer& r) { return Raw(r.materials()); })
-        .Property("sharedMaterial", [](Renderer& r) { return r.sharedMaterial(); },
-                  [](Renderer& r, const std::shared_ptr<engine::Material>& m) { r.SetSharedMaterial(m); })
+        .Property(
+            "sharedMaterial", [](Renderer& r) { return r.sharedMaterial(); },
+            [](Renderer& r, const std::shared_ptr<engine::Material>& m) { r.SetSharedMaterial(m); })
         .Property("sharedMaterials", [](Renderer& r) { return Raw(r.sharedMaterials()); });
     binding::Class<engine::MeshRenderer>(env, "Engine.MeshRenderer").Base<Renderer>().Base<engine::Component>();
     binding::Class<engine::SpriteRenderer>(env, "Engine.SpriteRenderer")
         .Base<Renderer>()
         .Base<engine::Component>()
-        .Property("color", [](engine::SpriteRenderer& s) { return ToQuad(s.color); },
-                  [](engine::SpriteRenderer& s, const Quad& q) { s.color = FromQuad(q); });
+        .Property(
+            "color", [](engine::SpriteRenderer& s) { return ToQuad(s.color); },
+            [](engine::SpriteRenderer& s, const Quad& q) { s.color = FromQuad(q); });
     binding::Class<engine::MeshFilter>(env, "Engine.MeshFilter")
         .Base<engine::Component>()
-        .Property("meshName", [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
+        .Property("meshName",
+                  [](engine::MeshFilter& f) { return f.sharedMesh ? f.sharedMesh->GetName() : std::string(); });
 }
 
 // The event operations may be called from Lua with an event record. The press operations read
@@ -87,7 +96,9 @@ auto EventOp() {
 template <void (TouchDrag::*Op)(engine::PointerEventData&)>
 auto DragOp(const char* name) {
     return [name](TouchDrag& d, engine::PointerEventData* e) {
-        if (!e) throw binding::LuaError(std::string("TouchDrag.") + name + " needs an event record (the pointer it follows)");
+        if (!e)
+            throw binding::LuaError(std::string("TouchDrag.") + name +
+                                    " needs an event record (the pointer it follows)");
         (d.*Op)(*e);
     };
 }
@@ -118,10 +129,12 @@ void RegisterTouchComponents(binding::LuaEnv& env) {
         .Base<engine::Graphic>()
         .Base<engine::Component>()
         // nil is the null text of the base component: it clears the text (or the key).
-        .Property("text", [](LocalText& t) { return t.text(); },
-                  [](LocalText& t, const std::optional<std::string>& s) { t.SetText(s.value_or("")); })
-        .Property("m_LocalKey", [](LocalText& t) { return t.m_LocalKey; },
-                  [](LocalText& t, const std::optional<std::string>& key) { t.m_LocalKey = key.value_or(""); });
+        .Property(
+            "text", [](LocalText& t) { return t.text(); },
+            [](LocalText& t, const std::optional<std::string>& s) { t.SetText(s.value_or("")); })
+        .Property(
+            "m_LocalKey", [](LocalText& t) { return t.m_LocalKey; },
+            [](LocalText& t, const std::optional<std::string>& key) { t.m_LocalKey = key.value_or(""); });
 }
 
 }  // namespace

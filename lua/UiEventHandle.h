@@ -70,11 +70,14 @@ namespace binding {
 
 template <>
 struct Convert<lua_host::LuaListener> {
-    static void Push(lua_State* L, const lua_host::LuaListener& l) { Convert<std::shared_ptr<LuaFunction>>::Push(L, l.fn); }
+    static void Push(lua_State* L, const lua_host::LuaListener& l) {
+        Convert<std::shared_ptr<LuaFunction>>::Push(L, l.fn);
+    }
     static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
     static lua_host::LuaListener Get(lua_State* L, int idx) {
         if (!lua_isfunction(L, idx)) ThrowConversion(L, idx, "function");
-        return {reinterpret_cast<std::uintptr_t>(lua_topointer(L, idx)), Convert<std::shared_ptr<LuaFunction>>::Get(L, idx)};
+        return {reinterpret_cast<std::uintptr_t>(lua_topointer(L, idx)),
+                Convert<std::shared_ptr<LuaFunction>>::Get(L, idx)};
     }
 };
 

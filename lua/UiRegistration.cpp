@@ -70,18 +70,28 @@ void RegisterEventHandle(binding::LuaEnv& env, const char* name) {
 void RegisterEnums(binding::LuaEnv& env) {
     binding::Enum<RenderMode>(env, "Engine.RenderMode",
                               {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
-    binding::Enum<CanvasScaler::ScaleMode>(env, "Engine.UI.CanvasScaler.ScaleMode",
-                                           {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}});
+    binding::Enum<CanvasScaler::ScaleMode>(
+        env, "Engine.UI.CanvasScaler.ScaleMode",
+        {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}});
     binding::Enum<CanvasScaler::ScreenMatchMode>(env, "Engine.UI.CanvasScaler.ScreenMatchMode",
                                                  {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
     binding::Enum<TextAnchor>(env, "Engine.TextAnchor",
-                              {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                               {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+                              {{"UpperLeft", 0},
+                               {"UpperCenter", 1},
+                               {"UpperRight", 2},
+                               {"MiddleLeft", 3},
+                               {"MiddleCenter", 4},
+                               {"MiddleRight", 5},
+                               {"LowerLeft", 6},
+                               {"LowerCenter", 7},
+                               {"LowerRight", 8}});
     binding::Enum<HorizontalWrapMode>(env, "Engine.HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
     binding::Enum<VerticalWrapMode>(env, "Engine.VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
-    binding::Enum<Image::Type>(env, "Engine.UI.Image.Type", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
-    binding::Enum<Image::FillMethod>(env, "Engine.UI.Image.FillMethod",
-                                     {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+    binding::Enum<Image::Type>(env, "Engine.UI.Image.Type",
+                               {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
+    binding::Enum<Image::FillMethod>(
+        env, "Engine.UI.Image.FillMethod",
+        {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
     binding::Enum<Slider::Direction>(env, "Engine.UI.Slider.Direction",
                                      {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
     binding::Enum<Selectable::Transition>(env, "Engine.UI.Selectable.Transition", {{"None", 0}, {"ColorTint", 1}});
@@ -105,7 +115,10 @@ void RegisterCanvasClasses(binding::LuaEnv& env) {
         .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
         .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
         .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
-        .Method("SetReferenceResolution", [](CanvasScaler& s, float w, float h) { s.referenceResolution = {w, h}; })
+        .Method("SetReferenceResolution",
+                [](CanvasScaler& s, float w, float h) {
+                    s.referenceResolution = {w, h};
+                })
         .Method("GetReferenceResolution", [](CanvasScaler& s) {
             return std::array<float, 2>{s.referenceResolution.x, s.referenceResolution.y};
         });
@@ -135,8 +148,10 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("text", &Text::text, [](Text& t, const std::string& s) { t.SetText(s); })
         .Property("fontSize", &Text::fontSize, [](Text& t, int s) { t.SetFontSize(s); })
         .Property("alignment", &Text::alignment, [](Text& t, TextAnchor a) { t.SetAlignment(a); })
-        .Property("horizontalOverflow", &Text::horizontalOverflow, [](Text& t, HorizontalWrapMode m) { t.SetHorizontalOverflow(m); })
-        .Property("verticalOverflow", &Text::verticalOverflow, [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
+        .Property("horizontalOverflow", &Text::horizontalOverflow,
+                  [](Text& t, HorizontalWrapMode m) { t.SetHorizontalOverflow(m); })
+        .Property("verticalOverflow", &Text::verticalOverflow,
+                  [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
         .Property("preferredWidth", &Text::preferredWidth)
         .Property("preferredHeight", &Text::preferredHeight)
@@ -153,11 +168,12 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("fillMethod", &Image::fillMethod, [](Image& i, Image::FillMethod m) { i.SetFillMethod(m); })
         .Property("fillAmount", &Image::fillAmount, [](Image& i, float a) { i.SetFillAmount(a); })
         .Property("fillOrigin", &Image::fillOrigin, [](Image& i, int o) { i.SetFillOrigin(o); })
-        .Method("SetSprite", [](Image& i, const std::string& name) {
-            auto s = name.empty() ? nullptr : UIAssets::FindSprite(name);
-            i.SetSprite(s);
-            return s != nullptr;
-        })
+        .Method("SetSprite",
+                [](Image& i, const std::string& name) {
+                    auto s = name.empty() ? nullptr : UIAssets::FindSprite(name);
+                    i.SetSprite(s);
+                    return s != nullptr;
+                })
         .Method("SetNativeSize", &Image::SetNativeSize);
 }
 
@@ -168,12 +184,14 @@ void RegisterControlClasses(binding::LuaEnv& env) {
     binding::Class<Selectable>(env, "Engine.UI.Selectable")
         .Base<Component>()
         .Property("interactable", &Selectable::interactable, [](Selectable& s, bool v) { s.SetInteractable(v); })
-        .Property("transition", &Selectable::transition, [](Selectable& s, Selectable::Transition t) { s.SetTransition(t); })
+        .Property("transition", &Selectable::transition,
+                  [](Selectable& s, Selectable::Transition t) { s.SetTransition(t); })
         .Property("targetGraphic", &Selectable::targetGraphic, [](Selectable& s, Graphic* g) { s.SetTargetGraphic(g); })
         .Method("IsInteractable", &Selectable::IsInteractable);
     binding::Class<Button>(env, "Engine.UI.Button")
         .Base<Selectable>()
-        .Property("onClick", [](Button& b) { return std::make_shared<ClickHandle>(&b, &Button::onClick, "Button.onClick"); })
+        .Property("onClick",
+                  [](Button& b) { return std::make_shared<ClickHandle>(&b, &Button::onClick, "Button.onClick"); })
         .Method("Press", &Button::Press);
     binding::Class<Slider>(env, "Engine.UI.Slider")
         .Base<Selectable>()
@@ -186,7 +204,9 @@ void RegisterControlClasses(binding::LuaEnv& env) {
         .Property("fillRect", &Slider::fillRect, [](Slider& s, RectTransform* rt) { s.SetFillRect(rt); })
         .Property("handleRect", &Slider::handleRect, [](Slider& s, RectTransform* rt) { s.SetHandleRect(rt); })
         .Property("onValueChanged",
-                  [](Slider& s) { return std::make_shared<SliderHandle>(&s, &Slider::onValueChanged, "Slider.onValueChanged"); })
+                  [](Slider& s) {
+                      return std::make_shared<SliderHandle>(&s, &Slider::onValueChanged, "Slider.onValueChanged");
+                  })
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
     binding::Class<Toggle>(env, "Engine.UI.Toggle")
         .Base<Selectable>()
@@ -194,7 +214,9 @@ void RegisterControlClasses(binding::LuaEnv& env) {
         .Property("group", &Toggle::group, [](Toggle& t, ToggleGroup* g) { t.SetGroup(g); })
         .Property("graphic", &Toggle::graphic, [](Toggle& t, Graphic* g) { t.SetGraphic(g); })
         .Property("onValueChanged",
-                  [](Toggle& t) { return std::make_shared<ToggleHandle>(&t, &Toggle::onValueChanged, "Toggle.onValueChanged"); })
+                  [](Toggle& t) {
+                      return std::make_shared<ToggleHandle>(&t, &Toggle::onValueChanged, "Toggle.onValueChanged");
+                  })
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
     binding::Class<ToggleGroup>(env, "Engine.UI.ToggleGroup")
         .Base<Component>()
@@ -208,16 +230,21 @@ void RegisterControlClasses(binding::LuaEnv& env) {
 void RegisterLayoutClasses(binding::LuaEnv& env) {
     binding::Class<RectTransform>(env, "Engine.RectTransform")
         .Base<engine::Transform>()
-        .Property("anchorMin", [](RectTransform& r) { return ToPair(r.anchorMin()); },
-                  [](RectTransform& r, const Pair& p) { r.SetAnchorMin(ToVector(p)); })
-        .Property("anchorMax", [](RectTransform& r) { return ToPair(r.anchorMax()); },
-                  [](RectTransform& r, const Pair& p) { r.SetAnchorMax(ToVector(p)); })
-        .Property("pivot", [](RectTransform& r) { return ToPair(r.pivot()); },
-                  [](RectTransform& r, const Pair& p) { r.SetPivot(ToVector(p)); })
-        .Property("anchoredPosition", [](RectTransform& r) { return ToPair(r.anchoredPosition()); },
-                  [](RectTransform& r, const Pair& p) { r.SetAnchoredPosition(ToVector(p)); })
-        .Property("sizeDelta", [](RectTransform& r) { return ToPair(r.sizeDelta()); },
-                  [](RectTransform& r, const Pair& p) { r.SetSizeDelta(ToVector(p)); })
+        .Property(
+            "anchorMin", [](RectTransform& r) { return ToPair(r.anchorMin()); },
+            [](RectTransform& r, const Pair& p) { r.SetAnchorMin(ToVector(p)); })
+        .Property(
+            "anchorMax", [](RectTransform& r) { return ToPair(r.anchorMax()); },
+            [](RectTransform& r, const Pair& p) { r.SetAnchorMax(ToVector(p)); })
+        .Property(
+            "pivot", [](RectTransform& r) { return ToPair(r.pivot()); },
+            [](RectTransform& r, const Pair& p) { r.SetPivot(ToVector(p)); })
+        .Property(
+            "anchoredPosition", [](RectTransform& r) { return ToPair(r.anchoredPosition()); },
+            [](RectTransform& r, const Pair& p) { r.SetAnchoredPosition(ToVector(p)); })
+        .Property(
+            "sizeDelta", [](RectTransform& r) { return ToPair(r.sizeDelta()); },
+            [](RectTransform& r, const Pair& p) { r.SetSizeDelta(ToVector(p)); })
         .Method("StretchToFill", &RectTransform::StretchToFill)
         .Method("GetScreenRect", [](RectTransform& r) {
             UILayout::Update();
@@ -228,21 +255,35 @@ void RegisterLayoutClasses(binding::LuaEnv& env) {
             return std::array<float, 4>{a.x, a.y, b.x - a.x, b.y - a.y};
         });
     binding::Class<UIBuilder>(env, "Engine.UI.UIBuilder")
-        .StaticMethod("FromJson", [](const std::string& json) { return BuildFromJson(json, nullptr); },
-                      [](const std::string& json, GameObject* parent) { return BuildFromJson(json, parent); });
+        .StaticMethod(
+            "FromJson", [](const std::string& json) { return BuildFromJson(json, nullptr); },
+            [](const std::string& json, GameObject* parent) { return BuildFromJson(json, parent); });
 }
 
 void RegisterEventClasses(binding::LuaEnv& env) {
     binding::Class<PointerEventData>(env, "Engine.EventSystems.PointerEventData")
         .Constructor<>()
         .Field("pointerId", &PointerEventData::pointerId)
-        .Property("position", [](PointerEventData& d) { return std::array<float, 2>{d.position.x, d.position.y}; })
-        .Property("delta", [](PointerEventData& d) { return std::array<float, 2>{d.delta.x, d.delta.y}; })
-        .Property("pressPosition", [](PointerEventData& d) { return std::array<float, 2>{d.pressPosition.x, d.pressPosition.y}; })
-        .Method("SetPosition", [](PointerEventData& d, float x, float y) { d.position = {x, y}; })
+        .Property("position",
+                  [](PointerEventData& d) {
+                      return std::array<float, 2>{d.position.x, d.position.y};
+                  })
+        .Property("delta",
+                  [](PointerEventData& d) {
+                      return std::array<float, 2>{d.delta.x, d.delta.y};
+                  })
+        .Property("pressPosition",
+                  [](PointerEventData& d) {
+                      return std::array<float, 2>{d.pressPosition.x, d.pressPosition.y};
+                  })
+        .Method("SetPosition",
+                [](PointerEventData& d, float x, float y) {
+                    d.position = {x, y};
+                })
         .Property("pointerPress", [](PointerEventData& d) { return d.pointerPress; })
-        .Property("pointerDrag", [](PointerEventData& d) { return d.pointerDrag; },
-                  [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
+        .Property(
+            "pointerDrag", [](PointerEventData& d) { return d.pointerDrag; },
+            [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
         .Field("dragging", &PointerEventData::dragging)
@@ -251,11 +292,26 @@ void RegisterEventClasses(binding::LuaEnv& env) {
         .Base<Component>()
         .StaticProperty("current", [] { return EventSystem::current(); })
         .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
-        .Method("Click", [](EventSystem& s, float x, float y) { s.Click({x, y}); })
-        .Method("PointerDown", [](EventSystem& s, int id, float x, float y) { s.InjectPointer(id, PointerPhase::Down, {x, y}); })
-        .Method("PointerMove", [](EventSystem& s, int id, float x, float y) { s.InjectPointer(id, PointerPhase::Move, {x, y}); })
-        .Method("PointerUp", [](EventSystem& s, int id, float x, float y) { s.InjectPointer(id, PointerPhase::Up, {x, y}); })
-        .Method("ObjectUnder", [](EventSystem& s, float x, float y) { return s.ObjectUnder({x, y}); })
+        .Method("Click",
+                [](EventSystem& s, float x, float y) {
+                    s.Click({x, y});
+                })
+        .Method("PointerDown",
+                [](EventSystem& s, int id, float x, float y) {
+                    s.InjectPointer(id, PointerPhase::Down, {x, y});
+                })
+        .Method("PointerMove",
+                [](EventSystem& s, int id, float x, float y) {
+                    s.InjectPointer(id, PointerPhase::Move, {x, y});
+                })
+        .Method("PointerUp",
+                [](EventSystem& s, int id, float x, float y) {
+                    s.InjectPointer(id, PointerPhase::Up, {x, y});
+                })
+        .Method("ObjectUnder",
+                [](EventSystem& s, float x, float y) {
+                    return s.ObjectUnder({x, y});
+                })
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })

@@ -28,10 +28,15 @@ void RegisterGameUtility(binding::LuaEnv& env) {
         .StaticMethod("FormatToSysFilePath", &G::FormatToSysFilePath)
         .StaticMethod("FullPathToAssetPath", &G::FullPathToAssetPath)
         .StaticMethod("GetFileExtension", &G::GetFileExtension)
-        .StaticMethod("GetSpecifyFilesInFolder",
-                      [](const std::string& path, const Exts& exts, bool exclude) { return G::GetSpecifyFilesInFolder(path, exts, exclude); },
-                      [](const std::string& path, const std::string& pattern) { return G::GetSpecifyFilesInFolder(path, pattern); },
-                      [](const std::string& path, const Exts& exts) { return G::GetSpecifyFilesInFolder(path, exts, false); })
+        .StaticMethod(
+            "GetSpecifyFilesInFolder",
+            [](const std::string& path, const Exts& exts, bool exclude) {
+                return G::GetSpecifyFilesInFolder(path, exts, exclude);
+            },
+            [](const std::string& path, const std::string& pattern) {
+                return G::GetSpecifyFilesInFolder(path, pattern);
+            },
+            [](const std::string& path, const Exts& exts) { return G::GetSpecifyFilesInFolder(path, exts, false); })
         .StaticMethod("GetAllFilesInFolder", &G::GetAllFilesInFolder)
         .StaticMethod("GetAllDirsInFolder", &G::GetAllDirsInFolder)
         .StaticMethod("CheckFileAndCreateDirWhenNeeded", &G::CheckFileAndCreateDirWhenNeeded)
@@ -94,10 +99,12 @@ void RegisterHttpInfo(binding::LuaEnv& env) {
         .Constructor<>()
         .Field("url", &HttpInfo::url)
         .Field("type", &HttpInfo::type)
-        .Property("formData", [](HttpInfo& info) { return ToTable(info.formData); },
-                  [](HttpInfo& info, const LuaForm& table) { info.formData = ToFormData(table); })
-        .Property("byteData", [](HttpInfo& info) { return info.byteData; },
-                  [](HttpInfo& info, const LuaBytes& bytes) { info.byteData = bytes.value_or(std::vector<std::uint8_t>{}); })
+        .Property(
+            "formData", [](HttpInfo& info) { return ToTable(info.formData); },
+            [](HttpInfo& info, const LuaForm& table) { info.formData = ToFormData(table); })
+        .Property(
+            "byteData", [](HttpInfo& info) { return info.byteData; },
+            [](HttpInfo& info, const LuaBytes& bytes) { info.byteData = bytes.value_or(std::vector<std::uint8_t>{}); })
         .Field("timeOut", &HttpInfo::timeOut)
         .Field("callbackDel", &HttpInfo::callbackDel);
 }
@@ -108,23 +115,30 @@ void RegisterSimpleHttp(binding::LuaEnv& env) {
     using TimeOut = std::optional<float>;
     binding::Class<H>(env, "SimpleHttp")
         .Base<engine::Component>()
-        .StaticMethod("HttpGet", [](std::string url, const LuaForm& form, const LuaBytes& bytes, Callback callback, TimeOut timeOut) {
-            H::HttpGet(std::move(url), ToFormData(form), bytes.value_or(H::Bytes{}), std::move(callback),
-                       timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
-        })
-        .StaticMethod("HttpPost", [](std::string url, const LuaForm& form, const LuaBytes& bytes, Callback callback, TimeOut timeOut) {
-            H::HttpPost(std::move(url), ToFormData(form), bytes.value_or(H::Bytes{}), std::move(callback),
-                        timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
-        })
+        .StaticMethod(
+            "HttpGet",
+            [](std::string url, const LuaForm& form, const LuaBytes& bytes, Callback callback, TimeOut timeOut) {
+                H::HttpGet(std::move(url), ToFormData(form), bytes.value_or(H::Bytes{}), std::move(callback),
+                           timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
+            })
+        .StaticMethod(
+            "HttpPost",
+            [](std::string url, const LuaForm& form, const LuaBytes& bytes, Callback callback, TimeOut timeOut) {
+                H::HttpPost(std::move(url), ToFormData(form), bytes.value_or(H::Bytes{}), std::move(callback),
+                            timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
+            })
         // A form that is not a JSON object is the caller's mistake: a Lua error with the reason.
-        .StaticMethod("HttpPostForJson", [](std::string url, const std::optional<std::string>& json, const LuaBytes& bytes,
-                                            Callback callback, TimeOut timeOut) {
-            const std::string why = H::HttpPostForJson(std::move(url), json.value_or(std::string()), bytes.value_or(H::Bytes{}),
-                                                       std::move(callback), timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
-            if (!why.empty()) throw std::invalid_argument(why);
-        })
+        .StaticMethod("HttpPostForJson",
+                      [](std::string url, const std::optional<std::string>& json, const LuaBytes& bytes,
+                         Callback callback, TimeOut timeOut) {
+                          const std::string why = H::HttpPostForJson(std::move(url), json.value_or(std::string()),
+                                                                     bytes.value_or(H::Bytes{}), std::move(callback),
+                                                                     timeOut.value_or(HttpInfo::DEFAULT_TIME_OUT));
+                          if (!why.empty()) throw std::invalid_argument(why);
+                      })
         .Method("StartHttp", &H::StartHttp)
-        .Method("StarPostHttp", [](H& self, const std::string& url, const LuaForm& form) { self.StarPostHttp(url, ToFormData(form)); })
+        .Method("StarPostHttp",
+                [](H& self, const std::string& url, const LuaForm& form) { self.StarPostHttp(url, ToFormData(form)); })
         .StaticProperty("newInstance", [] { return H::newInstance(); });
 }
 

@@ -64,7 +64,8 @@ binding::TypeRef XLuaHelper::MakeGenericListType(const binding::TypeRef& itemTyp
     return Named("List<" + lua_host::TypeDisplayName(lua_host::ResolveBasicType(itemType)) + ">");
 }
 
-binding::TypeRef XLuaHelper::MakeGenericDictionaryType(const binding::TypeRef& keyType, const binding::TypeRef& valueType) {
+binding::TypeRef XLuaHelper::MakeGenericDictionaryType(const binding::TypeRef& keyType,
+                                                       const binding::TypeRef& valueType) {
     return Named("Dictionary<" + lua_host::TypeDisplayName(lua_host::ResolveBasicType(keyType)) + "," +
                  lua_host::TypeDisplayName(lua_host::ResolveBasicType(valueType)) + ">");
 }

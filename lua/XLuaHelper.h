@@ -20,7 +20,8 @@ class XLuaHelper {
 public:
     static engine::Component* AddMissingComponent(engine::GameObject* go, const binding::TypeRef& cmpType);
     static binding::TypeRef MakeGenericListType(const binding::TypeRef& itemType);
-    static binding::TypeRef MakeGenericDictionaryType(const binding::TypeRef& keyType, const binding::TypeRef& valueType);
+    static binding::TypeRef MakeGenericDictionaryType(const binding::TypeRef& keyType,
+                                                      const binding::TypeRef& valueType);
     static binding::TypeRef MakeGenericActionType(const std::optional<std::vector<binding::TypeRef>>& paramTypes);
     static binding::TypeRef MakeGenericCallbackType(const std::optional<std::vector<binding::TypeRef>>& paramTypes);
 

@@ -12,16 +12,15 @@
 #include "binding/LuaStack.h"
 #include "bundles/AssetBundleManager.h"
 #include "bundles/AssetBundleUtility.h"
-#include "channel/AndroidSDKListener.h"
 #include "bundles/BundleScriptSource.h"
+#include "channel/AndroidSDKListener.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "launch/Logger.h"
 #include "lua/LuaErrorParts.h"
 #include "lua/LuaUpdater.h"
-#include "lua/ShellRegistration.h"
 #include "lua/ShellModules.h"
-
+#include "lua/ShellRegistration.h"
 
 namespace {
 
@@ -62,10 +61,18 @@ void ConnectSdkListener(XLuaManager* host) {
                 LogLuaException(e.what());
             }
         },
-        [self] { if (XLuaManager* h = self.Get()) h->OnAccountChange(); },
-        [self] { if (XLuaManager* h = self.Get()) h->OnApplicationQuit(); },
-        [self] { if (XLuaManager* h = self.Get()) h->GameSelfExit(); },
-        [self](const std::string& msg) { if (XLuaManager* h = self.Get()) h->CustomCallBack(msg); },
+        [self] {
+            if (XLuaManager* h = self.Get()) h->OnAccountChange();
+        },
+        [self] {
+            if (XLuaManager* h = self.Get()) h->OnApplicationQuit();
+        },
+        [self] {
+            if (XLuaManager* h = self.Get()) h->GameSelfExit();
+        },
+        [self](const std::string& msg) {
+            if (XLuaManager* h = self.Get()) h->CustomCallBack(msg);
+        },
     });
 }
 
@@ -258,9 +265,7 @@ void XLuaManager::Update() {
 }
 
 void XLuaManager::DisposeRetired() {
-    std::erase_if(retiredEnvs_, [](const std::unique_ptr<binding::LuaEnv>& env) {
-        return env->Dispose();
-    });
+    std::erase_if(retiredEnvs_, [](const std::unique_ptr<binding::LuaEnv>& env) { return env->Dispose(); });
 }
 
 void XLuaManager::ForwardToGame(const char* call) {

@@ -25,32 +25,32 @@ class Scene;
 }
 class LuaUpdater;
 
-#define XLUA_MANAGER_HOOKS(OP, CTOR)      \
-    CTOR()                                \
-    OP(get_HasGameStart, 0)               \
-    OP(set_HasGameStart, 0)               \
-    OP(get_GetAssetbundleUpdater, 0)      \
-    OP(set_GetAssetbundleUpdater, 0)      \
-    OP(get_AssetbundleName, 0)            \
-    OP(set_AssetbundleName, 0)            \
-    OP(Init, 0)                           \
-    OP(InitLuaEnv, 0)                     \
-    OP(OnInit, 0)                         \
-    OP(GetLuaEnv, 0)                      \
-    OP(LoadScript, 0)                     \
-    OP(ReloadScript, 0)                   \
-    OP(SafeDoString, 0)                   \
-    OP(StartHotfix, 0)                    \
-    OP(StopHotfix, 0)                     \
-    OP(StartGame, 0)                      \
-    OP(Restart, 0)                        \
-    OP(CustomLoader, 0)                   \
-    OP(Update, 0)                         \
-    OP(OnSceneLoaded, 0)                  \
-    OP(OnApplicationQuit, 0)              \
-    OP(OnAccountChange, 0)                \
-    OP(GameSelfExit, 0)                   \
-    OP(CustomCallBack, 0)                 \
+#define XLUA_MANAGER_HOOKS(OP, CTOR) \
+    CTOR()                           \
+    OP(get_HasGameStart, 0)          \
+    OP(set_HasGameStart, 0)          \
+    OP(get_GetAssetbundleUpdater, 0) \
+    OP(set_GetAssetbundleUpdater, 0) \
+    OP(get_AssetbundleName, 0)       \
+    OP(set_AssetbundleName, 0)       \
+    OP(Init, 0)                      \
+    OP(InitLuaEnv, 0)                \
+    OP(OnInit, 0)                    \
+    OP(GetLuaEnv, 0)                 \
+    OP(LoadScript, 0)                \
+    OP(ReloadScript, 0)              \
+    OP(SafeDoString, 0)              \
+    OP(StartHotfix, 0)               \
+    OP(StopHotfix, 0)                \
+    OP(StartGame, 0)                 \
+    OP(Restart, 0)                   \
+    OP(CustomLoader, 0)              \
+    OP(Update, 0)                    \
+    OP(OnSceneLoaded, 0)             \
+    OP(OnApplicationQuit, 0)         \
+    OP(OnAccountChange, 0)           \
+    OP(GameSelfExit, 0)              \
+    OP(CustomCallBack, 0)            \
     OP(Dispose, 0)
 BINDING_HOOK_TABLE(XLuaManagerHooks, "XLuaManager", XLUA_MANAGER_HOOKS);
 

@@ -50,9 +50,11 @@ lua_Integer ToIntegral(lua_State* L, int idx) {
     if (lua_isinteger(L, idx)) {
         const lua_Integer i = lua_tointeger(L, idx);
         if constexpr (std::is_unsigned_v<I>) {
-            if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<I>::max()) throw std::overflow_error("Value was either too large or too small");
+            if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<I>::max())
+                throw std::overflow_error("Value was either too large or too small");
         } else {
-            if (i < std::numeric_limits<I>::min() || i > std::numeric_limits<I>::max()) throw std::overflow_error("Value was either too large or too small");
+            if (i < std::numeric_limits<I>::min() || i > std::numeric_limits<I>::max())
+                throw std::overflow_error("Value was either too large or too small");
         }
         return i;
     }
@@ -65,10 +67,12 @@ lua_Integer ToIntegral(lua_State* L, int idx) {
             errno = 0;
             const long long parsed = std::strtoll(s, &end, 10);
             while (end && (*end == ' ' || *end == '\t')) ++end;
-            if (end == s || *end != '\0' || errno == ERANGE) throw std::invalid_argument("Input string was not in a correct format.");
+            if (end == s || *end != '\0' || errno == ERANGE)
+                throw std::invalid_argument("Input string was not in a correct format.");
             v = static_cast<double>(parsed);
             if (parsed < static_cast<long long>(std::numeric_limits<I>::min()) ||
-                (parsed > 0 && static_cast<unsigned long long>(parsed) > static_cast<unsigned long long>(std::numeric_limits<I>::max()))) {
+                (parsed > 0 && static_cast<unsigned long long>(parsed) >
+                                   static_cast<unsigned long long>(std::numeric_limits<I>::max()))) {
                 throw std::overflow_error("Value was either too large or too small");
             }
             return static_cast<lua_Integer>(parsed);
@@ -99,13 +103,23 @@ lua_Number ToFloating(lua_State* L, int idx) {
 
 // Pushes the value at idx converted to the basic type `t`; throws when it does not convert.
 void PushConverted(lua_State* L, std::type_index t, int idx) {
-    using std::int16_t, std::int32_t, std::int64_t, std::int8_t, std::uint16_t, std::uint32_t, std::uint64_t, std::uint8_t;
+    using std::int16_t, std::int32_t, std::int64_t, std::int8_t, std::uint16_t, std::uint32_t, std::uint64_t,
+        std::uint8_t;
     if (t == typeid(std::string)) {
-        if (lua_isnil(L, idx)) { lua_pushnil(L); return; }
-        if (lua_type(L, idx) == LUA_TBOOLEAN) { lua_pushstring(L, lua_toboolean(L, idx) ? "True" : "False"); return; }
+        if (lua_isnil(L, idx)) {
+            lua_pushnil(L);
+            return;
+        }
+        if (lua_type(L, idx) == LUA_TBOOLEAN) {
+            lua_pushstring(L, lua_toboolean(L, idx) ? "True" : "False");
+            return;
+        }
         if (lua_type(L, idx) == LUA_TNUMBER && !lua_isinteger(L, idx)) {
             const double v = lua_tonumber(L, idx);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) { lua_pushfstring(L, "%I", static_cast<lua_Integer>(v)); return; }
+            if (v == std::floor(v) && std::fabs(v) < 1e15) {
+                lua_pushfstring(L, "%I", static_cast<lua_Integer>(v));
+                return;
+            }
         }
         size_t len = 0;
         const char* s = luaL_tolstring(L, idx, &len);
@@ -114,12 +128,21 @@ void PushConverted(lua_State* L, std::type_index t, int idx) {
     }
     if (lua_isnil(L, idx)) throw std::invalid_argument("Null object cannot be converted to a value type.");
     if (t == typeid(bool)) {
-        if (lua_type(L, idx) == LUA_TBOOLEAN) { lua_pushboolean(L, lua_toboolean(L, idx)); return; }
-        if (lua_type(L, idx) == LUA_TNUMBER) { lua_pushboolean(L, lua_tonumber(L, idx) != 0); return; }
+        if (lua_type(L, idx) == LUA_TBOOLEAN) {
+            lua_pushboolean(L, lua_toboolean(L, idx));
+            return;
+        }
+        if (lua_type(L, idx) == LUA_TNUMBER) {
+            lua_pushboolean(L, lua_tonumber(L, idx) != 0);
+            return;
+        }
         if (lua_type(L, idx) == LUA_TSTRING) {
             std::string s = lua_tostring(L, idx);
             for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (s == "true" || s == "false") { lua_pushboolean(L, s == "true"); return; }
+            if (s == "true" || s == "false") {
+                lua_pushboolean(L, s == "true");
+                return;
+            }
             throw std::invalid_argument("String was not recognized as a valid Boolean.");
         }
         throw std::invalid_argument("Invalid cast");
@@ -129,15 +152,42 @@ void PushConverted(lua_State* L, std::type_index t, int idx) {
         lua_pushnumber(L, t == typeid(float) ? static_cast<lua_Number>(static_cast<float>(v)) : v);
         return;
     }
-    if (t == typeid(char)) { lua_pushinteger(L, ToIntegral<std::uint16_t>(L, idx)); return; }
-    if (t == typeid(int8_t)) { lua_pushinteger(L, ToIntegral<int8_t>(L, idx)); return; }
-    if (t == typeid(uint8_t)) { lua_pushinteger(L, ToIntegral<uint8_t>(L, idx)); return; }
-    if (t == typeid(int16_t)) { lua_pushinteger(L, ToIntegral<int16_t>(L, idx)); return; }
-    if (t == typeid(uint16_t)) { lua_pushinteger(L, ToIntegral<uint16_t>(L, idx)); return; }
-    if (t == typeid(int32_t)) { lua_pushinteger(L, ToIntegral<int32_t>(L, idx)); return; }
-    if (t == typeid(uint32_t)) { lua_pushinteger(L, ToIntegral<uint32_t>(L, idx)); return; }
-    if (t == typeid(int64_t) || t == typeid(long long)) { lua_pushinteger(L, ToIntegral<int64_t>(L, idx)); return; }
-    if (t == typeid(uint64_t) || t == typeid(unsigned long long)) { lua_pushinteger(L, ToIntegral<int64_t>(L, idx)); return; }
+    if (t == typeid(char)) {
+        lua_pushinteger(L, ToIntegral<std::uint16_t>(L, idx));
+        return;
+    }
+    if (t == typeid(int8_t)) {
+        lua_pushinteger(L, ToIntegral<int8_t>(L, idx));
+        return;
+    }
+    if (t == typeid(uint8_t)) {
+        lua_pushinteger(L, ToIntegral<uint8_t>(L, idx));
+        return;
+    }
+    if (t == typeid(int16_t)) {
+        lua_pushinteger(L, ToIntegral<int16_t>(L, idx));
+        return;
+    }
+    if (t == typeid(uint16_t)) {
+        lua_pushinteger(L, ToIntegral<uint16_t>(L, idx));
+        return;
+    }
+    if (t == typeid(int32_t)) {
+        lua_pushinteger(L, ToIntegral<int32_t>(L, idx));
+        return;
+    }
+    if (t == typeid(uint32_t)) {
+        lua_pushinteger(L, ToIntegral<uint32_t>(L, idx));
+        return;
+    }
+    if (t == typeid(int64_t) || t == typeid(long long)) {
+        lua_pushinteger(L, ToIntegral<int64_t>(L, idx));
+        return;
+    }
+    if (t == typeid(uint64_t) || t == typeid(unsigned long long)) {
+        lua_pushinteger(L, ToIntegral<int64_t>(L, idx));
+        return;
+    }
     throw std::invalid_argument("Invalid cast");
 }
 
@@ -240,13 +290,17 @@ int XLuaMessenger::Broadcast(lua_State* L) {
                     for (int i = 0; i < count; ++i) {
                         lua_pushvalue(L, 2 + i);
                         bool failed = false;
-                        if (CastValue(L, listener.type->args[static_cast<std::size_t>(i)], -1, &failed)) lua_replace(L, 2 + i);
+                        if (CastValue(L, listener.type->args[static_cast<std::size_t>(i)], -1, &failed))
+                            lua_replace(L, 2 + i);
                         else lua_pop(L, 1);
                         // A value the listener's type cannot take never reaches the listeners.
-                        if (failed) throw std::invalid_argument("argument " + std::to_string(i + 1) + " does not convert to the listener's type");
+                        if (failed)
+                            throw std::invalid_argument("argument " + std::to_string(i + 1) +
+                                                        " does not convert to the listener's type");
                     }
                 }
-                if (!listener.type || listener.handlers.empty()) throw std::invalid_argument("the event has no listener");
+                if (!listener.type || listener.handlers.empty())
+                    throw std::invalid_argument("the event has no listener");
                 for (const auto& h : listener.handlers) h->CallFromLua(L, 2, count);
                 return 0;
             } catch (const std::exception& e) {

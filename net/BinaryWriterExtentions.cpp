@@ -16,9 +16,7 @@ void BinaryWriterExtentions::WriteULong(BinaryWriter& writer, std::uint64_t v) {
 void BinaryWriterExtentions::WriteFloat(BinaryWriter& writer, float v) { writer.Write(v); }
 void BinaryWriterExtentions::WriteDouble(BinaryWriter& writer, double v) { writer.Write(v); }
 
-void BinaryWriterExtentions::WriteDecimal(BinaryWriter& writer, const CustomDataStruct::Decimal& v) {
-    writer.Write(v);
-}
+void BinaryWriterExtentions::WriteDecimal(BinaryWriter& writer, const CustomDataStruct::Decimal& v) { writer.Write(v); }
 
 void BinaryWriterExtentions::WriteChar(BinaryWriter& writer, char32_t c) { writer.Write(c); }
 

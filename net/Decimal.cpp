@@ -9,7 +9,9 @@ namespace CustomDataStruct {
 
 namespace {
 
-[[noreturn]] void DecimalOverflow() { throw std::overflow_error("Value was either too large or too small for a Decimal."); }
+[[noreturn]] void DecimalOverflow() {
+    throw std::overflow_error("Value was either too large or too small for a Decimal.");
+}
 
 }  // namespace
 
@@ -76,7 +78,7 @@ Decimal Decimal::Parse(const std::string& text) {
     }
     if (value == 0) negative = false;
     return FromParts(static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32),
-                              static_cast<std::uint32_t>(value >> 64), negative, scale);
+                     static_cast<std::uint32_t>(value >> 64), negative, scale);
 }
 
 Decimal Decimal::FromDouble(double v) {

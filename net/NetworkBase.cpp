@@ -105,10 +105,8 @@ bool NetworkBase::WaitForDeliveredArrays() {
             }
             // Later looks give the processor away: on a busy machine the main thread may be
             // waiting for this very processor.
-            if (i < DELIVERY_SPINS)
-                CpuRelax();
-            else
-                std::this_thread::yield();
+            if (i < DELIVERY_SPINS) CpuRelax();
+            else std::this_thread::yield();
         }
     }
     // A batch is handed out in microseconds: watching the flag for a while spares both threads
@@ -244,8 +242,8 @@ void NetworkBase::ReceiveLoop() {
             ByteArray& storage = stream->GetBuffer();
             const int size = static_cast<int>(storage.size());
             std::string error;
-            const long n = socket->Receive(storage.data() + bufferCurLen,
-                                           static_cast<std::size_t>(size - bufferCurLen), error);
+            const long n =
+                socket->Receive(storage.data() + bufferCurLen, static_cast<std::size_t>(size - bufferCurLen), error);
             if (n == TcpSocket::WOKEN) continue;
             if (n <= 0 && socket->Disposed()) {
                 ReportReceiveClosed(ESocketError::ERROR_3, DISPOSED_TEXT);
@@ -264,7 +262,7 @@ void NetworkBase::ReceiveLoop() {
             if (bufferCurLen >= size) {
                 // A frame larger than the buffer can never complete.
                 ReportReceiveClosed(ESocketError::ERROR_4,
-                                   "Receive from sever no enough buff size:" + std::to_string(bufferCurLen));
+                                    "Receive from sever no enough buff size:" + std::to_string(bufferCurLen));
                 break;
             }
         } catch (...) {

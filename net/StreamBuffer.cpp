@@ -38,8 +38,7 @@ namespace {
 
 // True when [offset, offset + length) lies inside an array of `size` bytes.
 bool InRange(std::size_t size, int offset, int length) {
-    return offset >= 0 && length >= 0 &&
-           static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) <= size;
+    return offset >= 0 && length >= 0 && static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) <= size;
 }
 
 }  // namespace

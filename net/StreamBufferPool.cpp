@@ -7,10 +7,10 @@
 
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
+#include "launch/Logger.h"
 #include "net/BriefMutex.h"
 #include "net/PoolQueue.h"
 #include "net/StreamBuffer.h"
-#include "launch/Logger.h"
 
 namespace CustomDataStruct {
 

@@ -4,8 +4,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -97,8 +97,7 @@ bool Consume(int eventFd) {
 // Waits until `fd` is ready for `events` or `wakeFd` is signalled; true when woken.
 bool WaitReady(int fd, short events, int wakeFd) {
     pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
-    }
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {}
     return (fds[1].revents & POLLIN) != 0;
 }
 
@@ -235,10 +234,10 @@ int TcpSocket::Send(const CustomDataStruct::ByteArray* messages, std::size_t cou
             std::uint8_t* const at = mStage.data() + staged;
             std::memcpy(at, data, length);
             staged += length;
-            if (gathered > 0 && static_cast<std::uint8_t*>(iov[gathered - 1].iov_base) + iov[gathered - 1].iov_len == at)
+            if (gathered > 0 &&
+                static_cast<std::uint8_t*>(iov[gathered - 1].iov_base) + iov[gathered - 1].iov_len == at)
                 iov[gathered - 1].iov_len += length;
-            else
-                iov[gathered++] = {at, length};
+            else iov[gathered++] = {at, length};
         }
         if (gathered == 0) break;
         msghdr msg{};

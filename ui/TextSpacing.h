@@ -17,7 +17,9 @@ public:
     class Line {
     public:
         Line(int startVertexIndex, int length)
-            : StartVertexIndex(startVertexIndex), EndVertexIndex(startVertexIndex + length * 6 - 1), VertexCount(length * 6) {}
+            : StartVertexIndex(startVertexIndex),
+              EndVertexIndex(startVertexIndex + length * 6 - 1),
+              VertexCount(length * 6) {}
         const int StartVertexIndex;
         const int EndVertexIndex;
         const int VertexCount;

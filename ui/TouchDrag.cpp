@@ -30,6 +30,7 @@ void TouchDrag::FollowPointer(const engine::PointerEventData& eventData) {
     auto* rect = dynamic_cast<engine::RectTransform*>(transform());
     if (!rect) return;
     engine::Vector3 world;
-    if (engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, eventData.position, curCamera.Get(), world))
+    if (engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, eventData.position, curCamera.Get(),
+                                                                         world))
         rect->SetPosition(world);
 }

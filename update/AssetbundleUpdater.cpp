@@ -286,9 +286,10 @@ engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternal
         needUpdateGame = BuildUtils::CheckIsNewVersion(clientResVersion, URLSetting::get_SERVER_RES_VERSION());
     }
     const auto value = [](const URLSetting::Text& t) { return t.value_or(""); };
-    engine::Debug::Log(fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
-                                   clientAppVersion, value(URLSetting::get_SERVER_APP_VERSION()), clientResVersion,
-                                   value(URLSetting::get_SERVER_RES_VERSION())));
+    engine::Debug::Log(
+        fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
+                    clientAppVersion, value(URLSetting::get_SERVER_APP_VERSION()), clientResVersion,
+                    value(URLSetting::get_SERVER_RES_VERSION())));
     Logger::Log(
         "LOGIN_URL = {0}\nREPORT_ERROR_URL = {1}\nAPP_DOWNLOAD_URL = {2}\nSERVER_RESOURCE_ADDR = {3}\n"
         "serverAppVersion = {4}\nserverResVersion = {5}\n",
@@ -506,7 +507,8 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
         if (request) co_await request;
         const std::string error = ErrorOf(request);
         if (!error.empty()) {
-            co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName, error);
+            co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName,
+                                    error);
             continue;
         }
         std::string text = request->get_text();
@@ -558,7 +560,8 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
     const std::string bundleDir = VersionRules::PersistentBundleFolder();
     const std::string serverResVersion = URLSetting::get_SERVER_RES_VERSION().value_or("");
     std::vector<std::string> commit = stagedNames_;
-    if (GameUtility::SafeWriteAllText(UpdateJournal::StagingPath(bundleDir, BuildUtils::ResVersionFileName), serverResVersion)) {
+    if (GameUtility::SafeWriteAllText(UpdateJournal::StagingPath(bundleDir, BuildUtils::ResVersionFileName),
+                                      serverResVersion)) {
         commit.push_back(BuildUtils::ResVersionFileName);
     }
     if (hostManifest && !hostManifestBytes_.empty() &&

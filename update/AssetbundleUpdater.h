@@ -38,30 +38,30 @@ class Manifest;
 class ResourceWebRequester;
 }  // namespace AssetBundles
 
-#define ASSETBUNDLE_UPDATER_HOOKS(OP, CTOR)  \
-    CTOR()                                   \
-    OP(Awake, 0)                             \
-    OP(Start, 0)                             \
-    OP(Update, 0)                            \
-    OP(OnDestroy, 0)                         \
-    OP(StartCheckUpdate, 0)                  \
-    OP(DestroySelf, 0)                       \
-    OP(KBSizeToString, 0)                    \
-    OP(CheckUpdateOrDownloadGame, 0)         \
-    OP(InitLocalVersion, 0)                  \
-    OP(GetUrlListAndCheckUpdate, 0)          \
-    OP(InternalGetUrlList, 0)                \
-    OP(DownloadLocalServerAppVersion, 0)     \
-    OP(DownloadLocalServerResVersion, 0)     \
-    OP(OutnetGetUrlList, 0)                  \
-    OP(CheckGameUpdate, 0)                   \
-    OP(CheckIfNeededUpdate, 0)               \
-    OP(DownloadHostManifest, 0)              \
-    OP(GetDownloadAssetBundlesSize, 0)       \
-    OP(StartUpdate, 0)                       \
-    OP(UpdateFinish, 0)                      \
-    OP(ShowUpdatePrompt, 0)                  \
-    OP(DownloadGame, 0)                      \
+#define ASSETBUNDLE_UPDATER_HOOKS(OP, CTOR) \
+    CTOR()                                  \
+    OP(Awake, 0)                            \
+    OP(Start, 0)                            \
+    OP(Update, 0)                           \
+    OP(OnDestroy, 0)                        \
+    OP(StartCheckUpdate, 0)                 \
+    OP(DestroySelf, 0)                      \
+    OP(KBSizeToString, 0)                   \
+    OP(CheckUpdateOrDownloadGame, 0)        \
+    OP(InitLocalVersion, 0)                 \
+    OP(GetUrlListAndCheckUpdate, 0)         \
+    OP(InternalGetUrlList, 0)               \
+    OP(DownloadLocalServerAppVersion, 0)    \
+    OP(DownloadLocalServerResVersion, 0)    \
+    OP(OutnetGetUrlList, 0)                 \
+    OP(CheckGameUpdate, 0)                  \
+    OP(CheckIfNeededUpdate, 0)              \
+    OP(DownloadHostManifest, 0)             \
+    OP(GetDownloadAssetBundlesSize, 0)      \
+    OP(StartUpdate, 0)                      \
+    OP(UpdateFinish, 0)                     \
+    OP(ShowUpdatePrompt, 0)                 \
+    OP(DownloadGame, 0)                     \
     OP(StartGame, 0)
 BINDING_HOOK_TABLE(AssetbundleUpdaterHooks, "AssetbundleUpdater", ASSETBUNDLE_UPDATER_HOOKS);
 

@@ -44,7 +44,8 @@ SizeList::Table SizeList::Parse(std::string text) {
     const std::size_t head = static_cast<std::size_t>(trimmed.data() - cleaned.data());
     cleaned.resize(head + trimmed.size());
     cleaned.erase(0, head);
-    if (cleaned.find('\r') != std::string::npos) cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+    if (cleaned.find('\r') != std::string::npos)
+        cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
     const std::size_t lines = static_cast<std::size_t>(std::count(cleaned.begin(), cleaned.end(), '\n')) + 1;
     table.Reserve(lines);
     std::string_view rest(cleaned);
@@ -76,7 +77,8 @@ SizeList::Entry& SizeList::Table::Insert(std::string_view name, int size, bool& 
     if (slots_.size() < (entries_.size() + 1) * 2) {
         // Grown only when the reservation was short; the index is rebuilt from the entries.
         Reserve(std::max<std::size_t>(16, entries_.size() * 2));
-        for (std::size_t i = 0; i < entries_.size(); ++i) slots_[SlotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            slots_[SlotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
     }
     const std::size_t slot = SlotOf(name);
     added = slots_[slot] == 0;

@@ -14,8 +14,8 @@
 #include "binding/HookCall.h"
 #include "binding/LuaRoutine.h"
 #include "engine/render/Texture2D.h"
-#include "engine/runtime/AtomicFile.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/AtomicFile.h"
 #include "engine/runtime/PlayerPrefs.h"
 #include "engine/runtime/Screen.h"
 #include "launch/Logger.h"
@@ -52,7 +52,8 @@ void WriteWhole(const fs::path& target, const char* data, std::size_t size) {
 // never passes for a (short) content.
 std::string ReadWhole(const fs::path& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path.string());
+    if (fs::is_directory(path, ec))
+        throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path.string());
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
     std::string out;

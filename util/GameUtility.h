@@ -13,31 +13,31 @@
 #include "engine/runtime/Routine.h"
 #include "launch/MonoSingleton.h"
 
-#define GAME_UTILITY_HOOKS(OP, CTOR)   \
-    CTOR()                             \
-    OP(FormatToEnginePath, 0)          \
-    OP(FormatToSysFilePath, 0)         \
-    OP(FullPathToAssetPath, 0)         \
-    OP(GetFileExtension, 0)            \
-    OP(GetSpecifyFilesInFolder, 0)     \
-    OP(GetSpecifyFilesInFolder, 1)     \
-    OP(GetAllFilesInFolder, 0)         \
-    OP(GetAllDirsInFolder, 0)          \
+#define GAME_UTILITY_HOOKS(OP, CTOR)       \
+    CTOR()                                 \
+    OP(FormatToEnginePath, 0)              \
+    OP(FormatToSysFilePath, 0)             \
+    OP(FullPathToAssetPath, 0)             \
+    OP(GetFileExtension, 0)                \
+    OP(GetSpecifyFilesInFolder, 0)         \
+    OP(GetSpecifyFilesInFolder, 1)         \
+    OP(GetAllFilesInFolder, 0)             \
+    OP(GetAllDirsInFolder, 0)              \
     OP(CheckFileAndCreateDirWhenNeeded, 0) \
-    OP(CheckDirAndCreateWhenNeeded, 0) \
-    OP(SafeWriteAllBytes, 0)           \
-    OP(SafeWriteAllLines, 0)           \
-    OP(SafeWriteAllText, 0)            \
-    OP(SafeReadAllBytes, 0)            \
-    OP(SafeReadAllLines, 0)            \
-    OP(SafeReadAllText, 0)             \
-    OP(DeleteDirectory, 0)             \
-    OP(SafeClearDir, 0)                \
-    OP(SafeDeleteDir, 0)               \
-    OP(SafeDeleteFile, 0)              \
-    OP(SafeRenameFile, 0)              \
-    OP(SafeCopyFile, 0)                \
-    OP(GetScreenShotPath, 0)           \
+    OP(CheckDirAndCreateWhenNeeded, 0)     \
+    OP(SafeWriteAllBytes, 0)               \
+    OP(SafeWriteAllLines, 0)               \
+    OP(SafeWriteAllText, 0)                \
+    OP(SafeReadAllBytes, 0)                \
+    OP(SafeReadAllLines, 0)                \
+    OP(SafeReadAllText, 0)                 \
+    OP(DeleteDirectory, 0)                 \
+    OP(SafeClearDir, 0)                    \
+    OP(SafeDeleteDir, 0)                   \
+    OP(SafeDeleteFile, 0)                  \
+    OP(SafeRenameFile, 0)                  \
+    OP(SafeCopyFile, 0)                    \
+    OP(GetScreenShotPath, 0)               \
     OP(CaptureScreen, 0)
 BINDING_HOOK_TABLE(GameUtilityHooks, "GameUtility", GAME_UTILITY_HOOKS);
 

@@ -46,10 +46,12 @@ public:
     // What Release did with an object.
     enum class Released { Pooled, Deferred, Refused };
 
-    explicit ObjectPool(Factory factory = [] { return std::make_shared<T>(); }, OnRelease onRelease = {},
-                        PoolClearing clearing = PoolClearing::ClearOnSceneLoad)
+    explicit ObjectPool(
+        Factory factory = [] { return std::make_shared<T>(); }, OnRelease onRelease = {},
+        PoolClearing clearing = PoolClearing::ClearOnSceneLoad)
         : factory_(std::move(factory)), onRelease_(std::move(onRelease)) {
-        if (clearing == PoolClearing::ClearOnSceneLoad) registration_.emplace(PoolRegistry::Register([this] { Clear(); }));
+        if (clearing == PoolClearing::ClearOnSceneLoad)
+            registration_.emplace(PoolRegistry::Register([this] { Clear(); }));
     }
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
@@ -78,14 +80,8 @@ public:
 
     // A holder starts or stops working on an object; the last Unhold returns an object whose
     // release was deferred.
-    void Hold(T& object)
-        requires std::is_base_of_v<Poolable, T>
-    {
-        ++object.Poolable::holds_;
-    }
-    void Unhold(const std::shared_ptr<T>& object)
-        requires std::is_base_of_v<Poolable, T>
-    {
+    void Hold(T& object) requires std::is_base_of_v<Poolable, T> { ++object.Poolable::holds_; }
+    void Unhold(const std::shared_ptr<T>& object) requires std::is_base_of_v<Poolable, T> {
         if (!object || object->Poolable::holds_ == 0) return;
         if (--object->Poolable::holds_ > 0 || !object->Poolable::releasePending_) return;
         object->Poolable::releasePending_ = false;

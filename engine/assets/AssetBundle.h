@@ -24,7 +24,6 @@ class AssetBundleRequest;
 class AssetBundle : public Object {
     ENGINE_TYPE(AssetBundle, Object)
 public:
-
     // None (with a logged error) when the bytes are not a sound bundle.
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<std::uint8_t> bytes);
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);

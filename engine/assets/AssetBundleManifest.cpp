@@ -25,7 +25,7 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 }  // namespace
 
 std::optional<std::vector<AssetBundleManifest::BundleInfo>> AssetBundleManifest::Check(std::vector<BundleInfo> bundles,
-                                                                                        std::string& error) {
+                                                                                       std::string& error) {
     std::unordered_set<std::string_view> names;
     for (const BundleInfo& b : bundles) {
         if (b.name.empty()) {
@@ -57,7 +57,7 @@ std::optional<std::vector<AssetBundleManifest::BundleInfo>> AssetBundleManifest:
 }
 
 std::optional<std::vector<AssetBundleManifest::BundleInfo>> AssetBundleManifest::Parse(std::string_view text,
-                                                                                        std::string& error) {
+                                                                                       std::string& error) {
     std::vector<std::string_view> lines = Split(text, '\n');
     if (lines.empty() || lines.front() != HEADER) {
         error = "not a manifest";

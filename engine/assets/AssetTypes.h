@@ -18,8 +18,8 @@ class AssetTypes {
 public:
     // Makes the object of one asset; returns null with the reason in `error` when the bytes do
     // not make one.
-    using Maker = std::function<std::shared_ptr<Object>(std::string name, std::vector<std::uint8_t> bytes,
-                                                        std::string& error)>;
+    using Maker =
+        std::function<std::shared_ptr<Object>(std::string name, std::vector<std::uint8_t> bytes, std::string& error)>;
 
     // Adds or replaces the maker of a stored type; `bases` are the further type names a request
     // may use to get it (an ObjectTemplate answers "GameObject").

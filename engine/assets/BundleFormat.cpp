@@ -47,7 +47,8 @@ private:
 
 template <class T>
 void WriteLE(std::vector<std::uint8_t>& out, T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(std::uint64_t(value) >> (8 * i)));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<std::uint8_t>(std::uint64_t(value) >> (8 * i)));
 }
 
 void WriteString(std::vector<std::uint8_t>& out, const std::string& s) {
@@ -57,8 +58,8 @@ void WriteString(std::vector<std::uint8_t>& out, const std::string& s) {
 
 bool ReadEntryRecord(Reader& r, BundleFormat::Entry& e) {
     std::uint8_t compression = 0;
-    if (!r.ReadString(e.name) || !r.ReadString(e.typeName) || !r.ReadU8(compression) ||
-        !r.ReadU64(e.offset) || !r.ReadU64(e.size) || !r.ReadU64(e.rawSize)) {
+    if (!r.ReadString(e.name) || !r.ReadString(e.typeName) || !r.ReadU8(compression) || !r.ReadU64(e.offset) ||
+        !r.ReadU64(e.size) || !r.ReadU64(e.rawSize)) {
         return false;
     }
     e.compression = static_cast<BundleFormat::Compression>(compression);
@@ -68,7 +69,8 @@ bool ReadEntryRecord(Reader& r, BundleFormat::Entry& e) {
 // Checks one entry against the payload; empty result when it is sound.
 std::string CheckEntry(const BundleFormat::Entry& e, std::uint64_t payloadSize) {
     if (std::string reason = BundleFormat::CheckAsset(e.name, e.rawSize); !reason.empty()) return reason;
-    if (e.offset > payloadSize || e.size > payloadSize - e.offset) return "asset '" + e.name + "' lies outside the file";
+    if (e.offset > payloadSize || e.size > payloadSize - e.offset)
+        return "asset '" + e.name + "' lies outside the file";
     switch (e.compression) {
         case BundleFormat::Compression::None:
             if (e.rawSize != e.size) return "asset '" + e.name + "' has inconsistent sizes";

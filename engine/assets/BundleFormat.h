@@ -27,9 +27,9 @@ public:
         std::string name;
         std::string typeName;
         Compression compression = Compression::None;
-        std::uint64_t offset = 0;  // from the start of the payload
-        std::uint64_t size = 0;    // stored bytes
-        std::uint64_t rawSize = 0; // bytes after decompression
+        std::uint64_t offset = 0;   // from the start of the payload
+        std::uint64_t size = 0;     // stored bytes
+        std::uint64_t rawSize = 0;  // bytes after decompression
     };
 
     struct Table {
@@ -47,9 +47,8 @@ public:
 
     // The stored bytes of one entry, decompressed; none with the reason in `error` when they do
     // not decompress to exactly rawSize bytes. `entry` must come from Parse of the same file.
-    static std::optional<std::vector<std::uint8_t>> ReadEntry(std::span<const std::uint8_t> file,
-                                                              const Table& table, const Entry& entry,
-                                                              std::string& error);
+    static std::optional<std::vector<std::uint8_t>> ReadEntry(std::span<const std::uint8_t> file, const Table& table,
+                                                              const Entry& entry, std::string& error);
 
     // A whole file from a table whose entries' offsets and sizes describe `payload`.
     static std::vector<std::uint8_t> Write(const Table& table, std::span<const std::uint8_t> payload);

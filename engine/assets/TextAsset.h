@@ -19,9 +19,7 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
-    std::string_view textView() const {
-        return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
-    }
+    std::string_view textView() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -37,9 +37,7 @@ void AddFrames(const AudioClip& clip, std::int64_t first, std::int64_t count, fl
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() { Unregister(); }
 
-AudioClip* AudioSource::clip() const {
-    return clip_ && !clip_->IsDestroyed() ? clip_.get() : nullptr;
-}
+AudioClip* AudioSource::clip() const { return clip_ && !clip_->IsDestroyed() ? clip_.get() : nullptr; }
 
 void AudioSource::SetClip(AudioClip* clip) {
     if (clip == clip_.get()) return;

@@ -30,10 +30,8 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (IsDestroyed()) return;
-    if (enabled)
-        detail::Lifecycle::ActivateComponent(this);
-    else
-        detail::Lifecycle::DeactivateComponent(this);
+    if (enabled) detail::Lifecycle::ActivateComponent(this);
+    else detail::Lifecycle::DeactivateComponent(this);
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {

@@ -120,10 +120,8 @@ bool GameObject::SetParent(GameObject* newParent) {
     Scene* targetScene = newParent ? nullptr : (scene() ? scene() : SceneManager::GetActiveScene());
     const bool before = activeInHierarchy();
     auto self = std::static_pointer_cast<GameObject>(shared_from_this());
-    if (parent_)
-        std::erase(parent_->children_, self);
-    else if (scene_)
-        std::erase(scene_->roots_, self);
+    if (parent_) std::erase(parent_->children_, self);
+    else if (scene_) std::erase(scene_->roots_, self);
     parent_ = newParent;
     scene_ = nullptr;
     if (newParent) {

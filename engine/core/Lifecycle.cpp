@@ -30,9 +30,7 @@ std::vector<std::shared_ptr<Object>>& Buried() {
     return buried;
 }
 
-std::shared_ptr<Component> Share(Component* c) {
-    return std::static_pointer_cast<Component>(c->shared_from_this());
-}
+std::shared_ptr<Component> Share(Component* c) { return std::static_pointer_cast<Component>(c->shared_from_this()); }
 
 // Objects under `go` (itself included) whose own flags chain is on, parents first. The caller
 // decides about `go` itself.

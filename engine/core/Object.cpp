@@ -20,7 +20,8 @@ GameObject* InstantiateFrom(Value tree, GameObject* parent, std::string_view whe
 
 Object::Object() : instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)) {}
 
-Object::Object(std::string name) : name_(std::move(name)), instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)) {}
+Object::Object(std::string name)
+    : name_(std::move(name)), instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)) {}
 
 Object::~Object() = default;
 
@@ -32,20 +33,15 @@ void Object::MarkDestroyed() {
 
 void Object::Destroy(Object* obj, float delay) {
     if (!obj || obj->IsDestroyed()) return;
-    if (dynamic_cast<GameObject*>(obj) || dynamic_cast<Component*>(obj))
-        detail::Lifecycle::DestroyLater(obj, delay);
-    else
-        obj->MarkDestroyed();
+    if (dynamic_cast<GameObject*>(obj) || dynamic_cast<Component*>(obj)) detail::Lifecycle::DestroyLater(obj, delay);
+    else obj->MarkDestroyed();
 }
 
 void Object::DestroyImmediate(Object* obj) {
     if (!obj || obj->IsDestroyed()) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj))
-        detail::Lifecycle::DestroyImmediate(go);
-    else if (auto* c = dynamic_cast<Component*>(obj))
-        detail::Lifecycle::DestroyImmediate(c);
-    else
-        obj->MarkDestroyed();
+    if (auto* go = dynamic_cast<GameObject*>(obj)) detail::Lifecycle::DestroyImmediate(go);
+    else if (auto* c = dynamic_cast<Component*>(obj)) detail::Lifecycle::DestroyImmediate(c);
+    else obj->MarkDestroyed();
 }
 
 void Object::DontDestroyOnLoad(Object* obj) {

@@ -18,7 +18,9 @@ public:
     // From a raw pointer to a live object owned by a shared_ptr (what GetComponent, Find and
     // Create return); an object not owned by a shared_ptr gives a null handle.
     Ref(T* obj) {
-        if (obj) ptr_ = std::static_pointer_cast<T>(const_cast<Object*>(static_cast<const Object*>(obj))->weak_from_this().lock());
+        if (obj)
+            ptr_ = std::static_pointer_cast<T>(
+                const_cast<Object*>(static_cast<const Object*>(obj))->weak_from_this().lock());
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : ptr_(other.Weak()) {}

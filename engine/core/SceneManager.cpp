@@ -120,7 +120,9 @@ Scene* SceneManager::CreateScene(std::string name) {
     return s.scenes.back().get();
 }
 
-void SceneManager::RegisterScene(std::string name, Value document) { S().documents[std::move(name)] = std::move(document); }
+void SceneManager::RegisterScene(std::string name, Value document) {
+    S().documents[std::move(name)] = std::move(document);
+}
 
 void SceneManager::SetSceneSource(SceneSource source) { S().source = std::move(source); }
 

@@ -13,15 +13,9 @@ const std::string& EmptyString() {
 }
 }  // namespace
 
-Value::Value(Vector2 v) : kind_(Kind::Array) {
-    items_ = {Value(v.x), Value(v.y)};
-}
-Value::Value(Vector3 v) : kind_(Kind::Array) {
-    items_ = {Value(v.x), Value(v.y), Value(v.z)};
-}
-Value::Value(Color c) : kind_(Kind::Array) {
-    items_ = {Value(c.r), Value(c.g), Value(c.b), Value(c.a)};
-}
+Value::Value(Vector2 v) : kind_(Kind::Array) { items_ = {Value(v.x), Value(v.y)}; }
+Value::Value(Vector3 v) : kind_(Kind::Array) { items_ = {Value(v.x), Value(v.y), Value(v.z)}; }
+Value::Value(Color c) : kind_(Kind::Array) { items_ = {Value(c.r), Value(c.g), Value(c.b), Value(c.a)}; }
 
 bool Value::AsBool(bool fallback) const {
     if (kind_ == Kind::Bool || kind_ == Kind::Int) return int_ != 0;
@@ -79,9 +73,7 @@ const Value* Value::Find(std::string_view key) const {
     return nullptr;
 }
 
-Value* Value::Find(std::string_view key) {
-    return const_cast<Value*>(static_cast<const Value*>(this)->Find(key));
-}
+Value* Value::Find(std::string_view key) { return const_cast<Value*>(static_cast<const Value*>(this)->Find(key)); }
 
 const Value& Value::Get(std::string_view key) const {
     const Value* v = Find(key);
@@ -126,12 +118,12 @@ bool Value::operator==(const Value& o) const {
     }
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-    case Kind::Null: return true;
-    case Kind::Bool: return int_ == o.int_;
-    case Kind::String: return string_ == o.string_;
-    case Kind::Array: return items_ == o.items_;
-    case Kind::Map: return keys_ == o.keys_ && items_ == o.items_;
-    default: return false;
+        case Kind::Null: return true;
+        case Kind::Bool: return int_ == o.int_;
+        case Kind::String: return string_ == o.string_;
+        case Kind::Array: return items_ == o.items_;
+        case Kind::Map: return keys_ == o.keys_ && items_ == o.items_;
+        default: return false;
     }
 }
 

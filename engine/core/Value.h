@@ -32,8 +32,16 @@ public:
     Value(Vector3 v);
     Value(Color c);
 
-    static Value MakeArray() { Value v; v.kind_ = Kind::Array; return v; }
-    static Value MakeMap() { Value v; v.kind_ = Kind::Map; return v; }
+    static Value MakeArray() {
+        Value v;
+        v.kind_ = Kind::Array;
+        return v;
+    }
+    static Value MakeMap() {
+        Value v;
+        v.kind_ = Kind::Map;
+        return v;
+    }
 
     Kind kind() const { return kind_; }
     bool IsNull() const { return kind_ == Kind::Null; }

@@ -17,49 +17,51 @@ constexpr int MAX_DEPTH = 2 * ObjectTree::MAX_DEPTH + 8;
 bool FromJson(const nlohmann::ordered_json& j, Value& out, int depth) {
     if (depth > MAX_DEPTH) return false;
     switch (j.type()) {
-    case nlohmann::ordered_json::value_t::null: out = Value(); return true;
-    case nlohmann::ordered_json::value_t::boolean: out = Value(j.get<bool>()); return true;
-    case nlohmann::ordered_json::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
-    case nlohmann::ordered_json::value_t::number_unsigned: out = Value(static_cast<std::int64_t>(j.get<std::uint64_t>())); return true;
-    case nlohmann::ordered_json::value_t::number_float: out = Value(j.get<double>()); return true;
-    case nlohmann::ordered_json::value_t::string: out = Value(j.get<std::string>()); return true;
-    case nlohmann::ordered_json::value_t::array:
-        out = Value::MakeArray();
-        for (const auto& e : j) {
-            Value item;
-            if (!FromJson(e, item, depth + 1)) return false;
-            out.Push(std::move(item));
-        }
-        return true;
-    case nlohmann::ordered_json::value_t::object:
-        out = Value::MakeMap();
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            Value item;
-            if (!FromJson(it.value(), item, depth + 1)) return false;
-            out.Set(it.key(), std::move(item));
-        }
-        return true;
-    default: out = Value(); return true;
+        case nlohmann::ordered_json::value_t::null: out = Value(); return true;
+        case nlohmann::ordered_json::value_t::boolean: out = Value(j.get<bool>()); return true;
+        case nlohmann::ordered_json::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
+        case nlohmann::ordered_json::value_t::number_unsigned:
+            out = Value(static_cast<std::int64_t>(j.get<std::uint64_t>()));
+            return true;
+        case nlohmann::ordered_json::value_t::number_float: out = Value(j.get<double>()); return true;
+        case nlohmann::ordered_json::value_t::string: out = Value(j.get<std::string>()); return true;
+        case nlohmann::ordered_json::value_t::array:
+            out = Value::MakeArray();
+            for (const auto& e : j) {
+                Value item;
+                if (!FromJson(e, item, depth + 1)) return false;
+                out.Push(std::move(item));
+            }
+            return true;
+        case nlohmann::ordered_json::value_t::object:
+            out = Value::MakeMap();
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                Value item;
+                if (!FromJson(it.value(), item, depth + 1)) return false;
+                out.Set(it.key(), std::move(item));
+            }
+            return true;
+        default: out = Value(); return true;
     }
 }
 
 nlohmann::ordered_json ToJsonValue(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: return v.AsBool();
-    case Value::Kind::Int: return v.AsInt();
-    case Value::Kind::Float: return v.AsFloat();
-    case Value::Kind::String: return v.AsString();
-    case Value::Kind::Array: {
-        auto arr = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < v.Size(); ++i) arr.push_back(ToJsonValue(v.At(i)));
-        return arr;
-    }
-    case Value::Kind::Map: {
-        auto obj = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < v.Size(); ++i) obj[v.KeyAt(i)] = ToJsonValue(v.At(i));
-        return obj;
-    }
+        case Value::Kind::Null: return nullptr;
+        case Value::Kind::Bool: return v.AsBool();
+        case Value::Kind::Int: return v.AsInt();
+        case Value::Kind::Float: return v.AsFloat();
+        case Value::Kind::String: return v.AsString();
+        case Value::Kind::Array: {
+            auto arr = nlohmann::ordered_json::array();
+            for (std::size_t i = 0; i < v.Size(); ++i) arr.push_back(ToJsonValue(v.At(i)));
+            return arr;
+        }
+        case Value::Kind::Map: {
+            auto obj = nlohmann::ordered_json::object();
+            for (std::size_t i = 0; i < v.Size(); ++i) obj[v.KeyAt(i)] = ToJsonValue(v.At(i));
+            return obj;
+        }
     }
     return nullptr;
 }

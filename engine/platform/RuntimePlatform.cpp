@@ -8,14 +8,10 @@ namespace engine {
 namespace {
 using Entry = std::pair<RuntimePlatform, std::string_view>;
 constexpr std::array PLATFORMS{
-    Entry{RuntimePlatform::OSXEditor, "OSXEditor"},
-    Entry{RuntimePlatform::OSXPlayer, "OSXPlayer"},
-    Entry{RuntimePlatform::WindowsPlayer, "WindowsPlayer"},
-    Entry{RuntimePlatform::WindowsEditor, "WindowsEditor"},
-    Entry{RuntimePlatform::IPhonePlayer, "IPhonePlayer"},
-    Entry{RuntimePlatform::Android, "Android"},
-    Entry{RuntimePlatform::LinuxPlayer, "LinuxPlayer"},
-    Entry{RuntimePlatform::LinuxEditor, "LinuxEditor"},
+    Entry{RuntimePlatform::OSXEditor, "OSXEditor"},         Entry{RuntimePlatform::OSXPlayer, "OSXPlayer"},
+    Entry{RuntimePlatform::WindowsPlayer, "WindowsPlayer"}, Entry{RuntimePlatform::WindowsEditor, "WindowsEditor"},
+    Entry{RuntimePlatform::IPhonePlayer, "IPhonePlayer"},   Entry{RuntimePlatform::Android, "Android"},
+    Entry{RuntimePlatform::LinuxPlayer, "LinuxPlayer"},     Entry{RuntimePlatform::LinuxEditor, "LinuxEditor"},
     Entry{RuntimePlatform::WebGLPlayer, "WebGLPlayer"},
 };
 }  // namespace

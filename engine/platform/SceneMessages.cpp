@@ -116,8 +116,7 @@ bool SceneMessages::DeliverToScene(const SceneMessage& message) {
         }
     }
     if (delivered == 0) {
-        detail::ServiceLogError("SendMessage " + message.method + " has no receiver on \"" + message.objectName +
-                                "\"");
+        detail::ServiceLogError("SendMessage " + message.method + " has no receiver on \"" + message.objectName + "\"");
         return false;
     }
     return true;

@@ -89,8 +89,9 @@ void Camera::Deserialize(const Value& fields) {
     nearClipPlane = static_cast<float>(fields.GetFloat("nearClipPlane", nearClipPlane));
     farClipPlane = static_cast<float>(fields.GetFloat("farClipPlane", farClipPlane));
     if (const Value* r = fields.Find("rect"); r && r->IsArray() && r->Size() == 4) {
-        rect = Rect(static_cast<float>(r->At(0).AsFloat(rect.x)), static_cast<float>(r->At(1).AsFloat(rect.y)),
-                    static_cast<float>(r->At(2).AsFloat(rect.width)), static_cast<float>(r->At(3).AsFloat(rect.height)));
+        rect =
+            Rect(static_cast<float>(r->At(0).AsFloat(rect.x)), static_cast<float>(r->At(1).AsFloat(rect.y)),
+                 static_cast<float>(r->At(2).AsFloat(rect.width)), static_cast<float>(r->At(3).AsFloat(rect.height)));
     }
     depth = static_cast<float>(fields.GetFloat("depth", depth));
     if (const Value* c = fields.Find("backgroundColor")) backgroundColor = c->AsColor(backgroundColor);

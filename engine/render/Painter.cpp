@@ -1,10 +1,10 @@
 #include "engine/render/Painter.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -165,7 +165,8 @@ void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
         // s, d: two pixels as 16-bit lanes. a broadcast per pixel; the source's alpha lane is 255.
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
         s = _mm_or_si128(_mm_and_si128(s, colourLanes), alphaLane);
-        __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), round);
+        __m128i t =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), round);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     for (; i + 4 <= n; i += 4) {
@@ -328,7 +329,8 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
                        (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
     if (!(std::fabs(det) > 1e-12)) return;
     const PaintVertex* s[3] = {&v0, &v1, &v2};
-    std::sort(s, s + 3, [](const PaintVertex* a, const PaintVertex* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); });
+    std::sort(s, s + 3,
+              [](const PaintVertex* a, const PaintVertex* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); });
     const double tw = tex ? tex->w : 0, th = tex ? tex->h : 0;
     const Plane pr = MakePlane(v0, v1, v2, v0.color.r, v1.color.r, v2.color.r, det);
     const Plane pg = MakePlane(v0, v1, v2, v0.color.g, v1.color.g, v2.color.g, det);
@@ -347,19 +349,20 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
         const double cx = x0 + 0.5 - v0.x, cy = yc - v0.y;
         auto start = [&](const Plane& p) { return Fixed(p.at0 + p.dx * cx + p.dy * cy); };
         std::int64_t r = start(pr), g = start(pg), b = start(pb), a = start(pa), u = start(pu), v = start(pv);
-        const std::int64_t dr = Fixed(pr.dx), dg = Fixed(pg.dx), db = Fixed(pb.dx), da = Fixed(pa.dx), du = Fixed(pu.dx),
-                           dv = Fixed(pv.dx);
+        const std::int64_t dr = Fixed(pr.dx), dg = Fixed(pg.dx), db = Fixed(pb.dx), da = Fixed(pa.dx),
+                           du = Fixed(pu.dx), dv = Fixed(pv.dx);
         for (int x = x0; x < x1; ++x, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             std::uint32_t cr = Clamp(r >> 16, 0, 255), cg = Clamp(g >> 16, 0, 255), cb = Clamp(b >> 16, 0, 255),
                           ca = Clamp(a >> 16, 0, 255);
             if (tex) {
-                const std::size_t texel = static_cast<std::size_t>(Clamp(v >> 16, 0, tex->h - 1)) * tex->w + Clamp(u >> 16, 0, tex->w - 1);
+                const std::size_t texel =
+                    static_cast<std::size_t>(Clamp(v >> 16, 0, tex->h - 1)) * tex->w + Clamp(u >> 16, 0, tex->w - 1);
                 if (tex->alphaOnly) {
                     ca = Div255(tex->alpha[texel] * ca);
                 } else {
                     const std::uint32_t s4 = tex->rgba[texel];
-                    cr = Div255((s4 & 0xFF) * cr), cg = Div255(((s4 >> 8) & 0xFF) * cg), cb = Div255(((s4 >> 16) & 0xFF) * cb),
-                    ca = Div255((s4 >> 24) * ca);
+                    cr = Div255((s4 & 0xFF) * cr), cg = Div255(((s4 >> 8) & 0xFF) * cg),
+                    cb = Div255(((s4 >> 16) & 0xFF) * cb), ca = Div255((s4 >> 24) * ca);
                 }
             }
             Blend(t.At(x, y), cr, cg, cb, ca);

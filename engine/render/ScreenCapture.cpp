@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "engine/platform/ServiceLog.h"
-#include "engine/runtime/AtomicFile.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/runtime/AtomicFile.h"
 
 namespace engine {
 

@@ -106,32 +106,34 @@ void ScreenWindow::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: Engine::Quit(); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Quit();
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
-            const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-            Input::InjectMousePosition(w.ToScreen(e.button.x, e.button.y));
-            Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            Touch t;
-            t.fingerId = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-            t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-            t.position = {e.tfinger.x * w.width, (1 - e.tfinger.y) * w.height};
-            Input::InjectTouch(t);
-            break;
-        }
-        default: break;
+            case SDL_QUIT: Engine::Quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Quit();
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
+                const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                Input::InjectMousePosition(w.ToScreen(e.button.x, e.button.y));
+                Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Touch t;
+                t.fingerId = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+                t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                   : TouchPhase::Moved;
+                t.position = {e.tfinger.x * w.width, (1 - e.tfinger.y) * w.height};
+                Input::InjectTouch(t);
+                break;
+            }
+            default: break;
         }
     }
 }

@@ -52,7 +52,8 @@ void Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int d
             long long sx = x + col, sy = y + row, dx = destX + col, dy = destY + row;
             if (sx < 0 || sy < 0 || sx >= screen.width() || sy >= screen.height()) continue;
             if (dx < 0 || dy < 0 || dx >= width_ || dy >= height_) continue;
-            SetPixel(static_cast<int>(dx), static_cast<int>(dy), screen.GetPixel(static_cast<int>(sx), static_cast<int>(sy)));
+            SetPixel(static_cast<int>(dx), static_cast<int>(dy),
+                     screen.GetPixel(static_cast<int>(sx), static_cast<int>(sy)));
         }
     }
 }
@@ -124,7 +125,7 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
         rows[r] = const_cast<png_bytep>(pixels_.data() + static_cast<std::size_t>(height_ - 1 - r) * stride);
     }
     PngWriter writer;
-    int colorType = format_ == TextureFormat::RGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA
+    int colorType = format_ == TextureFormat::RGBA32  ? PNG_COLOR_TYPE_RGB_ALPHA
                     : format_ == TextureFormat::RGB24 ? PNG_COLOR_TYPE_RGB
                                                       : PNG_COLOR_TYPE_GRAY;
     if (!Encode(writer, rows, width_, height_, colorType)) {

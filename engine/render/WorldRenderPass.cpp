@@ -55,8 +55,9 @@ void Blend(Framebuffer& target, int x, int y, Color32 src) {
     }
     Color32 dst = target.GetPixel(x, y);
     auto mix = [a = src.a](int s, int d) { return static_cast<std::uint8_t>((s * a + d * (255 - a) + 127) / 255); };
-    target.SetPixel(x, y, Color32(mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b),
-                                  static_cast<std::uint8_t>(src.a + dst.a * (255 - src.a) / 255)));
+    target.SetPixel(x, y,
+                    Color32(mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b),
+                            static_cast<std::uint8_t>(src.a + dst.a * (255 - src.a) / 255)));
 }
 
 float EdgeFrom(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {

@@ -30,7 +30,8 @@ public:
 
     // The enabled renderers with a mesh on active objects of the loaded scenes whose queue lies
     // in minQueue..maxQueue, in drawing order.
-    static std::vector<Item> Collect(const Camera& camera, int minQueue = ALL_QUEUES_FROM, int maxQueue = ALL_QUEUES_TO);
+    static std::vector<Item> Collect(const Camera& camera, int minQueue = ALL_QUEUES_FROM,
+                                     int maxQueue = ALL_QUEUES_TO);
     static void Draw(const Camera& camera, Framebuffer& target, int minQueue = ALL_QUEUES_FROM,
                      int maxQueue = ALL_QUEUES_TO);
 };

@@ -74,8 +74,8 @@ void ReadSide(const json& screen, std::string_view origin, const char* member, i
 bool IsSafeHost(std::string_view host) {
     if (host.empty() || host.size() > 253) return false;
     for (char c : host) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == '_' || c == ':' || c == '[' || c == ']';
         if (!ok) return false;
     }
     return true;
@@ -236,9 +236,8 @@ public:
         ReadNamed(doc, origin, "identifier", config.identifier, [](const std::string& s) {
             return AppConfig::IsSafeIdentifier(s) ? std::optional<std::string>(s) : std::nullopt;
         });
-        ReadNamed(doc, origin, "version", config.version, [](const std::string& s) {
-            return s.empty() ? std::nullopt : std::optional<std::string>(s);
-        });
+        ReadNamed(doc, origin, "version", config.version,
+                  [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); });
         ReadNamed(doc, origin, "platform", config.platform, ParseRuntimePlatform);
         ReadNamed(doc, origin, "systemLanguage", config.systemLanguage, ParseSystemLanguage);
         ReadNamed(doc, origin, "reachability", config.reachability, ParseNetworkReachability);
@@ -257,9 +256,8 @@ public:
                 }
             }
         }
-        ReadNamed(doc, origin, "packaged", config.packagedDir, [](const std::string& s) {
-            return s.empty() ? std::nullopt : std::optional<std::string>(s);
-        });
+        ReadNamed(doc, origin, "packaged", config.packagedDir,
+                  [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); });
         ReadServers(doc, origin, config);
         ReadLog(doc, origin, config.log);
         ReadHttp(doc, origin, config.http);
@@ -325,8 +323,8 @@ std::vector<std::string> AppConfig::SectionNames() const {
 bool AppConfig::IsSafeIdentifier(std::string_view text) {
     if (text.empty() || text.size() > 128 || text == "." || text == "..") return false;
     for (char c : text) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok) return false;
     }
     return true;

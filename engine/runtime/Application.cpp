@@ -72,11 +72,11 @@ void Apply(AppState& state, const AppOptions& options) {
     state.streamingAssetsPath =
         EnginePath(options.streamingAssetsDir.empty() ? appDir / packaged : options.streamingAssetsDir);
     fs::path gameFolder = fs::path("gameshell") / state.config.identifier;
-    state.persistentDataPath = EnginePath(options.persistentDir.empty()
-                                              ? UserFolder("XDG_DATA_HOME", ".local/share") / gameFolder
-                                              : options.persistentDir);
-    state.temporaryCachePath = EnginePath(options.cacheDir.empty() ? UserFolder("XDG_CACHE_HOME", ".cache") / gameFolder
-                                                                   : options.cacheDir);
+    state.persistentDataPath =
+        EnginePath(options.persistentDir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") / gameFolder
+                                                 : options.persistentDir);
+    state.temporaryCachePath =
+        EnginePath(options.cacheDir.empty() ? UserFolder("XDG_CACHE_HOME", ".cache") / gameFolder : options.cacheDir);
     state.reachability = state.config.reachability;
     state.openedURLs.clear();
     Screen::SetResolution(state.config.screenWidth, state.config.screenHeight, Screen::fullScreen());

@@ -62,11 +62,11 @@ void WriteSinksLocked(LogState& s, LogType type, std::string_view message) {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+        case LogType::Error: return "Error";
+        case LogType::Assert: return "Assert";
+        case LogType::Warning: return "Warning";
+        case LogType::Log: return "Log";
+        case LogType::Exception: return "Exception";
     }
     return "Log";
 }

@@ -122,14 +122,16 @@ std::int64_t Engine::Run(const RunLimits& limits) {
     while (!E().quitRequested) {
         if (limits.maxFrames > 0 && frames >= limits.maxFrames) break;
         const auto frameStart = clock::now();
-        if (limits.maxSeconds > 0 && std::chrono::duration<double>(frameStart - start).count() >= limits.maxSeconds) break;
+        if (limits.maxSeconds > 0 && std::chrono::duration<double>(frameStart - start).count() >= limits.maxSeconds)
+            break;
         const int fps = E().targetFrameRate > 0 ? E().targetFrameRate : DEFAULT_FRAME_RATE;
         // The first frame counts as one nominal frame, so it does not start at zero time.
         double dt = frames == 0 ? 1.0 / fps : std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         Step(dt);
         ++frames;
-        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+        std::this_thread::sleep_until(
+            frameStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps)));
     }
     return frames;
 }

@@ -9,8 +9,8 @@
 //   4. Start of components added since    10. deferred destruction (PostFrame callbacks)
 //   5. Update                             11. the frame-rate cap (Run only)
 // Components added since the last frame also get Start ahead of a fixed step, so none sees
-// FixedUpdate before Start. Step(dt) runs one frame with a given delta and never sleeps (tests, tools); Run() runs frames
-// in real time with the cap until Quit() or a limit. Main thread only.
+// FixedUpdate before Start. Step(dt) runs one frame with a given delta and never sleeps (tests, tools); Run() runs
+// frames in real time with the cap until Quit() or a limit. Main thread only.
 #include <cstdint>
 #include <functional>
 

@@ -55,7 +55,8 @@ void Input::ReadFrame() {
     }
     // 2. This frame's events, by finger.
     for (const Touch& in : s.injected) {
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
+        auto it =
+            std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
         if (it == s.touches.end()) {
             s.touches.push_back(in);
         } else {

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <variant>
 
 #include "engine/platform/ServiceLog.h"
-#include "engine/runtime/AtomicFile.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/AtomicFile.h"
 
 namespace engine {
 
@@ -148,7 +148,8 @@ void Write(PrefsState& state) {
     // rather than failing the whole write.
     std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
     std::string error;
-    if (!AtomicFile::Write(state.loadedFrom, text, error, AtomicFile::Folders::Create)) LogError(state.loadedFrom, "write failed: " + error);
+    if (!AtomicFile::Write(state.loadedFrom, text, error, AtomicFile::Folders::Create))
+        LogError(state.loadedFrom, "write failed: " + error);
 }
 
 template <class T>

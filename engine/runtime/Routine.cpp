@@ -137,15 +137,16 @@ std::vector<std::weak_ptr<RoutineTask>>& Scheduled() {
 bool WaitOver(Routine::promise_type& p, RoutinePhase phase) {
     const bool laterFrame = Time::frameCount() > p.setFrame;
     switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::FixedUpdate: return phase == RoutinePhase::FixedUpdate;
-    case WaitKind::EndOfFrame: return phase == RoutinePhase::EndOfFrame;
-    case WaitKind::NextFrame: return phase == RoutinePhase::AfterUpdate && laterFrame;
-    case WaitKind::Seconds: return phase == RoutinePhase::AfterUpdate && laterFrame && Time::time() >= p.until;
-    case WaitKind::RealSeconds:
-        return phase == RoutinePhase::AfterUpdate && laterFrame && Time::realtimeSinceStartup() >= p.until;
-    case WaitKind::Condition: return phase == RoutinePhase::AfterUpdate && laterFrame && (!p.condition || p.condition());
-    case WaitKind::Child: return false;
+        case WaitKind::None: return true;
+        case WaitKind::FixedUpdate: return phase == RoutinePhase::FixedUpdate;
+        case WaitKind::EndOfFrame: return phase == RoutinePhase::EndOfFrame;
+        case WaitKind::NextFrame: return phase == RoutinePhase::AfterUpdate && laterFrame;
+        case WaitKind::Seconds: return phase == RoutinePhase::AfterUpdate && laterFrame && Time::time() >= p.until;
+        case WaitKind::RealSeconds:
+            return phase == RoutinePhase::AfterUpdate && laterFrame && Time::realtimeSinceStartup() >= p.until;
+        case WaitKind::Condition:
+            return phase == RoutinePhase::AfterUpdate && laterFrame && (!p.condition || p.condition());
+        case WaitKind::Child: return false;
     }
     return false;
 }

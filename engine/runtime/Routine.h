@@ -118,8 +118,7 @@ struct Routine::promise_type {
         return WaitOn([op] { return static_cast<bool>(op->IsDone()); });
     }
     template <AsyncOperation T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Routine>)
-    RoutineSuspend await_transform(T& op) {
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Routine>) RoutineSuspend await_transform(T& op) {
         return WaitOn([p = &op] { return static_cast<bool>(p->IsDone()); });
     }
 

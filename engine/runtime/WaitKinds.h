@@ -41,9 +41,10 @@ static_assert(std::is_trivially_destructible_v<WaitForSeconds> &&
 
 // A condition a routine can wait on without handing a temporary owner to the co_await statement.
 template <class F>
-concept WaitPredicate = std::is_invocable_r_v<bool, std::remove_cvref_t<F>&> &&
-                        (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>> ||
-                         std::same_as<std::remove_cvref_t<F>, std::function<bool()>>);
+concept WaitPredicate = std::is_invocable_r_v < bool,
+        std::remove_cvref_t<F>
+& > &&(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>> ||
+       std::same_as<std::remove_cvref_t<F>, std::function<bool()>>);
 
 struct WaitUntil {
     WaitUntil() = default;

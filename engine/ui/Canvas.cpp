@@ -57,9 +57,9 @@ Canvas* Canvas::rootCanvas() const {
 Camera* Canvas::eventCamera() const {
     const Canvas* root = rootCanvas();
     switch (root->renderMode_) {
-    case RenderMode::ScreenSpaceOverlay: return nullptr;
-    case RenderMode::ScreenSpaceCamera: return root->worldCamera();
-    case RenderMode::WorldSpace: return root->worldCamera() ? root->worldCamera() : Camera::main();
+        case RenderMode::ScreenSpaceOverlay: return nullptr;
+        case RenderMode::ScreenSpaceCamera: return root->worldCamera();
+        case RenderMode::WorldSpace: return root->worldCamera() ? root->worldCamera() : Camera::main();
     }
     return nullptr;
 }

@@ -19,27 +19,27 @@ constexpr float MIN_SCALE = 1e-4f;
 float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
     float s = 1;
     switch (uiScaleMode) {
-    case ScaleMode::ConstantPixelSize: s = scaleFactor; break;
-    case ScaleMode::ConstantPhysicalSize: {
-        const float d = dpi > 0 ? dpi : fallbackScreenDPI;
-        s = defaultSpriteDPI > 0 ? d / defaultSpriteDPI : 1;
-        break;
-    }
-    case ScaleMode::ScaleWithScreenSize: {
-        if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) break;
-        const float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
-        switch (screenMatchMode) {
-        case ScreenMatchMode::Expand: s = std::min(rw, rh); break;
-        case ScreenMatchMode::Shrink: s = std::max(rw, rh); break;
-        case ScreenMatchMode::MatchWidthOrHeight: {
-            const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-            const float lw = std::log2(rw), lh = std::log2(rh);
-            s = std::exp2(lw + (lh - lw) * t);
+        case ScaleMode::ConstantPixelSize: s = scaleFactor; break;
+        case ScaleMode::ConstantPhysicalSize: {
+            const float d = dpi > 0 ? dpi : fallbackScreenDPI;
+            s = defaultSpriteDPI > 0 ? d / defaultSpriteDPI : 1;
             break;
         }
+        case ScaleMode::ScaleWithScreenSize: {
+            if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) break;
+            const float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
+            switch (screenMatchMode) {
+                case ScreenMatchMode::Expand: s = std::min(rw, rh); break;
+                case ScreenMatchMode::Shrink: s = std::max(rw, rh); break;
+                case ScreenMatchMode::MatchWidthOrHeight: {
+                    const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+                    const float lw = std::log2(rw), lh = std::log2(rh);
+                    s = std::exp2(lw + (lh - lw) * t);
+                    break;
+                }
+            }
+            break;
         }
-        break;
-    }
     }
     return std::isfinite(s) ? std::max(s, MIN_SCALE) : 1.0f;
 }

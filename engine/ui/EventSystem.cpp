@@ -96,20 +96,20 @@ void EventSystem::Process(PointerEventData& data, PointerPhase phase, Vector2 po
     data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
     switch (phase) {
-    case PointerPhase::Down:
-        EnterExit(data, over);
-        Press(data);
-        break;
-    case PointerPhase::Move:
-        EnterExit(data, over);
-        DragStep(data);
-        break;
-    case PointerPhase::Up:
-        DragStep(data);
-        Release(data);
-        // A finger that lifts leaves everything; the mouse stays over what it is over.
-        EnterExit(data, data.pointerId == MOUSE_POINTER_ID ? over : nullptr);
-        break;
+        case PointerPhase::Down:
+            EnterExit(data, over);
+            Press(data);
+            break;
+        case PointerPhase::Move:
+            EnterExit(data, over);
+            DragStep(data);
+            break;
+        case PointerPhase::Up:
+            DragStep(data);
+            Release(data);
+            // A finger that lifts leaves everything; the mouse stays over what it is over.
+            EnterExit(data, data.pointerId == MOUSE_POINTER_ID ? over : nullptr);
+            break;
     }
 }
 
@@ -133,7 +133,8 @@ void EventSystem::Press(PointerEventData& data) {
     data.rawPointerPress = Ref<GameObject>(over);
     GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
     data.pointerDrag = Ref<GameObject>(drag);
-    if (drag) ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, data, &ExecuteEvents::InitializePotentialDrag);
+    if (drag)
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, data, &ExecuteEvents::InitializePotentialDrag);
 }
 
 void EventSystem::DragStep(PointerEventData& data) {
@@ -153,7 +154,8 @@ void EventSystem::DragStep(PointerEventData& data) {
         data.pointerPress.Reset();
         data.rawPointerPress.Reset();
     }
-    if (data.IsPointerMoving()) ExecuteEvents::Execute<IDragHandler>(data.pointerDrag.Get(), data, &ExecuteEvents::Drag);
+    if (data.IsPointerMoving())
+        ExecuteEvents::Execute<IDragHandler>(data.pointerDrag.Get(), data, &ExecuteEvents::Drag);
 }
 
 void EventSystem::Release(PointerEventData& data) {
@@ -199,14 +201,14 @@ void EventSystem::EnterExit(PointerEventData& data, GameObject* target) {
 void EventSystem::ReadTouches() {
     for (const Touch& t : Input::touches()) {
         switch (t.phase) {
-        case TouchPhase::Began: InjectPointer(t.fingerId, PointerPhase::Down, t.position); break;
-        case TouchPhase::Moved: InjectPointer(t.fingerId, PointerPhase::Move, t.position); break;
-        case TouchPhase::Ended:
-        case TouchPhase::Canceled:
-            InjectPointer(t.fingerId, PointerPhase::Up, t.position);
-            pointers_.erase(t.fingerId);
-            break;
-        case TouchPhase::Stationary: break;
+            case TouchPhase::Began: InjectPointer(t.fingerId, PointerPhase::Down, t.position); break;
+            case TouchPhase::Moved: InjectPointer(t.fingerId, PointerPhase::Move, t.position); break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled:
+                InjectPointer(t.fingerId, PointerPhase::Up, t.position);
+                pointers_.erase(t.fingerId);
+                break;
+            case TouchPhase::Stationary: break;
         }
     }
 }

@@ -140,8 +140,9 @@ std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<std::uint8_t
     Impl& impl = *font->impl_;
     impl.bytes = std::move(bytes);
     FT_Library lib = Library();
-    const FT_Error err = lib ? FT_New_Memory_Face(lib, impl.bytes.data(), static_cast<FT_Long>(impl.bytes.size()), 0, &impl.face)
-                             : FT_Err_Cannot_Open_Resource;
+    const FT_Error err =
+        lib ? FT_New_Memory_Face(lib, impl.bytes.data(), static_cast<FT_Long>(impl.bytes.size()), 0, &impl.face)
+            : FT_Err_Cannot_Open_Resource;
     if (err != 0 || !impl.face) {
         impl.face = nullptr;
         Debug::LogError("Font: FreeType cannot open " + name + " (error " + std::to_string(err) + ")");

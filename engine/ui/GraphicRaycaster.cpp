@@ -35,7 +35,8 @@ void GraphicRaycaster::Raycast(Vector2 point, std::vector<RaycastResult>& result
         r.screenPosition = point;
         hits.push_back(r);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
     results.insert(results.end(), hits.begin(), hits.end());
 }
 

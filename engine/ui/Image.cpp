@@ -126,10 +126,12 @@ void Image::PopulateSliced(VertexHelper& vh) const {
     const Sprite& s = *sprite_;
     float unitsPerPixel = 1;
     if (Canvas* c = canvas())
-        if (auto* scaler = c->rootCanvas()->GetComponent<CanvasScaler>()) unitsPerPixel = scaler->referencePixelsPerUnit / 100;
+        if (auto* scaler = c->rootCanvas()->GetComponent<CanvasScaler>())
+            unitsPerPixel = scaler->referencePixelsPerUnit / 100;
     unitsPerPixel *= 100.0f / s.pixelsPerUnit();
     Vector4 b = s.border();
-    float left = b.x * unitsPerPixel, bottom = b.y * unitsPerPixel, right = b.z * unitsPerPixel, top = b.w * unitsPerPixel;
+    float left = b.x * unitsPerPixel, bottom = b.y * unitsPerPixel, right = b.z * unitsPerPixel,
+          top = b.w * unitsPerPixel;
     // Borders wider than the rectangle shrink in proportion.
     if (left + right > r.width && left + right > 0) {
         const float k = r.width / (left + right);

@@ -36,8 +36,7 @@ std::string ObjectPath::Relative(const GameObject* from, const GameObject* to) {
     const auto up = Chain(from), down = Chain(to);
     // Walk both chains from their roots while they agree.
     std::size_t common = 0;
-    while (common < up.size() && common < down.size() &&
-           up[up.size() - 1 - common] == down[down.size() - 1 - common])
+    while (common < up.size() && common < down.size() && up[up.size() - 1 - common] == down[down.size() - 1 - common])
         ++common;
     std::string path;
     if (common == 0) {

@@ -21,12 +21,12 @@ public:
     Vector2 delta{};          // since the last event of this pointer
     Vector2 pressPosition{};  // where it went down
 
-    Ref<GameObject> pointerEnter;      // the object the pointer is over (the entered one)
-    Ref<GameObject> pointerPress;      // the object that took the press (its down or click handler)
-    Ref<GameObject> rawPointerPress;   // the object hit at the press, handler or not
-    Ref<GameObject> pointerDrag;       // the object that takes the drag
-    RaycastResult pointerCurrentRaycast;  // what is under the pointer now
-    RaycastResult pointerPressRaycast;    // what was under it at the press
+    Ref<GameObject> pointerEnter;          // the object the pointer is over (the entered one)
+    Ref<GameObject> pointerPress;          // the object that took the press (its down or click handler)
+    Ref<GameObject> rawPointerPress;       // the object hit at the press, handler or not
+    Ref<GameObject> pointerDrag;           // the object that takes the drag
+    RaycastResult pointerCurrentRaycast;   // what is under the pointer now
+    RaycastResult pointerPressRaycast;     // what was under it at the press
     std::vector<Ref<GameObject>> hovered;  // pointerEnter and its parents that got the enter event
 
     bool eligibleForClick = false;

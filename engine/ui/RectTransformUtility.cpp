@@ -13,8 +13,8 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rt, Vector2 screen, const Camera* cam,
-                                                              Vector3& world) {
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rt, Vector2 screen,
+                                                              const Camera* cam, Vector3& world) {
     const float planeZ = rt.position().z;
     if (!cam) {
         world = {screen.x, screen.y, planeZ};

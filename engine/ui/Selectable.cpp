@@ -36,7 +36,8 @@ void Selectable::SetColors(const ColorBlock& c) {
 
 Graphic* Selectable::targetGraphic() const {
     if (targetGraphic_.IsNull()) {
-        GameObject* go = targetGraphicPath_.empty() ? gameObject() : ObjectPath::Resolve(gameObject(), targetGraphicPath_);
+        GameObject* go =
+            targetGraphicPath_.empty() ? gameObject() : ObjectPath::Resolve(gameObject(), targetGraphicPath_);
         if (go) const_cast<Selectable*>(this)->targetGraphic_ = Ref<Graphic>(go->GetComponent<Graphic>());
     }
     return targetGraphic_.Get();
@@ -48,9 +49,7 @@ void Selectable::SetTargetGraphic(Graphic* g) {
     UpdateVisualState();
 }
 
-bool Selectable::IsInteractable() const {
-    return interactable_ && CanvasGroup::GroupsAllowInteraction(gameObject());
-}
+bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::GroupsAllowInteraction(gameObject()); }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -65,11 +64,11 @@ void Selectable::UpdateVisualState() {
     if (!g) return;
     Color c = colors_.normalColor;
     switch (currentSelectionState()) {
-    case SelectionState::Highlighted: c = colors_.highlightedColor; break;
-    case SelectionState::Pressed: c = colors_.pressedColor; break;
-    case SelectionState::Selected: c = colors_.selectedColor; break;
-    case SelectionState::Disabled: c = colors_.disabledColor; break;
-    case SelectionState::Normal: break;
+        case SelectionState::Highlighted: c = colors_.highlightedColor; break;
+        case SelectionState::Pressed: c = colors_.pressedColor; break;
+        case SelectionState::Selected: c = colors_.selectedColor; break;
+        case SelectionState::Disabled: c = colors_.disabledColor; break;
+        case SelectionState::Normal: break;
     }
     g->CrossFadeColor(Times(c, colors_.colorMultiplier), colors_.fadeDuration, true, true);
 }

@@ -50,7 +50,8 @@ void Slider::SetDirection(Direction d) {
 
 RectTransform* Slider::Resolve(Ref<RectTransform>& ref, const std::string& path) const {
     if (ref.IsNull() && !path.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), path)) ref = Ref<RectTransform>(go->GetComponent<RectTransform>());
+        if (GameObject* go = ObjectPath::Resolve(gameObject(), path))
+            ref = Ref<RectTransform>(go->GetComponent<RectTransform>());
     return ref.Get();
 }
 

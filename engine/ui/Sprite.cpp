@@ -31,7 +31,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
 }
 
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, Vector4 border) {
-    Rect whole = texture ? Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())) : Rect{};
+    Rect whole =
+        texture ? Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())) : Rect{};
     return Create(std::move(texture), whole, {0.5f, 0.5f}, 100, border);
 }
 

@@ -13,8 +13,8 @@
 namespace engine {
 
 namespace {
-constexpr std::array<const char*, 9> ANCHORS{"UpperLeft",  "UpperCenter",  "UpperRight", "MiddleLeft", "MiddleCenter",
-                                             "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+constexpr std::array<const char*, 9> ANCHORS{"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                             "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 constexpr std::array<const char*, 2> HWRAP{"Wrap", "Overflow"};
 constexpr std::array<const char*, 2> VWRAP{"Truncate", "Overflow"};
 constexpr int MAX_FONT_SIZE = 1000;
@@ -90,8 +90,12 @@ struct Text::Settings {
     }
 };
 
-float Text::preferredWidth() { return TextLayout::PreferredWidth(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this)); }
-float Text::preferredHeight() { return TextLayout::PreferredHeight(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this)); }
+float Text::preferredWidth() {
+    return TextLayout::PreferredWidth(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this));
+}
+float Text::preferredHeight() {
+    return TextLayout::PreferredHeight(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this));
+}
 
 const Texture2D* Text::mainTexture() const { return &EffectiveFont().atlas(); }
 
@@ -119,7 +123,8 @@ void Text::Deserialize(const Value& fields) {
     if (fields.Has("font")) {
         fontName_ = fields.GetString("font");
         font_ = fontName_.empty() ? nullptr : UIAssets::FindFont(fontName_);
-        if (!fontName_.empty() && !font_) Debug::LogError("Text: font " + fontName_ + " not found; the default font is used");
+        if (!fontName_.empty() && !font_)
+            Debug::LogError("Text: font " + fontName_ + " not found; the default font is used");
     }
     SetFontSize(static_cast<int>(fields.GetInt("fontSize", fontSize_)));
     alignment_ = uifields::ReadEnum(fields.Get("alignment"), ANCHORS, alignment_);

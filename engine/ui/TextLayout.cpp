@@ -54,7 +54,7 @@ void Wrap(const std::u32string& t, std::size_t b, std::size_t e, Font& font, int
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> TextLayout::BreakLines(const std::u32string& t, Font& font,
-                                                                         const TextSettings& s) {
+                                                                        const TextSettings& s) {
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
     const int maxWidth = static_cast<int>(std::floor(s.rect.width / s.unitsPerPixel + 0.001f));

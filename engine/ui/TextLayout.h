@@ -18,8 +18,8 @@ class Font;
 class VertexHelper;
 
 struct TextSettings {
-    int pixelSize = 14;          // the size glyphs are rasterised at
-    float unitsPerPixel = 1;     // local units per rasterised pixel
+    int pixelSize = 14;       // the size glyphs are rasterised at
+    float unitsPerPixel = 1;  // local units per rasterised pixel
     Rect rect{};
     TextAnchor anchor = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
@@ -33,7 +33,7 @@ public:
     static void Build(const std::u32string& text, Font& font, const TextSettings& settings, VertexHelper& vh);
     // The lines the text breaks into (indices into text: [begin, end), the break not included).
     static std::vector<std::pair<std::size_t, std::size_t>> BreakLines(const std::u32string& text, Font& font,
-                                                                        const TextSettings& settings);
+                                                                       const TextSettings& settings);
     // Width in local units of the longest line, and height of all lines.
     static float PreferredWidth(const std::u32string& text, Font& font, const TextSettings& settings);
     static float PreferredHeight(const std::u32string& text, Font& font, const TextSettings& settings);

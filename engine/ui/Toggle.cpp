@@ -17,7 +17,8 @@ constexpr std::array<const char*, 2> TRANSITIONS{"None", "Fade"};
 
 ToggleGroup* Toggle::group() const {
     if (group_.IsNull() && !groupPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), groupPath_)) group_ = Ref<ToggleGroup>(go->GetComponent<ToggleGroup>());
+        if (GameObject* go = ObjectPath::Resolve(gameObject(), groupPath_))
+            group_ = Ref<ToggleGroup>(go->GetComponent<ToggleGroup>());
     return group_.Get();
 }
 
@@ -33,7 +34,8 @@ void Toggle::SetGroup(ToggleGroup* g) {
 
 Graphic* Toggle::graphic() const {
     if (graphic_.IsNull() && !graphicPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), graphicPath_)) graphic_ = Ref<Graphic>(go->GetComponent<Graphic>());
+        if (GameObject* go = ObjectPath::Resolve(gameObject(), graphicPath_))
+            graphic_ = Ref<Graphic>(go->GetComponent<Graphic>());
     return graphic_.Get();
 }
 

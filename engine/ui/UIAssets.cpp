@@ -20,7 +20,9 @@ Store& S() {
 }
 }  // namespace
 
-void UIAssets::RegisterFont(std::string name, std::shared_ptr<Font> font) { S().fonts[std::move(name)] = std::move(font); }
+void UIAssets::RegisterFont(std::string name, std::shared_ptr<Font> font) {
+    S().fonts[std::move(name)] = std::move(font);
+}
 void UIAssets::RegisterSprite(std::string name, std::shared_ptr<Sprite> sprite) {
     S().sprites[std::move(name)] = std::move(sprite);
 }

@@ -237,7 +237,8 @@ void UILayout::CollectItems(const Canvas& root, std::vector<CanvasItem>& out) {
             out.push_back({g, w.clip, clip, w.alpha, w.blocks, depth++});
         }
         ApplyMask(*go, w);
-        for (std::size_t i = go->childCount(); i-- > 0;) stack.push_back({go->GetChild(i), w.clip, w.clipped, w.alpha, w.blocks});
+        for (std::size_t i = go->childCount(); i-- > 0;)
+            stack.push_back({go->GetChild(i), w.clip, w.clipped, w.alpha, w.blocks});
     }
 }
 

@@ -24,9 +24,9 @@ class Transform;
 // One graphic as the painter and the raycaster see it, in drawing order.
 struct CanvasItem {
     Graphic* graphic = nullptr;
-    Rect clip{};          // screen pixels, when clipped
+    Rect clip{};  // screen pixels, when clipped
     bool clipped = false;
-    float alpha = 1;      // canvas groups
+    float alpha = 1;  // canvas groups
     bool blocksRaycasts = true;
     int depth = 0;
 };

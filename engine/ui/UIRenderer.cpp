@@ -45,7 +45,8 @@ void PaintItem(Painter& painter, const CanvasItem& item, std::vector<PaintVertex
     scratch.reserve(mesh.vertices().size());
     for (const UIVertex& v : mesh.vertices()) {
         const Vector2 p = m.ToScreen({v.position.x, v.position.y});
-        scratch.push_back({p.x, p.y, Color32(Mul(v.color.r, tr), Mul(v.color.g, tg), Mul(v.color.b, tb), Mul(v.color.a, ta)),
+        scratch.push_back({p.x, p.y,
+                           Color32(Mul(v.color.r, tr), Mul(v.color.g, tg), Mul(v.color.b, tb), Mul(v.color.a, ta)),
                            v.uv0.x, v.uv0.y});
     }
     PaintClip clip = painter.FullClip();
@@ -55,7 +56,8 @@ void PaintItem(Painter& painter, const CanvasItem& item, std::vector<PaintVertex
         clip.x1 = std::min(clip.x1, FirstPixel(item.clip.x + item.clip.width));
         clip.y1 = std::min(clip.y1, FirstPixel(item.clip.y + item.clip.height));
     }
-    painter.DrawTriangles(scratch.data(), scratch.size(), mesh.indices().data(), mesh.indices().size(), g.mainTexture(), clip);
+    painter.DrawTriangles(scratch.data(), scratch.size(), mesh.indices().data(), mesh.indices().size(), g.mainTexture(),
+                          clip);
 }
 
 }  // namespace
@@ -80,7 +82,8 @@ void UIRenderer::PaintFrame(Framebuffer& target) {
     Camera* cam = Camera::main();
     if (cam) WorldRenderPass::Draw(*cam, target, WorldRenderPass::ALL_QUEUES_FROM, WorldRenderPass::TRANSPARENT_QUEUE);
     PaintSortingRoots(target, CanvasLayer::SeenThroughCamera);
-    if (cam) WorldRenderPass::Draw(*cam, target, WorldRenderPass::TRANSPARENT_QUEUE + 1, WorldRenderPass::ALL_QUEUES_TO);
+    if (cam)
+        WorldRenderPass::Draw(*cam, target, WorldRenderPass::TRANSPARENT_QUEUE + 1, WorldRenderPass::ALL_QUEUES_TO);
     PaintSortingRoots(target, CanvasLayer::Overlay);
 }
 
@@ -92,7 +95,8 @@ void UIRenderer::PaintSortingRoots(Framebuffer& target, CanvasLayer layer) {
     std::vector<PaintVertex> scratch;
     for (Canvas* canvas : UILayout::SortingRoots()) {
         const bool overlay = canvas->eventCamera() == nullptr;
-        if ((layer == CanvasLayer::Overlay && !overlay) || (layer == CanvasLayer::SeenThroughCamera && overlay)) continue;
+        if ((layer == CanvasLayer::Overlay && !overlay) || (layer == CanvasLayer::SeenThroughCamera && overlay))
+            continue;
         items.clear();
         UILayout::CollectItems(*canvas, items);
         for (const CanvasItem& item : items) PaintItem(painter, item, scratch);

@@ -7,7 +7,9 @@ void VertexHelper::Clear() {
     indices_.clear();
 }
 
-void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0) { vertices_.push_back({position, color, uv0}); }
+void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0) {
+    vertices_.push_back({position, color, uv0});
+}
 
 void VertexHelper::AddVert(const UIVertex& v) { vertices_.push_back(v); }
 

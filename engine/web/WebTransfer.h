@@ -19,7 +19,7 @@ struct WebTransfer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     long timeoutMs = 0;
-    long lowSpeedSeconds = 0;  // 0: a silent transfer may wait forever
+    long lowSpeedSeconds = 0;    // 0: a silent transfer may wait forever
     std::uint64_t maxBytes = 0;  // 0: no cap on the body
 
     // Progress (worker writes, anyone reads).

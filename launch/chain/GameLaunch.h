@@ -25,16 +25,16 @@ class GameObject;
 class ObjectTemplate;
 }  // namespace engine
 
-#define GAME_LAUNCH_HOOKS(OP, CTOR)   \
-    CTOR()                            \
-    OP(Start, 0)                      \
-    OP(InitAppVersion, 0)             \
-    OP(InitChannel, 0)                \
-    OP(SetUpdateTextConfig, 0)        \
-    OP(InitLaunchPrefab, 0)           \
-    OP(InitNoticeTipPrefab, 0)        \
-    OP(InstantiateGameObject, 0)      \
-    OP(StartCheckUpdate, 0)           \
+#define GAME_LAUNCH_HOOKS(OP, CTOR) \
+    CTOR()                          \
+    OP(Start, 0)                    \
+    OP(InitAppVersion, 0)           \
+    OP(InitChannel, 0)              \
+    OP(SetUpdateTextConfig, 0)      \
+    OP(InitLaunchPrefab, 0)         \
+    OP(InitNoticeTipPrefab, 0)      \
+    OP(InstantiateGameObject, 0)    \
+    OP(StartCheckUpdate, 0)         \
     OP(OnSdkLoginSuc, 0)
 BINDING_HOOK_TABLE(GameLaunchHooks, "GameLaunch", GAME_LAUNCH_HOOKS);
 

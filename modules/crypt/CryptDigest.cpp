@@ -9,8 +9,7 @@ namespace modules::crypt {
 std::optional<Digest20> Sha1(std::string_view data) {
     Digest20 out{};
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha1(), nullptr) != 1 ||
-        length != out.size()) {
+    if (EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha1(), nullptr) != 1 || length != out.size()) {
         return std::nullopt;
     }
     return out;

@@ -39,10 +39,22 @@ void Md5Steps(std::uint32_t state[4], const std::uint32_t w[16]) {
         std::uint32_t f;
         int g;
         switch (i / 16) {
-            case 0: f = (b & c) | (~b & d); g = i; break;
-            case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
-            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+            case 0:
+                f = (b & c) | (~b & d);
+                g = i;
+                break;
+            case 1:
+                f = (d & b) | (~d & c);
+                g = (5 * i + 1) % 16;
+                break;
+            case 2:
+                f = b ^ c ^ d;
+                g = (3 * i + 5) % 16;
+                break;
+            default:
+                f = c ^ (b | ~d);
+                g = (7 * i) % 16;
+                break;
         }
         const std::uint32_t next = b + Rotl(a + f + MD5_K[i] + w[g], MD5_R[i / 16][i % 4]);
         a = d;
@@ -93,8 +105,7 @@ std::optional<Block8> Hmac64Md5(std::string_view x, std::string_view y) {
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(message.data(), message.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
-        length != 16) {
+    if (EVP_Digest(message.data(), message.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
         return std::nullopt;
     }
     Block8 out{};

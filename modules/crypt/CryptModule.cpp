@@ -71,7 +71,8 @@ DesPadding CheckPadding(lua_State* L, int arg) {
 
 std::string_view CheckDesKey(lua_State* L, int arg) {
     const std::string_view key = CheckBytes(L, arg);
-    if (key.size() != KEY_BYTES) luaL_error(L, "Invalid key size %I, need 8 bytes", static_cast<lua_Integer>(key.size()));
+    if (key.size() != KEY_BYTES)
+        luaL_error(L, "Invalid key size %I, need 8 bytes", static_cast<lua_Integer>(key.size()));
     return key;
 }
 

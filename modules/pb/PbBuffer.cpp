@@ -8,13 +8,15 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace modules::pb {
 
-BufferObject* TestBuffer(lua_State* L, int idx) { return static_cast<BufferObject*>(luaL_testudata(L, idx, BUFFER_META)); }
+BufferObject* TestBuffer(lua_State* L, int idx) {
+    return static_cast<BufferObject*>(luaL_testudata(L, idx, BUFFER_META));
+}
 SliceObject* TestSlice(lua_State* L, int idx) { return static_cast<SliceObject*>(luaL_testudata(L, idx, SLICE_META)); }
 
 namespace {
@@ -57,10 +59,17 @@ void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
             case 'v': out.putVarint(CheckInteger(L, arg++)); break;
             case 'I': out.putVarint(CheckTypedInteger(L, arg++, "int64")); break;
             case 'U': out.putVarint(CheckTypedInteger(L, arg++, "uint64")); break;
-            case 'i': out.putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "int32"))))); break;
+            case 'i':
+                out.putVarint(static_cast<std::uint64_t>(
+                    static_cast<std::int64_t>(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "int32")))));
+                break;
             case 'u': out.putVarint(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "uint32"))); break;
-            case 'j': out.putVarint(EncodeZigzag32(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "sint32")))); break;
-            case 'J': out.putVarint(EncodeZigzag64(static_cast<std::int64_t>(CheckTypedInteger(L, arg++, "sint64")))); break;
+            case 'j':
+                out.putVarint(EncodeZigzag32(static_cast<std::int32_t>(CheckTypedInteger(L, arg++, "sint32"))));
+                break;
+            case 'J':
+                out.putVarint(EncodeZigzag64(static_cast<std::int64_t>(CheckTypedInteger(L, arg++, "sint64"))));
+                break;
             case 'd': out.putLe32(static_cast<std::uint32_t>(CheckInteger(L, arg++))); break;
             case 'x': out.putLe32(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "fixed32"))); break;
             case 'y': out.putLe32(static_cast<std::uint32_t>(CheckTypedInteger(L, arg++, "sfixed32"))); break;
@@ -82,7 +91,8 @@ void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
                 out.putLe64(u);
                 break;
             }
-            case 's': case 't': {
+            case 's':
+            case 't': {
                 const std::string_view s = CheckData(L, arg++);
                 out.putVarint(s.size());
                 out.putBytes(s.data(), s.size());
@@ -112,9 +122,7 @@ void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
                 out.insertVarint(static_cast<std::size_t>(offset), out.size() - offset);
                 break;
             }
-            default:
-                lua_pushfstring(L, "invalid formater: '%c'", c);
-                luaL_argerror(L, fmtArg, lua_tostring(L, -1));
+            default: lua_pushfstring(L, "invalid formater: '%c'", c); luaL_argerror(L, fmtArg, lua_tostring(L, -1));
         }
     }
     if (depth > 0) luaL_argerror(L, openArg[depth - 1], "unmatch '(' in format");
@@ -122,7 +130,9 @@ void PackFormat(lua_State* L, ByteSink& out, int fmtArg, int arg) {
 
 // ---------------------------------------------------------------- buffer
 
-BufferObject* CheckBuffer(lua_State* L, int idx) { return static_cast<BufferObject*>(luaL_checkudata(L, idx, BUFFER_META)); }
+BufferObject* CheckBuffer(lua_State* L, int idx) {
+    return static_cast<BufferObject*>(luaL_checkudata(L, idx, BUFFER_META));
+}
 
 void AppendArgs(lua_State* L, BufferObject* b, int from, int to) {
     for (int i = from; i <= to; ++i) {
@@ -212,14 +222,16 @@ int Bfromhex(lua_State* L) {
 }
 
 const luaL_Reg BUFFER_FUNCTIONS[] = {
-    {"new", Bnew}, {"reset", Breset}, {"pack", Bpack}, {"result", Bresult}, {"tohex", Btohex},
+    {"new", Bnew},         {"reset", Breset},   {"pack", Bpack}, {"result", Bresult},       {"tohex", Btohex},
     {"fromhex", Bfromhex}, {"delete", Bdelete}, {"__len", Blen}, {"__tostring", Btostring}, {"__gc", Bgc},
     {nullptr, nullptr},
 };
 
 // ---------------------------------------------------------------- slice
 
-SliceObject* CheckSlice(lua_State* L, int idx) { return static_cast<SliceObject*>(luaL_checkudata(L, idx, SLICE_META)); }
+SliceObject* CheckSlice(lua_State* L, int idx) {
+    return static_cast<SliceObject*>(luaL_checkudata(L, idx, SLICE_META));
+}
 
 // Points the slice at data argument `idx` (range i, j from the next two arguments).
 void ViewData(lua_State* L, SliceObject* s, int self, int idx) {
@@ -386,14 +398,22 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
         const char* end = base ? base + cur.end : nullptr;
         const bool empty = !p || p >= end;
         switch (c) {
-            case 'v': case 'i': case 'j': case 'u': case 'I': case 'J': case 'U': case 'b': {
+            case 'v':
+            case 'i':
+            case 'j':
+            case 'u':
+            case 'I':
+            case 'J':
+            case 'U':
+            case 'b': {
                 if (empty) break;
                 std::uint64_t v = 0;
                 const std::size_t n = ReadVarint(p, end, &v);
                 if (n == 0) ReadError(L, "varint value", cur.p);
                 cur.p += n;
                 switch (c) {
-                    case 'v': case 'U': PushInteger(L, static_cast<std::int64_t>(v), true, mode); break;
+                    case 'v':
+                    case 'U': PushInteger(L, static_cast<std::int64_t>(v), true, mode); break;
                     case 'I': PushInteger(L, static_cast<std::int64_t>(v), false, mode); break;
                     case 'i': lua_pushinteger(L, static_cast<std::int32_t>(v)); break;
                     case 'u': lua_pushinteger(L, static_cast<std::uint32_t>(v)); break;
@@ -404,7 +424,10 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 ++pushed;
                 continue;
             }
-            case 'd': case 'x': case 'y': case 'f': {
+            case 'd':
+            case 'x':
+            case 'y':
+            case 'f': {
                 if (empty) break;
                 if (end - p < 4) ReadError(L, "fixed32 value", cur.p);
                 const std::uint32_t v = ReadLe32(p);
@@ -418,7 +441,10 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 ++pushed;
                 continue;
             }
-            case 'q': case 'X': case 'Y': case 'F': {
+            case 'q':
+            case 'X':
+            case 'Y':
+            case 'F': {
                 if (empty) break;
                 if (end - p < 8) ReadError(L, "fixed64 value", cur.p);
                 const std::uint64_t v = ReadLe64(p);
@@ -433,7 +459,9 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 ++pushed;
                 continue;
             }
-            case 's': case 't': case 'S': {
+            case 's':
+            case 't':
+            case 'S': {
                 if (empty) break;
                 std::uint64_t len = 0;
                 const std::size_t n = ReadVarint(p, end, &len);
@@ -457,7 +485,8 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 lua_pushinteger(L, static_cast<lua_Integer>(cur.p) + 1);
                 ++pushed;
                 continue;
-            case '*': case '+': {
+            case '*':
+            case '+': {
                 const lua_Integer n = FormatArg(L, arg++, top);
                 const auto len = static_cast<lua_Integer>(cur.end - cur.start);
                 lua_Integer at;
@@ -468,9 +497,7 @@ int UnpackFormat(lua_State* L, const Options& o, const char* base, SliceLevel& c
                 cur.p = cur.start + static_cast<std::size_t>(at);
                 continue;
             }
-            default:
-                lua_pushfstring(L, "invalid formater: '%c'", c);
-                luaL_argerror(L, 1, lua_tostring(L, -1));
+            default: lua_pushfstring(L, "invalid formater: '%c'", c); luaL_argerror(L, 1, lua_tostring(L, -1));
         }
         // a value letter at the end of the view reads nil
         lua_pushnil(L);
@@ -509,9 +536,9 @@ int Sfromhex(lua_State* L) {
 }
 
 const luaL_Reg SLICE_FUNCTIONS[] = {
-    {"new", Snew}, {"reset", Sreset}, {"level", Slevel}, {"enter", Senter}, {"leave", Sleave},
-    {"unpack", Sunpack}, {"result", Sresult}, {"tohex", Stohex}, {"fromhex", Sfromhex}, {"delete", Sdelete},
-    {"__len", Slen}, {"__tostring", Stostring}, {"__gc", Sgc}, {nullptr, nullptr},
+    {"new", Snew},       {"reset", Sreset},         {"level", Slevel}, {"enter", Senter},     {"leave", Sleave},
+    {"unpack", Sunpack}, {"result", Sresult},       {"tohex", Stohex}, {"fromhex", Sfromhex}, {"delete", Sdelete},
+    {"__len", Slen},     {"__tostring", Stostring}, {"__gc", Sgc},     {nullptr, nullptr},
 };
 
 void OpenClass(lua_State* L, const char* meta, const luaL_Reg* functions, lua_CFunction call) {

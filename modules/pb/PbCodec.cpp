@@ -128,7 +128,8 @@ void Codec::fieldError(const char* fmt, const Field& field, int idx) {
 std::uint64_t Codec::checkFieldIntegerText(const Field& field, int idx, int luaType) {
     if (luaType == LUA_TNONE) luaType = lua_type(L, idx);
     std::uint64_t v = 0;
-    if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToInteger(L, idx, &v))
+        fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return v;
 }
 
@@ -141,7 +142,8 @@ double Codec::checkFieldNumber(const Field& field, int idx, int luaType) {
         luaType = lua_type(L, idx);
     }
     double d = 0;
-    if (luaType != LUA_TSTRING || !ToNumber(L, idx, &d)) fieldError("number/'#number' expected for field '%s', got %s", field, idx);
+    if (luaType != LUA_TSTRING || !ToNumber(L, idx, &d))
+        fieldError("number/'#number' expected for field '%s', got %s", field, idx);
     return d;
 }
 
@@ -152,8 +154,7 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
     }
     std::uint64_t v = 0;
     switch (luaType) {
-        case LUA_TNUMBER:
-            return checkFieldInteger(field, idx, luaType);
+        case LUA_TNUMBER: return checkFieldInteger(field, idx, luaType);
         case LUA_TSTRING: {
             if (field.valueType)
                 if (const Field* ev = keyField(*field.valueType, idx)) return static_cast<std::uint64_t>(ev->number);
@@ -163,8 +164,7 @@ std::uint64_t Codec::checkEnum(const Field& field, int idx, int luaType) {
             luaL_argerror(L, argIndex_, lua_tostring(L, -1));
             return 0;
         }
-        default:
-            fieldError("number/string expected at enum field '%s', got %s", field, idx);
+        default: fieldError("number/string expected at enum field '%s', got %s", field, idx);
     }
 }
 
@@ -244,7 +244,8 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
         }
         // The value stays on the stack (two slots per kept field: value, then the copy of its
         // key that continues the walk). Plain numbers and booleans need no type query.
-        records_[base + kept] = EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
+        records_[base + kept] =
+            EncodeRecord{f, f->plainValue ? LUA_TNONE : lua_type(L, -1), first + 2 * static_cast<int>(kept) + 1};
         ++kept;
         lua_pushvalue(L, -2);
         ordered = ordered && f->number > last;
@@ -252,7 +253,8 @@ void Codec::encodeMessage(const Type& type, int idx, int depth) {
     }
     EncodeRecord* records = records_.data() + base;  // no Lua runs while sorting
     if (!ordered && kept > 32) {
-        std::sort(records, records + kept, [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
+        std::sort(records, records + kept,
+                  [](const EncodeRecord& a, const EncodeRecord& b) { return a.field->number < b.field->number; });
     } else if (!ordered) {
         // few fields as a rule: insertion sort
         for (std::size_t i = 1; i < kept; ++i) {
@@ -366,12 +368,20 @@ void Codec::encodeMap(const Field& f, int idx, int luaType, int depth) {
 
 bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, bool skipZero) {
     switch (f.type) {
-        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64: {
+        case TYPE_INT32:
+        case TYPE_UINT32:
+        case TYPE_INT64:
+        case TYPE_UINT64:
+        case TYPE_SINT32:
+        case TYPE_SINT64: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putFieldTag(f);
             switch (f.type) {
-                case TYPE_INT32: out_->putVarint(static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(v)))); break;
+                case TYPE_INT32:
+                    out_->putVarint(
+                        static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(v))));
+                    break;
                 case TYPE_UINT32: out_->putVarint(static_cast<std::uint32_t>(v)); break;
                 case TYPE_SINT32: out_->putVarint(EncodeZigzag32(static_cast<std::int32_t>(v))); break;
                 case TYPE_SINT64: out_->putVarint(EncodeZigzag64(static_cast<std::int64_t>(v))); break;
@@ -379,14 +389,16 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             }
             return true;
         }
-        case TYPE_FIXED32: case TYPE_SFIXED32: {
+        case TYPE_FIXED32:
+        case TYPE_SFIXED32: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putFieldTag(f);
             out_->putLe32(static_cast<std::uint32_t>(v));
             return true;
         }
-        case TYPE_FIXED64: case TYPE_SFIXED64: {
+        case TYPE_FIXED64:
+        case TYPE_SFIXED64: {
             const std::uint64_t v = checkFieldInteger(f, idx, luaType);
             if (skipZero && v == 0) return false;
             if (withTag) putFieldTag(f);
@@ -414,7 +426,8 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             out_->putLe64(bits);
             return true;
         }
-        case TYPE_STRING: case TYPE_BYTES: {
+        case TYPE_STRING:
+        case TYPE_BYTES: {
             if (luaType != LUA_TSTRING) fieldError("string expected for field '%s', got %s", f, idx);
             std::size_t len = 0;
             const char* s = lua_tolstring(L, idx, &len);
@@ -432,11 +445,8 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             out_->putVarint(v);
             return true;
         }
-        case TYPE_MESSAGE:
-            encodeNested(f, idx, luaType, 0, false);
-            return true;
-        default:
-            return false;
+        case TYPE_MESSAGE: encodeNested(f, idx, luaType, 0, false); return true;
+        default: return false;
     }
 }
 
@@ -453,7 +463,8 @@ const char* Codec::readBytes(const char*& p, const char* end, std::size_t* len) 
     if (used == 0) fail("invalid varint value", p);
     const char* data = p + used;
     if (n > static_cast<std::uint64_t>(INT64_MAX))
-        luaL_error(L, "invalid bytes length: %d (at offset %d)", static_cast<int>(static_cast<std::int64_t>(n)), offset(data));
+        luaL_error(L, "invalid bytes length: %d (at offset %d)", static_cast<int>(static_cast<std::int64_t>(n)),
+                   offset(data));
     if (n > static_cast<std::uint64_t>(end - data))
         luaL_error(L, "unfinished bytes (len %d at offset %d)", static_cast<int>(n), offset(data));
     *len = static_cast<std::size_t>(n);
@@ -507,9 +518,9 @@ const char* Codec::skipUnknown(int wire, std::uint32_t number, const char* p, co
 void Codec::checkWire(const Field& f, int wire, const char* at) {
     const int want = NaturalWireType(f.type);
     if (wire == want) return;
-    luaL_error(L, "type mismatch for %s%sfield '%s' at offset %d, %s expected for type %s, got %s", f.packed ? "packed " : "",
-               f.repeated ? "repeated " : "", f.name.c_str(), offset(at), WireTypeName(want), FieldTypeName(f.type),
-               WireTypeName(wire));
+    luaL_error(L, "type mismatch for %s%sfield '%s' at offset %d, %s expected for type %s, got %s",
+               f.packed ? "packed " : "", f.repeated ? "repeated " : "", f.name.c_str(), offset(at), WireTypeName(want),
+               FieldTypeName(f.type), WireTypeName(wire));
 }
 
 void Codec::decode(const Type& type, std::string_view data, int tableIdx, bool runHook) {
@@ -543,8 +554,14 @@ void Codec::pushEnum(const Field& f, std::uint64_t v) {
 
 void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth) {
     switch (f.type) {
-        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64:
-        case TYPE_BOOL: case TYPE_ENUM: {
+        case TYPE_INT32:
+        case TYPE_UINT32:
+        case TYPE_INT64:
+        case TYPE_UINT64:
+        case TYPE_SINT32:
+        case TYPE_SINT64:
+        case TYPE_BOOL:
+        case TYPE_ENUM: {
             std::uint64_t v = 0;
             const std::size_t used = ReadVarint(p, end, &v);
             if (used == 0) fail("invalid varint value", p);
@@ -561,7 +578,9 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
             }
             return;
         }
-        case TYPE_FIXED32: case TYPE_SFIXED32: case TYPE_FLOAT: {
+        case TYPE_FIXED32:
+        case TYPE_SFIXED32:
+        case TYPE_FLOAT: {
             if (end - p < 4) fail("invalid fixed32 value", p);
             const std::uint32_t v = ReadLe32(p);
             p += 4;
@@ -574,7 +593,9 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
             }
             return;
         }
-        case TYPE_FIXED64: case TYPE_SFIXED64: case TYPE_DOUBLE: {
+        case TYPE_FIXED64:
+        case TYPE_SFIXED64:
+        case TYPE_DOUBLE: {
             if (end - p < 8) fail("invalid fixed64 value", p);
             const std::uint64_t v = ReadLe64(p);
             p += 8;
@@ -587,7 +608,8 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
             }
             return;
         }
-        case TYPE_STRING: case TYPE_BYTES: {
+        case TYPE_STRING:
+        case TYPE_BYTES: {
             std::size_t len = 0;
             const char* data = readBytes(p, end, &len);
             lua_pushlstring(L, data, len);
@@ -603,9 +625,7 @@ void Codec::pushValue(const Field& f, const char*& p, const char* end, int depth
             runDecodeHook(t);
             return;
         }
-        default:
-            lua_pushnil(L);
-            return;
+        default: lua_pushnil(L); return;
     }
 }
 
@@ -679,7 +699,8 @@ static std::size_t RunLength(std::uint64_t tag, int wire, const char* p, const c
     return n;
 }
 
-void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char* end, int arr, lua_Integer& n, int depth) {
+void Codec::decodeRepeated(const Field& f, int wire, const char*& p, const char* end, int arr, lua_Integer& n,
+                           int depth) {
     if (wire == WIRE_BYTES && IsPackableType(f.type)) {
         std::size_t len = 0;
         const char* q = readBytes(p, end, &len);
@@ -873,7 +894,8 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
             else pushName(*ev);
             return true;
         }
-        case TYPE_STRING: case TYPE_BYTES:
+        case TYPE_STRING:
+        case TYPE_BYTES:
             if (f.hasDefault) lua_pushlstring(L, f.defaultText.data(), f.defaultText.size());
             else if (proto3) lua_pushliteral(L, "");
             else return false;
@@ -889,7 +911,8 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
                 return false;
             }
             return true;
-        case TYPE_FLOAT: case TYPE_DOUBLE:
+        case TYPE_FLOAT:
+        case TYPE_DOUBLE:
             if (f.hasDefault) {
                 char* endp = nullptr;
                 const double d = std::strtod(f.defaultText.c_str(), &endp);
@@ -901,8 +924,16 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
                 return false;
             }
             return true;
-        case TYPE_INT32: case TYPE_UINT32: case TYPE_INT64: case TYPE_UINT64: case TYPE_SINT32: case TYPE_SINT64:
-        case TYPE_FIXED32: case TYPE_SFIXED32: case TYPE_FIXED64: case TYPE_SFIXED64:
+        case TYPE_INT32:
+        case TYPE_UINT32:
+        case TYPE_INT64:
+        case TYPE_UINT64:
+        case TYPE_SINT32:
+        case TYPE_SINT64:
+        case TYPE_FIXED32:
+        case TYPE_SFIXED32:
+        case TYPE_FIXED64:
+        case TYPE_SFIXED64:
             if (f.hasDefault) {
                 char* endp = nullptr;
                 const long long v = std::strtoll(f.defaultText.c_str(), &endp, 10);
@@ -914,8 +945,7 @@ bool Codec::pushFieldDefault(const Field& f, bool proto3) {
                 return false;
             }
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -80,7 +80,9 @@ private:
     double checkFieldNumber(const Field& field, int idx, int luaType);
     std::uint64_t checkEnum(const Field& field, int idx, int luaType);
     [[noreturn]] void fieldError(const char* fmt, const Field& field, int idx);
-    void putTag(std::int64_t number, int wire) { out_->putVarint((static_cast<std::uint64_t>(number) << 3) | static_cast<unsigned>(wire)); }
+    void putTag(std::int64_t number, int wire) {
+        out_->putVarint((static_cast<std::uint64_t>(number) << 3) | static_cast<unsigned>(wire));
+    }
     // The field's tag with its natural wire type.
     void putFieldTag(const Field& f) {
         if (f.tagSize) out_->putShort(f.tag, f.tagSize);
@@ -97,7 +99,8 @@ private:
     void decodeMessage(const Type& type, const char* p, const char* end, bool existing, int depth);
     void pushValue(const Field& field, const char*& p, const char* end, int depth);
     void pushEnum(const Field& field, std::uint64_t value);
-    void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int arr, lua_Integer& n, int depth);
+    void decodeRepeated(const Field& field, int wire, const char*& p, const char* end, int arr, lua_Integer& n,
+                        int depth);
     void decodeMapEntry(const Field& field, const char*& p, const char* end, int table, int depth);
     void pushContainer(const Field& field, int table, bool isMap, int sizeHint);
     void newContainer(const Field& field, bool isMap, int sizeHint);

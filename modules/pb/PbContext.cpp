@@ -218,7 +218,8 @@ std::uint64_t CheckInteger(lua_State* L, int idx) {
 }
 
 void PushInteger(lua_State* L, std::int64_t n, bool isUnsigned, Int64Mode mode) {
-    if (mode != Int64Mode::Number && ((isUnsigned && n < 0) || n < INT32_MIN || n > static_cast<std::int64_t>(UINT32_MAX))) {
+    if (mode != Int64Mode::Number &&
+        ((isUnsigned && n < 0) || n < INT32_MIN || n > static_cast<std::int64_t>(UINT32_MAX))) {
         char buf[32];
         char* p = buf + sizeof(buf);
         *--p = '\0';
@@ -226,9 +227,11 @@ void PushInteger(lua_State* L, std::int64_t n, bool isUnsigned, Int64Mode mode) 
         std::uint64_t u = static_cast<std::uint64_t>(n);
         if (negative) u = ~u + 1;
         if (mode == Int64Mode::String) {
-            do *--p = static_cast<char>('0' + u % 10); while ((u /= 10) != 0);
+            do *--p = static_cast<char>('0' + u % 10);
+            while ((u /= 10) != 0);
         } else {
-            do *--p = "0123456789ABCDEF"[u % 16]; while ((u /= 16) != 0);
+            do *--p = "0123456789ABCDEF"[u % 16];
+            while ((u /= 16) != 0);
             *--p = 'x';
             *--p = '0';
         }

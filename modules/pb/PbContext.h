@@ -33,14 +33,20 @@ struct Options {
 };
 
 // User value slots of a "pb.State" userdata.
-enum StateSlot : int { SLOT_DECODE_HOOKS = 1, SLOT_ENCODE_HOOKS = 2, SLOT_DEFAULTS = 3, SLOT_NAMES = 4, SLOT_COUNT = 4 };
+enum StateSlot : int {
+    SLOT_DECODE_HOOKS = 1,
+    SLOT_ENCODE_HOOKS = 2,
+    SLOT_DEFAULTS = 3,
+    SLOT_NAMES = 4,
+    SLOT_COUNT = 4
+};
 
 struct TypeState {
     Schema schema;
     Options options;
     int nameCount = 0;
     bool containerMetatables = false;  // pb.defaults("*array"/"*map", mt) was ever used
-    std::uint64_t serial = 0;  // tells states apart even when one reuses another's memory
+    std::uint64_t serial = 0;          // tells states apart even when one reuses another's memory
 };
 
 // The type the last type-name argument named: scripts pass the same interned name string over
@@ -61,10 +67,10 @@ struct EncodeRecord {
 
 struct Context {
     TypeState* current = nullptr;
-    int currentRef = -2;     // registry reference keeping the current "pb.State" alive
-    ByteSink scratch;         // reused encode output
+    int currentRef = -2;  // registry reference keeping the current "pb.State" alive
+    ByteSink scratch;     // reused encode output
     bool scratchBusy = false;
-    int codecDepth = 0;       // encodes/decodes running (hooks may nest them)
+    int codecDepth = 0;  // encodes/decodes running (hooks may nest them)
     std::uint64_t stateCount = 0;
     TypeCache typeCache;
     // A stack of records up to `recordTop`: nested encodes work above the outer ones. The

@@ -165,10 +165,10 @@ int luaopen_pb_conv(lua_State* L) {
         const char* name;
         lua_CFunction fn;
     } rows[] = {
-        {"encode_int32", Cint32}, {"decode_int32", Cint32}, {"encode_uint32", Cuint32}, {"decode_uint32", Cuint32},
-        {"encode_sint32", Cencode_sint32}, {"decode_sint32", Cdecode_sint32}, {"encode_sint64", Cencode_sint64},
-        {"decode_sint64", Cdecode_sint64}, {"encode_float", Cencode_float}, {"decode_float", Cdecode_float},
-        {"encode_double", Cencode_double}, {"decode_double", Cdecode_double},
+        {"encode_int32", Cint32},          {"decode_int32", Cint32},          {"encode_uint32", Cuint32},
+        {"decode_uint32", Cuint32},        {"encode_sint32", Cencode_sint32}, {"decode_sint32", Cdecode_sint32},
+        {"encode_sint64", Cencode_sint64}, {"decode_sint64", Cdecode_sint64}, {"encode_float", Cencode_float},
+        {"decode_float", Cdecode_float},   {"encode_double", Cencode_double}, {"decode_double", Cdecode_double},
     };
     // decode_int32/decode_uint32 are the very functions encode_int32/encode_uint32 are.
     for (const auto& r : rows) {

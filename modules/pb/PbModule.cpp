@@ -33,7 +33,8 @@ const Type* CheckType(lua_State* L, Context* ctx, int idx) {
     const TypeState& state = *ctx->current;
     const bool isString = lua_type(L, idx) == LUA_TSTRING;
     const void* key = isString ? lua_topointer(L, idx) : nullptr;
-    if (key && key == cache.key && cache.serial == state.serial && cache.generation == state.schema.generation()) return cache.type;
+    if (key && key == cache.key && cache.serial == state.serial && cache.generation == state.schema.generation())
+        return cache.type;
     const std::string_view name = CheckData(L, idx);
     const Type* t = state.schema.find(name);
     if (!t) {
@@ -127,7 +128,6 @@ int Lload(lua_State* L) {
     return LoadBytes(L, ctx, data);
 }
 
-
 int FileError(lua_State* L, const char* name) {
     const int err = errno;
     lua_pushnil(L);
@@ -182,7 +182,8 @@ int Lclear(lua_State* L) {
 int Lencode(lua_State* L) {
     Context* ctx = Ctx(L);
     const Type* t = CheckType(L, ctx, 1);
-    if (lua_type(L, 2) != LUA_TTABLE && !(ctx->options().encodeHooks && t->hasEncodeHook)) luaL_typeerror(L, 2, "table");
+    if (lua_type(L, 2) != LUA_TTABLE && !(ctx->options().encodeHooks && t->hasEncodeHook))
+        luaL_typeerror(L, 2, "table");
     BufferObject* target = lua_isnoneornil(L, 3) ? nullptr : TestBuffer(L, 3);
     if (!lua_isnoneornil(L, 3) && !target) luaL_typeerror(L, 3, "pb.Buffer");
     lua_settop(L, 3);
@@ -399,11 +400,11 @@ int Ltypefmt(lua_State* L) {
         int wire;
     };
     static constexpr Row ROWS[] = {
-        {"double", "F", 1}, {"float", "f", 5}, {"int64", "I", 0}, {"uint64", "U", 0}, {"int32", "i", 0},
-        {"fixed64", "X", 1}, {"fixed32", "x", 5}, {"bool", "b", 0}, {"string", "t", 2}, {"group", "g", 6},
-        {"bytes", "s", 2}, {"uint32", "u", 0}, {"enum", "v", 0}, {"sfixed32", "y", 5}, {"sfixed64", "Y", 1},
-        {"sint32", "j", 0}, {"sint64", "J", 0}, {"varint", "v", 0}, {"64bit", "q", 1}, {"32bit", "d", 5},
-        {"gstart", "!", 3}, {"gend", "!", 4},
+        {"double", "F", 1},  {"float", "f", 5},   {"int64", "I", 0},  {"uint64", "U", 0},   {"int32", "i", 0},
+        {"fixed64", "X", 1}, {"fixed32", "x", 5}, {"bool", "b", 0},   {"string", "t", 2},   {"group", "g", 6},
+        {"bytes", "s", 2},   {"uint32", "u", 0},  {"enum", "v", 0},   {"sfixed32", "y", 5}, {"sfixed64", "Y", 1},
+        {"sint32", "j", 0},  {"sint64", "J", 0},  {"varint", "v", 0}, {"64bit", "q", 1},    {"32bit", "d", 5},
+        {"gstart", "!", 3},  {"gend", "!", 4},
     };
     for (const Row& r : ROWS) {
         if (s == r.name) {
@@ -464,7 +465,8 @@ int Ldefaults(lua_State* L) {
         const std::string_view name = lua_tostring(L, 1);
         // the state-wide metatables of decoded arrays and maps
         if (name == "*array" || name == "*map") {
-            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE, top))
+            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE,
+                               top))
                 ctx->current->containerMetatables = true;
             return 1;
         }
@@ -486,7 +488,8 @@ int Ldefaults(lua_State* L) {
 int SetHook(lua_State* L, int slot, bool decode) {
     Context* ctx = Ctx(L);
     Type* t = CheckHookType(L, ctx);
-    if (SwapStateEntry(L, ctx, slot, t, LUA_TFUNCTION, lua_gettop(L))) (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
+    if (SwapStateEntry(L, ctx, slot, t, LUA_TFUNCTION, lua_gettop(L)))
+        (decode ? t->hasDecodeHook : t->hasEncodeHook) = !lua_isnil(L, 2);
     return 1;
 }
 
@@ -560,11 +563,12 @@ int Lresult(lua_State* L) {
 }
 
 const luaL_Reg PB_FUNCTIONS[] = {
-    {"load", Lload}, {"loadfile", Lloadfile}, {"clear", Lclear}, {"encode", Lencode}, {"decode", Ldecode},
-    {"pack", Lpack}, {"unpack", Lunpack}, {"types", Ltypes}, {"type", Ltype}, {"fields", Lfields},
-    {"field", Lfield}, {"typefmt", Ltypefmt}, {"enum", Lenum}, {"defaults", Ldefaults}, {"hook", Lhook},
-    {"encode_hook", Lencode_hook}, {"option", Loption}, {"state", Lstate}, {"tohex", Ltohex},
-    {"fromhex", Lfromhex}, {"result", Lresult}, {nullptr, nullptr},
+    {"load", Lload},     {"loadfile", Lloadfile}, {"clear", Lclear},   {"encode", Lencode},
+    {"decode", Ldecode}, {"pack", Lpack},         {"unpack", Lunpack}, {"types", Ltypes},
+    {"type", Ltype},     {"fields", Lfields},     {"field", Lfield},   {"typefmt", Ltypefmt},
+    {"enum", Lenum},     {"defaults", Ldefaults}, {"hook", Lhook},     {"encode_hook", Lencode_hook},
+    {"option", Loption}, {"state", Lstate},       {"tohex", Ltohex},   {"fromhex", Lfromhex},
+    {"result", Lresult}, {nullptr, nullptr},
 };
 
 }  // namespace

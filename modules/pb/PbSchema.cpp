@@ -12,8 +12,8 @@ namespace modules::pb {
 namespace {
 
 constexpr const char* TYPE_NAMES[TYPE_COUNT] = {
-    "<unknown>", "double", "float", "int64", "uint64", "int32", "fixed64", "fixed32", "bool", "string",
-    "group", "message", "bytes", "uint32", "enum", "sfixed32", "sfixed64", "sint32", "sint64",
+    "<unknown>", "double",  "float", "int64",  "uint64", "int32",    "fixed64",  "fixed32", "bool",   "string",
+    "group",     "message", "bytes", "uint32", "enum",   "sfixed32", "sfixed64", "sint32",  "sint64",
 };
 
 constexpr std::uint32_t DENSE_LIMIT = 1024;
@@ -42,9 +42,15 @@ int FieldTypeByName(std::string_view name) {
 
 int NaturalWireType(int type) {
     switch (type) {
-        case TYPE_DOUBLE: case TYPE_FIXED64: case TYPE_SFIXED64: return WIRE_64BIT;
-        case TYPE_FLOAT: case TYPE_FIXED32: case TYPE_SFIXED32: return WIRE_32BIT;
-        case TYPE_STRING: case TYPE_BYTES: case TYPE_MESSAGE: return WIRE_BYTES;
+        case TYPE_DOUBLE:
+        case TYPE_FIXED64:
+        case TYPE_SFIXED64: return WIRE_64BIT;
+        case TYPE_FLOAT:
+        case TYPE_FIXED32:
+        case TYPE_SFIXED32: return WIRE_32BIT;
+        case TYPE_STRING:
+        case TYPE_BYTES:
+        case TYPE_MESSAGE: return WIRE_BYTES;
         case TYPE_GROUP: return WIRE_GSTART;
         default: return WIRE_VARINT;
     }
@@ -75,10 +81,12 @@ void Type::index() {
     for (std::uint32_t i = 0; i < fields.size(); ++i) {
         byName_.emplace(fields[i].name, i);
         fields[i].owner = this;
-        const std::uint64_t tag = static_cast<std::uint64_t>(fields[i].number) << 3 | static_cast<unsigned>(NaturalWireType(fields[i].type));
+        const std::uint64_t tag =
+            static_cast<std::uint64_t>(fields[i].number) << 3 | static_cast<unsigned>(NaturalWireType(fields[i].type));
         fields[i].tagSize = static_cast<std::uint8_t>(tag >> 35 ? 0 : WriteVarintTo(fields[i].tag, tag));
         const int t = fields[i].type;
-        fields[i].plainValue = !fields[i].repeated && t != TYPE_MESSAGE && t != TYPE_STRING && t != TYPE_BYTES && t != TYPE_ENUM;
+        fields[i].plainValue =
+            !fields[i].repeated && t != TYPE_MESSAGE && t != TYPE_STRING && t != TYPE_BYTES && t != TYPE_ENUM;
         fields[i].proto3Implicit = proto3 && fields[i].oneof < 0;
         if (fields[i].number >= 0 && fields[i].number < DENSE_LIMIT) maxNumber = std::max(maxNumber, fields[i].number);
     }
@@ -346,9 +354,15 @@ private:
         return Message(r, base(), &failed_, [&](Reader& in, std::uint32_t field, int wire) {
             switch (field) {
                 case 2: return str(in, wire, &info->package);
-                case 4: info->messages.emplace_back(); return in.expect(wire, WIRE_BYTES) && message(in, &info->messages.back(), 0);
-                case 5: info->enums.emplace_back(); return in.expect(wire, WIRE_BYTES) && enumType(in, &info->enums.back());
-                case 7: info->extensions.emplace_back(); return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->extensions.back());
+                case 4:
+                    info->messages.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && message(in, &info->messages.back(), 0);
+                case 5:
+                    info->enums.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && enumType(in, &info->enums.back());
+                case 7:
+                    info->extensions.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->extensions.back());
                 case 12: return str(in, wire, &info->syntax);
                 default: return in.skip(wire, field);
             }
@@ -360,23 +374,33 @@ private:
         return Message(r, base(), &failed_, [&](Reader& in, std::uint32_t field, int wire) {
             switch (field) {
                 case 1: return str(in, wire, &info->name);
-                case 2: info->fields.emplace_back(); return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->fields.back());
-                case 3: info->nested.emplace_back(); return in.expect(wire, WIRE_BYTES) && message(in, &info->nested.back(), depth + 1);
-                case 4: info->enums.emplace_back(); return in.expect(wire, WIRE_BYTES) && enumType(in, &info->enums.back());
-                case 6: info->extensions.emplace_back(); return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->extensions.back());
+                case 2:
+                    info->fields.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->fields.back());
+                case 3:
+                    info->nested.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && message(in, &info->nested.back(), depth + 1);
+                case 4:
+                    info->enums.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && enumType(in, &info->enums.back());
+                case 6:
+                    info->extensions.emplace_back();
+                    return in.expect(wire, WIRE_BYTES) && fieldInfo(in, &info->extensions.back());
                 case 7:
-                    return in.expect(wire, WIRE_BYTES) && Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
-                        std::int64_t v = 0;
-                        if (f != 7) return o.skip(w, f);
-                        if (!integer(o, w, &v)) return false;
-                        info->mapEntry = v != 0;
-                        return true;
-                    });
+                    return in.expect(wire, WIRE_BYTES) &&
+                           Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
+                               std::int64_t v = 0;
+                               if (f != 7) return o.skip(w, f);
+                               if (!integer(o, w, &v)) return false;
+                               info->mapEntry = v != 0;
+                               return true;
+                           });
                 case 8:
                     info->oneofs.emplace_back();
-                    return in.expect(wire, WIRE_BYTES) && Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
-                        return f == 1 ? str(o, w, &info->oneofs.back()) : o.skip(w, f);
-                    });
+                    return in.expect(wire, WIRE_BYTES) &&
+                           Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
+                               return f == 1 ? str(o, w, &info->oneofs.back()) : o.skip(w, f);
+                           });
                 default: return in.skip(wire, field);
             }
         });
@@ -388,22 +412,38 @@ private:
             switch (field) {
                 case 1: return str(in, wire, &info->name);
                 case 2: return str(in, wire, &info->extendee);
-                case 3: if (!integer(in, wire, &v)) return false; info->number = static_cast<std::int32_t>(v); return true;
-                case 4: if (!integer(in, wire, &v)) return false; info->label = static_cast<int>(v); return true;
-                case 5: if (!integer(in, wire, &v)) return false; info->type = static_cast<int>(v); return true;
+                case 3:
+                    if (!integer(in, wire, &v)) return false;
+                    info->number = static_cast<std::int32_t>(v);
+                    return true;
+                case 4:
+                    if (!integer(in, wire, &v)) return false;
+                    info->label = static_cast<int>(v);
+                    return true;
+                case 5:
+                    if (!integer(in, wire, &v)) return false;
+                    info->type = static_cast<int>(v);
+                    return true;
                 case 6: return str(in, wire, &info->typeName);
                 case 7: info->hasDefault = true; return str(in, wire, &info->defaultValue);
                 case 8:
-                    return in.expect(wire, WIRE_BYTES) && Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
-                        std::int64_t p = 0;
-                        if (f != 2) return o.skip(w, f);
-                        if (!integer(o, w, &p)) return false;
-                        info->hasPacked = true;
-                        info->packed = p != 0;
-                        return true;
-                    });
-                case 9: if (!integer(in, wire, &v)) return false; info->oneofIndex = static_cast<int>(v); return true;
-                case 17: if (!integer(in, wire, &v)) return false; info->proto3Optional = v != 0; return true;
+                    return in.expect(wire, WIRE_BYTES) &&
+                           Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
+                               std::int64_t p = 0;
+                               if (f != 2) return o.skip(w, f);
+                               if (!integer(o, w, &p)) return false;
+                               info->hasPacked = true;
+                               info->packed = p != 0;
+                               return true;
+                           });
+                case 9:
+                    if (!integer(in, wire, &v)) return false;
+                    info->oneofIndex = static_cast<int>(v);
+                    return true;
+                case 17:
+                    if (!integer(in, wire, &v)) return false;
+                    info->proto3Optional = v != 0;
+                    return true;
                 default: return in.skip(wire, field);
             }
         });
@@ -416,13 +456,13 @@ private:
             info->values.emplace_back();
             auto& value = info->values.back();
             return in.expect(wire, WIRE_BYTES) && Message(in, base(), &failed_, [&](Reader& o, std::uint32_t f, int w) {
-                std::int64_t n = 0;
-                if (f == 1) return str(o, w, &value.first);
-                if (f != 2) return o.skip(w, f);
-                if (!integer(o, w, &n)) return false;
-                value.second = static_cast<std::int32_t>(n);
-                return true;
-            });
+                       std::int64_t n = 0;
+                       if (f == 1) return str(o, w, &value.first);
+                       if (f != 2) return o.skip(w, f);
+                       if (!integer(o, w, &n)) return false;
+                       value.second = static_cast<std::int32_t>(n);
+                       return true;
+                   });
         });
     }
 
@@ -508,9 +548,10 @@ private:
     static void merge(Type& t, Field f) {
         const bool isEnum = t.kind == Type::Kind::Enum;
         auto& fields = t.fields;
-        fields.erase(std::remove_if(fields.begin(), fields.end(),
-                                    [&](const Field& g) { return g.name == f.name || (!isEnum && g.number == f.number); }),
-                     fields.end());
+        fields.erase(
+            std::remove_if(fields.begin(), fields.end(),
+                           [&](const Field& g) { return g.name == f.name || (!isEnum && g.number == f.number); }),
+            fields.end());
         fields.push_back(std::move(f));
     }
 

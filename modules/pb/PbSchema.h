@@ -16,10 +16,24 @@ namespace modules::pb {
 // Field types, numbered as in descriptor.proto.
 enum FieldType : std::uint8_t {
     TYPE_NONE = 0,
-    TYPE_DOUBLE = 1, TYPE_FLOAT = 2, TYPE_INT64 = 3, TYPE_UINT64 = 4, TYPE_INT32 = 5,
-    TYPE_FIXED64 = 6, TYPE_FIXED32 = 7, TYPE_BOOL = 8, TYPE_STRING = 9, TYPE_GROUP = 10,
-    TYPE_MESSAGE = 11, TYPE_BYTES = 12, TYPE_UINT32 = 13, TYPE_ENUM = 14, TYPE_SFIXED32 = 15,
-    TYPE_SFIXED64 = 16, TYPE_SINT32 = 17, TYPE_SINT64 = 18,
+    TYPE_DOUBLE = 1,
+    TYPE_FLOAT = 2,
+    TYPE_INT64 = 3,
+    TYPE_UINT64 = 4,
+    TYPE_INT32 = 5,
+    TYPE_FIXED64 = 6,
+    TYPE_FIXED32 = 7,
+    TYPE_BOOL = 8,
+    TYPE_STRING = 9,
+    TYPE_GROUP = 10,
+    TYPE_MESSAGE = 11,
+    TYPE_BYTES = 12,
+    TYPE_UINT32 = 13,
+    TYPE_ENUM = 14,
+    TYPE_SFIXED32 = 15,
+    TYPE_SFIXED64 = 16,
+    TYPE_SINT32 = 17,
+    TYPE_SINT64 = 18,
 };
 constexpr int TYPE_COUNT = 19;
 
@@ -32,39 +46,39 @@ struct Type;
 struct Field {
     std::string name;
     std::string defaultText;
-    std::int64_t number = 0;       // enum values: the value; message fields: the field number
-    Type* valueType = nullptr;     // message and enum fields
+    std::int64_t number = 0;    // enum values: the value; message fields: the field number
+    Type* valueType = nullptr;  // message and enum fields
     Type* owner = nullptr;
-    std::int32_t oneof = -1;       // index into Type::oneofs
+    std::int32_t oneof = -1;  // index into Type::oneofs
     std::uint8_t type = TYPE_NONE;
     bool repeated = false;
     bool packed = false;
     bool hasDefault = false;
     bool proto3Optional = false;
-    mutable int nameRef = 0;       // slot of the interned name in the state's name table
-    std::uint8_t tagSize = 0;      // the tag with the natural wire type, as written
-    char tag[8] = {};              // padded: written as one fixed-size copy
-    bool plainValue = false;       // a single number or boolean: no Lua type query needed
-    bool proto3Implicit = false;   // a proto3 field outside oneofs: zero values are left out
+    mutable int nameRef = 0;      // slot of the interned name in the state's name table
+    std::uint8_t tagSize = 0;     // the tag with the natural wire type, as written
+    char tag[8] = {};             // padded: written as one fixed-size copy
+    bool plainValue = false;      // a single number or boolean: no Lua type query needed
+    bool proto3Implicit = false;  // a proto3 field outside oneofs: zero values are left out
 };
 
 struct Type {
     enum class Kind : std::uint8_t { Message, Enum };
 
-    std::string name;        // ".package.Name"
+    std::string name;  // ".package.Name"
     std::size_t baseOffset = 1;
-    std::size_t order = 0;   // position in the schema's load order
+    std::size_t order = 0;  // position in the schema's load order
     Kind kind = Kind::Message;
-    bool defined = false;    // false for placeholders
-    bool dead = false;       // forgotten by pb.clear(type): fields of this type are skipped
+    bool defined = false;  // false for placeholders
+    bool dead = false;     // forgotten by pb.clear(type): fields of this type are skipped
     bool proto3 = false;
     bool mapEntry = false;
     bool hasDecodeHook = false;
     bool hasEncodeHook = false;
-    std::vector<Field> fields;           // sorted by number (stable)
+    std::vector<Field> fields;  // sorted by number (stable)
     std::vector<std::string> oneofs;
 
-    mutable int oneofRef = 0;            // first slot of the interned oneof names
+    mutable int oneofRef = 0;  // first slot of the interned oneof names
 
     std::string_view basename() const { return std::string_view(name).substr(baseOffset); }
     const char* kindName() const { return kind == Kind::Enum ? "enum" : mapEntry ? "map" : "message"; }
@@ -103,7 +117,7 @@ private:
     }
 
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> byName_;
-    std::vector<std::uint32_t> dense_;   // number -> index + 1 for small field numbers
+    std::vector<std::uint32_t> dense_;       // number -> index + 1 for small field numbers
     mutable std::vector<KeySlot> keySlots_;  // open addressing, a power of two in size
 };
 

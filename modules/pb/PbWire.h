@@ -50,15 +50,11 @@ inline std::uint64_t ReadLe64(const char* p) {
 inline std::uint64_t EncodeZigzag64(std::int64_t v) {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }
-inline std::int64_t DecodeZigzag64(std::uint64_t v) {
-    return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1));
-}
+inline std::int64_t DecodeZigzag64(std::uint64_t v) { return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
 inline std::uint32_t EncodeZigzag32(std::int32_t v) {
     return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
 }
-inline std::int32_t DecodeZigzag32(std::uint32_t v) {
-    return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1));
-}
+inline std::int32_t DecodeZigzag32(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
 
 inline std::size_t VarintSize(std::uint64_t v) {
     std::size_t n = 1;

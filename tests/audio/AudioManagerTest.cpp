@@ -90,7 +90,9 @@ TEST_F(AudioFromLua, ScriptsDriveTheManagerAndReadClips) {
         M.MuteSFX = true
         M:PlaySFX(theme, true)
         M:StopSFXbyName(nil)   -- a null name matches nothing, and is no error
-    )", "test", &error)) << error;
+    )",
+                              "test", &error))
+        << error;
     EXPECT_EQ(Eval("native.GameAudio.AudioManager.Instance.FadeInTime"), "0.0");
     EXPECT_EQ(manager->OverlayAudioLimit, 3);
     EXPECT_EQ(Eval("theme.name"), "Assets/AssetsPackage/Audio/Music/theme.wav");
@@ -107,8 +109,12 @@ TEST_F(AudioFromLua, ScriptsDriveTheManagerAndReadClips) {
 // A mono 16-bit WAV file of `frames` samples at `level`, at the mixer's rate.
 std::string WavBytes(std::int16_t level, std::uint32_t frames) {
     std::string b;
-    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-    auto u16 = [&b](std::uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+    auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&b](std::uint16_t v) {
+        for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
     b += "RIFF";
     u32(36 + frames * 2);
     b += "WAVEfmt ";
@@ -138,7 +144,9 @@ TEST_F(AudioFromLua, ScriptsMakeClipsFromBytes) {
         local M = native.GameAudio.AudioManager.Instance
         M.FadeInTime = 0
         M:PlayBGM(made)
-    )", "test", &error)) << error;
+    )",
+                              "test", &error))
+        << error;
     EXPECT_EQ(Eval("made.name .. ' ' .. made.length .. ' ' .. made.channels"), "beep 1.0 1");
     EXPECT_EQ(Eval("broken.length"), "0.0");
     EXPECT_TRUE(log.Contains("broken"));

@@ -30,8 +30,8 @@ class DemoAudioTest : public luabundletest::LuaBundleFixture {
 protected:
     void SetUp() override {
         LuaBundleFixture::SetUp();
-        for (const char* path : {"Audio/Music/intro.ogg", "Audio/Music/main.ogg", "Audio/Sfx/click.wav",
-                                 "Lua/Audio/DemoAudio.lua.bytes"})
+        for (const char* path :
+             {"Audio/Music/intro.ogg", "Audio/Music/main.ogg", "Audio/Sfx/click.wav", "Lua/Audio/DemoAudio.lua.bytes"})
             Asset(path, ReadDemo(path));
         Launch();
         capture = std::make_unique<testsupport::AudioCapture>();
@@ -43,7 +43,8 @@ protected:
         LuaBundleFixture::TearDown();
     }
     std::string MusicClip() {
-        auto* player = static_cast<GameAudio::SingleAudioPlayerWithFade*>(GameAudio::AudioManager::Instance()->BgmPlayer());
+        auto* player =
+            static_cast<GameAudio::SingleAudioPlayerWithFade*>(GameAudio::AudioManager::Instance()->BgmPlayer());
         engine::AudioSource* s = player->Source();
         return s && s->isPlaying() && s->clip() ? s->clip()->GetName() : "";
     }
@@ -62,7 +63,8 @@ TEST_F(DemoAudioTest, IntroThenMainTrackThenAClick) {
     // A second of the intro fades in and is heard.
     for (int i = 0; i < 60; ++i) Step(1.0 / 60);
     float peak = 0;
-    for (std::size_t i = capture->BlockCount() - 10; i < capture->BlockCount(); ++i) peak = std::max(peak, capture->Peak(i));
+    for (std::size_t i = capture->BlockCount() - 10; i < capture->BlockCount(); ++i)
+        peak = std::max(peak, capture->Peak(i));
     EXPECT_GT(peak, 0.05f);
 
     Eval("DemoAudio.PlayMain()");

@@ -159,7 +159,12 @@ TEST_F(MusicPlayerTest, PauseAndResumeByName) {
         {"source paused behind the player's back", [](auto& p) { p.Source()->Pause(); }, '-'},
         {"resume without an earlier pause", [](auto& p) { p.Resume("a"); }, '-'},
         {"resume all without an earlier pause", [](auto& p) { p.ResumeAll(); }, '-'},
-        {"pause all, resume all", [](auto& p) { p.PauseAll(); p.ResumeAll(); }, 'a'},
+        {"pause all, resume all",
+         [](auto& p) {
+             p.PauseAll();
+             p.ResumeAll();
+         },
+         'a'},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -40,7 +40,8 @@ TEST_F(CallbackTest, LuaFunctionsBecomeTypedCallbacks) {
         heard = {}
         listen = function(name, n) heard[#heard + 1] = name .. "=" .. n end)");
     EXPECT_EQ(Global<std::function<int(int)>>("double")(21), 42);
-    EXPECT_EQ((Global<std::function<std::string(std::string, const std::string&, bool)>>("join")("a", "b", true)), "abtrue");
+    EXPECT_EQ((Global<std::function<std::string(std::string, const std::string&, bool)>>("join")("a", "b", true)),
+              "abtrue");
 
     auto listener = Global<binding::Callback<std::string, int>>("listen");
     listener("hp", 3);

@@ -197,8 +197,10 @@ struct Counter : Tally {
 };
 
 TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
-    binding::Class<Counter>(env, "Test.CachedCounter").Method("Add", &Counter::Add).Private().Method(
-        "Hidden", [](Counter& c) { return -c.n; });
+    binding::Class<Counter>(env, "Test.CachedCounter")
+        .Method("Add", &Counter::Add)
+        .Private()
+        .Method("Hidden", [](Counter& c) { return -c.n; });
     Counter counter;
     binding::Push(env.L(), &counter);
     lua_setglobal(env.L(), "c");
@@ -209,7 +211,9 @@ TEST_F(ClassTest, MembersAddedOrOpenedAfterUseAreFound) {
 
     binding::Class<Counter>(env, "Test.CachedCounter").Method("IsNull", [](Counter&) { return "own"; });
     EXPECT_EQ(Eval("c:IsNull()"), "own");
-    binding::Class<Counter>(env, "Test.CachedCounter").Method("Add", [](Counter& c, int a, int b) { return c.n += a * b; });
+    binding::Class<Counter>(env, "Test.CachedCounter").Method("Add", [](Counter& c, int a, int b) {
+        return c.n += a * b;
+    });
     EXPECT_EQ(Eval("c:Add(2, 5)"), "12");
     binding::Class<Tally>(env, "Test.Tally").Method("Total", &Tally::Total);
     binding::Class<Counter>(env, "Test.CachedCounter").Base<Tally>();
@@ -287,15 +291,18 @@ protected:
             .Field("label", &Shape::label)
             .StaticMethod("KindOf", &KindOf)
             .StaticMethod("SquareArea", &SquareArea);
-        binding::Class<Square>(env, "Test.Square").Base<Shape>().Constructor<>().Method("Area", &Square::Area).Field(
-            "side", &Square::side);
+        binding::Class<Square>(env, "Test.Square")
+            .Base<Shape>()
+            .Constructor<>()
+            .Method("Area", &Square::Area)
+            .Field("side", &Square::side);
         binding::Class<Both>(env, "Test.Both").Base<Extra>().Base<Shape>().Method("Extent", &Both::Extent);
         // A derived class that registers names its base already has gets members of its own;
         // they used to be written into the base's, so every Shape read "Test.Square.label".
         binding::Class<Square>(env, "Test.Square")
-            .Property("label", [](Square& q) { return "square:" + q.label; }, [](Square& q, const std::string& v) {
-                q.label = v + "!";
-            })
+            .Property(
+                "label", [](Square& q) { return "square:" + q.label; },
+                [](Square& q, const std::string& v) { q.label = v + "!"; })
             .Method("Describe", [](const Square& q) { return std::string("a square"); });
     }
     void SetGlobal(const char* name, const std::shared_ptr<Shape>& s) {

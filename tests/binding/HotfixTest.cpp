@@ -75,9 +75,8 @@ protected:
 };
 
 TEST_F(HotfixTest, SlotNamesFollowTheNamingRules) {
-    const std::vector<std::string> expected = {"_c__Hotfix0_ctor", "__Hotfix0_Add", "__Hotfix1_Add",
-                                               "__Hotfix0_get_Value", "__Hotfix0_Reset",
-                                               "__Hotfix0_Describe"};
+    const std::vector<std::string> expected = {"_c__Hotfix0_ctor",    "__Hotfix0_Add",   "__Hotfix1_Add",
+                                               "__Hotfix0_get_Value", "__Hotfix0_Reset", "__Hotfix0_Describe"};
     EXPECT_EQ(binding::HookRegistry::SlotNames("Test.Counter"), expected);
     EXPECT_TRUE(binding::HookRegistry::HasClass("Test.Counter"));
     EXPECT_EQ(binding::HookRegistry::Find("Test.Counter", "__Hotfix2_Add"), nullptr);

@@ -101,7 +101,8 @@ TEST_F(ValuesTest, LuaValuesReadAsCppValues) {
     EXPECT_TRUE(FromLua<bool>("0")) << "Lua truth: 0 is true";
     EXPECT_FALSE(FromLua<bool>("nil"));
     EXPECT_EQ(FromLua<std::optional<std::string>>("nil"), std::nullopt);
-    EXPECT_EQ((FromLua<std::map<std::string, int>>("{a = 1, b = 'x', [1] = 2}")), (std::map<std::string, int>{{"a", 1}}))
+    EXPECT_EQ((FromLua<std::map<std::string, int>>("{a = 1, b = 'x', [1] = 2}")),
+              (std::map<std::string, int>{{"a", 1}}))
         << "pairs of the wrong types are skipped";
     EXPECT_EQ(FromLua<std::vector<int>>("{}"), std::vector<int>{});
     EXPECT_EQ(FromLua<Mode>("5"), Mode::On);
@@ -121,13 +122,20 @@ TEST_F(ValuesTest, MistypedLuaValuesAreConversionErrors) {
         {"5", [](ValuesTest& t, const std::string& e) { t.FromLua<std::string>(e); }, "string expected, got number"},
         {"'x'", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "integer expected, got string"},
         {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<double>(e); }, "number expected, got table"},
-        {"'x'", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<int>>(e); }, "table expected, got string"},
-        {"{1, 'x'}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<int>>(e); }, "integer expected, got string"},
-        {"{1}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::array<int, 2>>(e); }, "a list of 2 values expected"},
-        {"true", [](ValuesTest& t, const std::string& e) { t.FromLua<binding::TypeRef>(e); }, "type expected, got boolean"},
-        {"12", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<std::uint8_t>>(e); }, "byte string expected"},
-        {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::shared_ptr<Gadget>>(e); }, "expected, got table"},
-        {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::function<void()>>(e); }, "function expected, got table"},
+        {"'x'", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<int>>(e); },
+         "table expected, got string"},
+        {"{1, 'x'}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<int>>(e); },
+         "integer expected, got string"},
+        {"{1}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::array<int, 2>>(e); },
+         "a list of 2 values expected"},
+        {"true", [](ValuesTest& t, const std::string& e) { t.FromLua<binding::TypeRef>(e); },
+         "type expected, got boolean"},
+        {"12", [](ValuesTest& t, const std::string& e) { t.FromLua<std::vector<std::uint8_t>>(e); },
+         "byte string expected"},
+        {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::shared_ptr<Gadget>>(e); },
+         "expected, got table"},
+        {"{}", [](ValuesTest& t, const std::string& e) { t.FromLua<std::function<void()>>(e); },
+         "function expected, got table"},
         // Numbers the C++ type cannot hold used to wrap silently.
         {"2^53", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "out of range"},
         {"2147483648", [](ValuesTest& t, const std::string& e) { t.FromLua<int>(e); }, "out of range"},
@@ -153,8 +161,11 @@ TEST_F(ValuesTest, TypeObjectsComeFromClassTablesTypeofObjectsAndNames) {
     lua_setglobal(env.L(), "gadgetType");
     struct Case {
         const char* expression;
-    } cases[] = {{"native.Test.Gadget"}, {"native.typeof(native.Test.Gadget)"}, {"native.Test.Gadget()"},
-                 {"'Test.Gadget'"}, {"gadgetType"}};
+    } cases[] = {{"native.Test.Gadget"},
+                 {"native.typeof(native.Test.Gadget)"},
+                 {"native.Test.Gadget()"},
+                 {"'Test.Gadget'"},
+                 {"gadgetType"}};
     for (const auto& c : cases) {
         auto t = FromLua<binding::TypeRef>(c.expression);
         EXPECT_TRUE(t.type == typeid(Gadget)) << c.expression;

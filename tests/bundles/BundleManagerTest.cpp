@@ -73,10 +73,9 @@ TEST_F(BundleManagerTest, InitializeReadsManifestAndMapAndMarksResidents) {
     EXPECT_EQ(bundle, "lua.assetbundle");
     EXPECT_EQ(asset, "Lua/Util/Helper.lua.bytes");
     for (const BundleSpec& spec : Game()) {
-        const bool excluded = spec.name.find("models/") != std::string::npos ||
-                              spec.name.find("modelsrole/") != std::string::npos ||
-                              spec.name.find("audio/") != std::string::npos ||
-                              spec.name.find("battlescene/") != std::string::npos;
+        const bool excluded =
+            spec.name.find("models/") != std::string::npos || spec.name.find("modelsrole/") != std::string::npos ||
+            spec.name.find("audio/") != std::string::npos || spec.name.find("battlescene/") != std::string::npos;
         EXPECT_EQ(m->IsAssetBundleResident(spec.name), !excluded) << spec.name;
         EXPECT_FALSE(m->IsAssetBundleLoaded(spec.name)) << spec.name;
     }
@@ -175,7 +174,7 @@ TEST_F(BundleManagerTest, ReleasingABundleGivesBackTheDependencyReferencesOfEver
 
 TEST_F(BundleManagerTest, AtMostFiveFetchesRunAndAFreedSlotIsFilledInTheSamePass) {
     auto* m = Manager();
-    const char* names[] = {"lua.assetbundle", "ui/atlas.assetbundle", "models/shared.assetbundle",
+    const char* names[] = {"lua.assetbundle",         "ui/atlas.assetbundle",      "models/shared.assetbundle",
                            "audio/music.assetbundle", "audio/effects.assetbundle", "battlescene/field.assetbundle"};
     std::vector<std::shared_ptr<AssetBundleAsyncLoader>> loaders;
     for (const char* name : names) loaders.push_back(m->LoadAssetBundleAsync(name));
@@ -321,8 +320,9 @@ TEST_F(BundleManagerTest, UnloadAllUnusedResidentBundles) {
     for (const char* name : {"lua.assetbundle", "ui.assetbundle", "ui/atlas.assetbundle"}) {
         EXPECT_FALSE(m->IsAssetBundleLoaded(name)) << name;
     }
-    EXPECT_TRUE(log.Contains(
-        "---------------------->>>UnloadAllUnusedResidentAssetBundles assetbundleName = lua.assetbundlereferenceCount = 0"));
+    EXPECT_TRUE(
+        log.Contains("---------------------->>>UnloadAllUnusedResidentAssetBundles assetbundleName = "
+                     "lua.assetbundlereferenceCount = 0"));
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_EQ(m->UnloadAllUnusedResidentAssetBundles(), 0);
 }
@@ -433,7 +433,8 @@ TEST_F(BadFilesTest, MissingManifestAndMapLeaveTheManagerUsable) {
 TEST_F(BadFilesTest, RepeatedPathInTheMapStopsInitializeBeforeResidents) {
     const std::vector<BundleSpec> specs = {{"a.assetbundle", {{"A", "a"}}, {}}, {"b.assetbundle", {{"B", "b"}}, {}}};
     WriteSet(specs);
-    WriteFile(Packaged("assetsmap_bytes.assetbundle"), BuildMapBundle("a.assetbundle,A\nb.assetbundle,A\nb.assetbundle,B\n"));
+    WriteFile(Packaged("assetsmap_bytes.assetbundle"),
+              BuildMapBundle("a.assetbundle,A\nb.assetbundle,A\nb.assetbundle,B\n"));
     InitializeManager();
     auto* m = Manager();
     std::string bundle, asset;
@@ -483,7 +484,9 @@ TEST_F(BundleManagerTest, AnOperationDisposedEarlyIsPooledOnlyOnceTheManagerLets
         for (std::size_t i = 0; i < idle; ++i) out.push_back(get());
         return out;
     };
-    auto contains = [](const auto& list, const auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+    auto contains = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
     EXPECT_FALSE(contains(drain(&ResourceWebRequester::Get, ResourceWebRequester::PoolSize()), fetch));
     EXPECT_FALSE(contains(drain(&AssetBundleAsyncLoader::Get, AssetBundleAsyncLoader::PoolSize()), bundleLoad));
     EXPECT_FALSE(contains(drain(&AssetAsyncLoader::Get, AssetAsyncLoader::PoolSize()), assetLoad));

@@ -46,8 +46,9 @@ TEST_F(PathRulesTest, FolderLocationsAndThePersistentCopyFirst) {
 
 TEST_F(PathRulesTest, NamesThatWouldLeaveTheFolderGiveNoLocation) {
     WriteFile(dir / "persistent/secret.bytes", ToBytes("outside"));
-    const char* names[] = {"../secret.bytes", "a/../../secret.bytes", "/etc/passwd", "\\server\\share",
-                           "C:/Windows/win.ini", "c:secret", "ui\\..\\..\\secret.bytes", ".."};
+    const char* names[] = {
+        "../secret.bytes", "a/../../secret.bytes",     "/etc/passwd", "\\server\\share", "C:/Windows/win.ini",
+        "c:secret",        "ui\\..\\..\\secret.bytes", ".."};
     for (const char* name : names) {
         log.Clear();
         EXPECT_EQ(AssetBundleUtility::GetPersistentDataPath(name), "") << name;
@@ -76,7 +77,8 @@ TEST_F(PathRulesTest, BundleNamesOfAssetAndPackagePaths) {
     };
     for (const Case& c : cases) {
         log.Clear();
-        EXPECT_EQ(AssetBundleUtility::AssetBundlePathToAssetBundleName(c.path), std::optional<std::string>(c.name)) << c.path;
+        EXPECT_EQ(AssetBundleUtility::AssetBundlePathToAssetBundleName(c.path), std::optional<std::string>(c.name))
+            << c.path;
         EXPECT_EQ(log.Contains("Asset path is not a package path!"), c.logsNotPackage) << c.path;
         // The pack tool names bundles by the engine's rule: both must agree.
         EXPECT_EQ(engine::BundleNaming::AssetBundleName(c.path), std::optional<std::string>(c.name)) << c.path;
@@ -105,12 +107,13 @@ TEST_F(PathRulesTest, MapLineRules) {
     AssetsPathMapping map;
     EXPECT_EQ(map.get_AssetName(), "Assets/AssetsPackage/AssetsMap.bytes");
     EXPECT_EQ(map.get_AssetbundleName(), "assetsmap_bytes.assetbundle");
-    ASSERT_TRUE(map.Initialize("lua.assetbundle,Lua/A.lua.bytes\r\n"
-                               "nocomma\r\n"
-                               "lua.assetbundle,Lua/B.lua.bytes,extra\r\n"
-                               "\r\n"
-                               "ui.assetbundle, UI/Spaced.prefab\n"
-                               "ui.assetbundle,UI/Cr\rInside\n"));
+    ASSERT_TRUE(
+        map.Initialize("lua.assetbundle,Lua/A.lua.bytes\r\n"
+                       "nocomma\r\n"
+                       "lua.assetbundle,Lua/B.lua.bytes,extra\r\n"
+                       "\r\n"
+                       "ui.assetbundle, UI/Spaced.prefab\n"
+                       "ui.assetbundle,UI/Cr\rInside\n"));
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"splitArr length < 2 : nocomma"});
 
     std::string bundle = "stale", asset = "stale";
@@ -119,12 +122,9 @@ TEST_F(PathRulesTest, MapLineRules) {
         bool mapped;
         const char* bundle;
     } cases[] = {
-        {"Lua/A.lua.bytes", true, "lua.assetbundle"},
-        {"Lua/B.lua.bytes", true, "lua.assetbundle"},
-        {" UI/Spaced.prefab", true, "ui.assetbundle"},
-        {"UI/Spaced.prefab", false, ""},
-        {"UI/Cr\rInside", true, "ui.assetbundle"},
-        {"nocomma", false, ""},
+        {"Lua/A.lua.bytes", true, "lua.assetbundle"},  {"Lua/B.lua.bytes", true, "lua.assetbundle"},
+        {" UI/Spaced.prefab", true, "ui.assetbundle"}, {"UI/Spaced.prefab", false, ""},
+        {"UI/Cr\rInside", true, "ui.assetbundle"},     {"nocomma", false, ""},
     };
     for (const Case& c : cases) {
         bundle = asset = "stale";
@@ -133,7 +133,8 @@ TEST_F(PathRulesTest, MapLineRules) {
         EXPECT_EQ(asset, c.mapped ? c.path : "") << c.path;
         EXPECT_EQ(map.GetAssetBundleName(c.path), c.mapped ? std::optional<std::string>(c.bundle) : std::nullopt);
     }
-    EXPECT_EQ(map.GetAllAssetNames("lua.assetbundle"), (std::vector<std::string>{"Lua/A.lua.bytes", "Lua/B.lua.bytes"}));
+    EXPECT_EQ(map.GetAllAssetNames("lua.assetbundle"),
+              (std::vector<std::string>{"Lua/A.lua.bytes", "Lua/B.lua.bytes"}));
     const auto* empty1 = &map.GetAllAssetNames("none.assetbundle");
     const auto* empty2 = &map.GetAllAssetNames("other.assetbundle");
     EXPECT_TRUE(empty1->empty());
@@ -210,7 +211,9 @@ TEST_F(PathRulesTest, ManifestQueriesAndComparison) {
     binding::LuaEnv env;
     std::string err;
     ASSERT_TRUE(env.DoString(R"(native.hotfix("AssetBundles.Manifest", "GetAllAssetBundleNames",
-        function(self) return { "c.assetbundle" } end))", "hotfix", &err)) << err;
+        function(self) return { "c.assetbundle" } end))",
+                             "hotfix", &err))
+        << err;
     EXPECT_EQ(mine->CompareTo(ManifestOf(server)), std::vector<std::string>{"c.assetbundle"});
     binding::HookRegistry::ClearAll();
 }

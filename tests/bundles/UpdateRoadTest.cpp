@@ -33,7 +33,8 @@ namespace {
 using AssetBundles::AssetBundleUtility;
 using AssetBundles::Manifest;
 
-void Pack(const std::string& project, const std::string& packaged, const std::string& server, const std::string& version) {
+void Pack(const std::string& project, const std::string& packaged, const std::string& server,
+          const std::string& version) {
     tools::PackOptions o;
     o.projectDir = project;
     o.packagedDir = packaged;
@@ -118,7 +119,8 @@ TEST_F(UpdateRoadTest, ChangedLuaBundleIsDownloadedStoredAndServedAfterReinitial
     auto lua = Download("lua.assetbundle");
     ASSERT_EQ(lua->get_error(), std::nullopt);
     EXPECT_EQ(engine::Hash128::Compute(lua->get_bytes()), host->GetAssetBundleHash("lua.assetbundle"));
-    ASSERT_TRUE(GameUtility::SafeWriteAllBytes(AssetBundleUtility::GetPersistentDataPath("lua.assetbundle"), lua->get_bytes()));
+    ASSERT_TRUE(
+        GameUtility::SafeWriteAllBytes(AssetBundleUtility::GetPersistentDataPath("lua.assetbundle"), lua->get_bytes()));
     lua->Dispose();
     host->SaveToDiskCahce();
 
@@ -139,19 +141,33 @@ TEST_F(UpdateRoadTest, MissingServerFileFinishesWithItsError) {
 
 TEST(BundleHooks, SlotNamesOfTheRequesterFollowItsOperations) {
     const std::vector<std::string> expected = {
-        "_c__Hotfix0_ctor",       "__Hotfix0_Get",           "__Hotfix0_Recycle",
-        "__Hotfix0_Init",         "__Hotfix0_Start",         "__Hotfix0_Update",
-        "__Hotfix0_IsDone",       "__Hotfix0_Progress",      "__Hotfix0_get_Sequence",
-        "__Hotfix0_get_noCache",  "__Hotfix0_set_noCache",   "__Hotfix0_get_assetbundleName",
-        "__Hotfix0_set_assetbundleName", "__Hotfix0_get_url", "__Hotfix0_set_url",
-        "__Hotfix0_get_assetbundle", "__Hotfix0_get_bytes",  "__Hotfix0_get_text",
-        "__Hotfix0_get_error",    "__Hotfix0_Dispose",       "__Hotfix0_ResetPool",
+        "_c__Hotfix0_ctor",
+        "__Hotfix0_Get",
+        "__Hotfix0_Recycle",
+        "__Hotfix0_Init",
+        "__Hotfix0_Start",
+        "__Hotfix0_Update",
+        "__Hotfix0_IsDone",
+        "__Hotfix0_Progress",
+        "__Hotfix0_get_Sequence",
+        "__Hotfix0_get_noCache",
+        "__Hotfix0_set_noCache",
+        "__Hotfix0_get_assetbundleName",
+        "__Hotfix0_set_assetbundleName",
+        "__Hotfix0_get_url",
+        "__Hotfix0_set_url",
+        "__Hotfix0_get_assetbundle",
+        "__Hotfix0_get_bytes",
+        "__Hotfix0_get_text",
+        "__Hotfix0_get_error",
+        "__Hotfix0_Dispose",
+        "__Hotfix0_ResetPool",
         "__Hotfix0_SetTransferLimits",
     };
     EXPECT_EQ(binding::HookRegistry::SlotNames("AssetBundles.ResourceWebRequester"), expected);
-    for (const char* cls : {"AssetBundles.AssetBundleManager", "AssetBundles.AssetAsyncLoader",
-                            "AssetBundles.AssetBundleAsyncLoader", "AssetBundles.AssetsPathMapping",
-                            "AssetBundles.Manifest", "AssetBundles.AssetBundleUtility"}) {
+    for (const char* cls :
+         {"AssetBundles.AssetBundleManager", "AssetBundles.AssetAsyncLoader", "AssetBundles.AssetBundleAsyncLoader",
+          "AssetBundles.AssetsPathMapping", "AssetBundles.Manifest", "AssetBundles.AssetBundleUtility"}) {
         EXPECT_TRUE(binding::HookRegistry::HasClass(cls)) << cls;
     }
     const auto loader = binding::HookRegistry::SlotNames("AssetBundles.AssetAsyncLoader");
@@ -169,7 +185,9 @@ TEST_F(HookedManagerTest, LuaReplacesAMappingAndAPathRule) {
         end)
         native.hotfix("AssetBundles.AssetBundleUtility", "GetPersistentDataPath", function(path)
             return "/hooked/" .. path
-        end))", "hotfix", &err)) << err;
+        end))",
+                             "hotfix", &err))
+        << err;
     std::string bundle = "stale", asset = "stale";
     EXPECT_TRUE(Manager()->MapAssetPath("Lua/X.lua.bytes", bundle, asset));
     EXPECT_EQ(bundle, "lua.assetbundle");
@@ -179,7 +197,8 @@ TEST_F(HookedManagerTest, LuaReplacesAMappingAndAPathRule) {
     EXPECT_EQ(AssetBundleUtility::GetPersistentFilePath("a"), "file:///hooked/a");
 
     ASSERT_TRUE(env.DoString(R"(native.hotfix("AssetBundles.AssetBundleUtility", "GetPersistentDataPath", nil))",
-                             "clear", &err)) << err;
+                             "clear", &err))
+        << err;
     EXPECT_EQ(AssetBundleUtility::GetPersistentFilePath("a"), "file://" + Persistent("a"));
     binding::HookRegistry::ClearAll();
 }

@@ -68,7 +68,10 @@ TEST_F(AndroidSdkBridgeTest, CallsReachTheScriptedActivityAndFailuresAreLogged) 
         {"GetMetaData", {"KEY"}, true, "meta:KEY", ""},
         {"GetSdkUDId", {}, true, std::nullopt, ""},
         {"DoLogin", {}, false, std::nullopt, ""},
-        {"DoPay", {"order"}, false, std::nullopt,
+        {"DoPay",
+         {"order"},
+         false,
+         std::nullopt,
          "call sdk get exception methodName:DoPay message: java.lang.IllegalStateException: pay refused"},
         {"GetSdkChannelId", {}, true, std::nullopt, "call sdk get exception methodName:GetSdkChannelId message: "},
         {"DoCustom", {"x"}, false, std::nullopt, "call sdk get exception methodName:DoCustom message: "},
@@ -136,7 +139,8 @@ protected:
                 ChangeAccount = function() received[#received + 1] = "account" end,
                 OnApplicationQuit = function() received[#received + 1] = "quit" end,
                 GameSelfExit = function() received[#received + 1] = "selfexit" end,
-            })", "game", &err))
+            })",
+                                 "game", &err))
             << err;
     }
 

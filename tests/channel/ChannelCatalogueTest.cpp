@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "channel/Channels.h"
 #include "channel/ChannelServers.h"
+#include "channel/Channels.h"
 #include "tests/channel/ChannelFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -92,20 +92,13 @@ struct Forwarding {
 TEST_F(ChannelCatalogueTest, EachChannelForwardsItsOwnSdkOperations) {
     const std::vector<std::string> all = {"DoInit()", "DoLogin()", "DoLogout()", "DoPay(order-1)"};
     const Forwarding rows[] = {
-        {"Test", {}},
-        {"Android_Corvane", {"DoLogin()", "DoPay(order-1)"}},
-        {"IOS_Corvane", {}},
-        {"Android_Quenby", {"DoLogin()", "DoLogout()", "DoPay(order-1)"}},
-        {"iOS_KESWIN", {}},
-        {"iOS_TAMSEL", {}},
-        {"iOS_OMBRATH", {}},
-        {"Android_Dranik", all},
-        {"iOS_Dranik", {}},
-        {"Android_Velmora", all},
-        {"iOS_Velmora", all},
-        {"iOS_Velmora_Cn", all},
-        {"iOS_Morvik", all},
-        {"iOS_Pellow", {}},
+        {"Test", {}},           {"Android_Corvane", {"DoLogin()", "DoPay(order-1)"}},
+        {"IOS_Corvane", {}},    {"Android_Quenby", {"DoLogin()", "DoLogout()", "DoPay(order-1)"}},
+        {"iOS_KESWIN", {}},     {"iOS_TAMSEL", {}},
+        {"iOS_OMBRATH", {}},    {"Android_Dranik", all},
+        {"iOS_Dranik", {}},     {"Android_Velmora", all},
+        {"iOS_Velmora", all},   {"iOS_Velmora_Cn", all},
+        {"iOS_Morvik", all},    {"iOS_Pellow", {}},
         {"Android_Tarsk", all},
     };
     for (const Forwarding& row : rows) {

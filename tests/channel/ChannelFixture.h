@@ -30,9 +30,9 @@ inline constexpr const char* SERVERS_JSON = R"("servers": {
     "tarskResource": "res.tarsk.test"
 })";
 
-inline constexpr const char* STRING_METHODS[] = {"GetSdkDeviceId", "GetSdkUDId", "GetMetaData", "GetSdkChannelId",
-                                                 "GetSdkChannelName", "ExitSelfGame"};
-inline constexpr const char* COMMAND_METHODS[] = {"DoInit", "DoLogin", "DoLogout", "DoPay",
+inline constexpr const char* STRING_METHODS[] = {"GetSdkDeviceId",  "GetSdkUDId",        "GetMetaData",
+                                                 "GetSdkChannelId", "GetSdkChannelName", "ExitSelfGame"};
+inline constexpr const char* COMMAND_METHODS[] = {"DoInit",     "DoLogin",      "DoLogout",   "DoPay",
                                                   "DoSendData", "DoReportData", "DoExitGame", "DoCustom"};
 
 class ChannelFixture : public ::testing::Test {

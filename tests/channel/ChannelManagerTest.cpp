@@ -177,20 +177,49 @@ TEST_F(ChannelManagerTest, NameGatedOperationsReachTheSdkOnlyForTheirChannels) {
     };
     const std::set<std::string> ids = {"Android_Corvane", "Android_Dranik", "Android_Velmora", "Android_Tarsk"};
     const Op ops[] = {
-        {"SDKData", [](ChannelManager& m) { m.SDKData("user \"data\""); return std::nullopt; },
-         {"DoSendData(user \"data\")"}, std::nullopt, {"Android_Corvane"}},
-        {"SDKReport", [](ChannelManager& m) { m.SDKReport("level", "{\"lv\":3}"); return std::nullopt; },
-         {"DoReportData(level, {\"lv\":3})"}, std::nullopt,
+        {"SDKData",
+         [](ChannelManager& m) {
+             m.SDKData("user \"data\"");
+             return std::nullopt;
+         },
+         {"DoSendData(user \"data\")"},
+         std::nullopt,
+         {"Android_Corvane"}},
+        {"SDKReport",
+         [](ChannelManager& m) {
+             m.SDKReport("level", "{\"lv\":3}");
+             return std::nullopt;
+         },
+         {"DoReportData(level, {\"lv\":3})"},
+         std::nullopt,
          {"Android_Corvane", "Android_Quenby", "Android_Dranik", "Android_Velmora", "Android_Tarsk"}},
-        {"SDKExit", [](ChannelManager& m) { m.SDKExit(); return std::nullopt; }, {"DoExitGame()"}, std::nullopt,
+        {"SDKExit",
+         [](ChannelManager& m) {
+             m.SDKExit();
+             return std::nullopt;
+         },
+         {"DoExitGame()"},
+         std::nullopt,
          {"Android_Corvane", "Android_Tarsk"}},
-        {"SDKCallCustom", [](ChannelManager& m) { m.SDKCallCustom("js();"); return std::nullopt; },
-         {"DoCustom(js();)"}, std::nullopt, {"Android_Dranik", "Android_Velmora", "Android_Tarsk"}},
-        {"GetSdkDeviceId", [](ChannelManager& m) { return m.GetSdkDeviceId(); }, {"GetSdkDeviceId()"},
-         "GetSdkDeviceId-answer", ids},
+        {"SDKCallCustom",
+         [](ChannelManager& m) {
+             m.SDKCallCustom("js();");
+             return std::nullopt;
+         },
+         {"DoCustom(js();)"},
+         std::nullopt,
+         {"Android_Dranik", "Android_Velmora", "Android_Tarsk"}},
+        {"GetSdkDeviceId",
+         [](ChannelManager& m) { return m.GetSdkDeviceId(); },
+         {"GetSdkDeviceId()"},
+         "GetSdkDeviceId-answer",
+         ids},
         {"GetSdkUDId", [](ChannelManager& m) { return m.GetSdkUDId(); }, {"GetSdkUDId()"}, "GetSdkUDId-answer", ids},
-        {"GetMetaData", [](ChannelManager& m) { return m.GetMetaData("APP_KEY"); }, {"GetMetaData(APP_KEY)"},
-         "GetMetaData-answer", {"Android_Corvane"}},
+        {"GetMetaData",
+         [](ChannelManager& m) { return m.GetMetaData("APP_KEY"); },
+         {"GetMetaData(APP_KEY)"},
+         "GetMetaData-answer",
+         {"Android_Corvane"}},
     };
     for (const Op& op : ops) {
         for (const std::string_view member : CHANNEL_TYPE_NAMES) {
@@ -210,7 +239,7 @@ TEST_F(ChannelManagerTest, NameGatedOperationsReachTheSdkOnlyForTheirChannels) {
 
 TEST_F(ChannelManagerTest, GatedQueriesAnswerNoneWhenTheSdkHasNoAnswer) {
     engine::ActivityScript script = EveryMethod();
-    script.methods.erase("GetSdkDeviceId");  // the call fails
+    script.methods.erase("GetSdkDeviceId");       // the call fails
     script.methods["GetSdkUDId"].answer.reset();  // a null answer
     auto activity = InstallActivity(script);
     testsupport::LogCapture log;
@@ -296,8 +325,8 @@ TEST_F(ChannelManagerTest, StartUpUrlPicksTheListByStatusAndAddsANumber) {
         bool experimental;
     };
     const Case cases[] = {
-        {"1", true}, {" 1\n", true}, {"+1", true}, {"01", true}, {"0", false}, {"2", false}, {"-1", false},
-        {"", false}, {"1.0", false}, {"one", false}, {"4294967297", false},
+        {"1", true},   {" 1\n", true}, {"+1", true},   {"01", true},   {"0", false},          {"2", false},
+        {"-1", false}, {"", false},    {"1.0", false}, {"one", false}, {"4294967297", false},
     };
     ChannelManager& m = Manager("Android_Tarsk");
     const std::regex number("(0|[1-9][0-9]{0,9})");
@@ -336,8 +365,8 @@ TEST_F(ChannelManagerTest, PushStatesAndTheCorvaneListenerStart) {
         const char* member;
         bool initialises;
     };
-    for (const Case& c : {Case{"Android_Corvane", true}, Case{"Android_Dranik", false}, Case{"IOS_Corvane", false},
-                          Case{"1", false}}) {
+    for (const Case& c :
+         {Case{"Android_Corvane", true}, Case{"Android_Dranik", false}, Case{"IOS_Corvane", false}, Case{"1", false}}) {
         SCOPED_TRACE(c.member);
         engine::SceneManager::Reset();
         engine::PushNotifications::Reset();
@@ -358,10 +387,10 @@ TEST_F(ChannelManagerTest, PushStatesAndTheCorvaneListenerStart) {
 
 TEST_F(ChannelManagerTest, EveryOperationHasItsHookSlot) {
     const auto names = binding::HookRegistry::SlotNames("GameChannel.ChannelManager");
-    for (const char* slot : {"_c__Hotfix0_ctor", "__Hotfix0_get_channelName", "__Hotfix0_set_channelName",
-                             "__Hotfix0_get_resVersion", "__Hotfix0_set_appVersion", "__Hotfix0_Init",
-                             "__Hotfix0_CreateChannel", "__Hotfix0_GetStartUpURL", "__Hotfix0_IsStoppedPush",
-                             "__Hotfix0_APPExit", "__Hotfix0_Dispose"}) {
+    for (const char* slot :
+         {"_c__Hotfix0_ctor", "__Hotfix0_get_channelName", "__Hotfix0_set_channelName", "__Hotfix0_get_resVersion",
+          "__Hotfix0_set_appVersion", "__Hotfix0_Init", "__Hotfix0_CreateChannel", "__Hotfix0_GetStartUpURL",
+          "__Hotfix0_IsStoppedPush", "__Hotfix0_APPExit", "__Hotfix0_Dispose"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), slot), names.end()) << slot;
     }
 }
@@ -373,7 +402,8 @@ TEST_F(ChannelManagerTest, LuaCanReplaceAnOperation) {
         native.hotfix("GameChannel.ChannelManager", {
             GetProductName = function(self) return "hooked" end,
             IsInternalVersion = function(self) return false end,
-        }))", "hotfix", &err))
+        }))",
+                             "hotfix", &err))
         << err;
     ChannelManager& m = Manager("Test");
     EXPECT_FALSE(m.IsInternalVersion());

@@ -12,8 +12,8 @@ using Sample = DownloadProgress::Sample;
 
 TEST(DownloadProgress, ByteTexts) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KiB"}, {1536, "1.5 KiB"}, {1048576, "1.0 MiB"},
-        {209715200, "200.0 MiB"}, {-5, "0 B"},
+        {0, "0 B"},           {1023, "1023 B"},         {1024, "1.0 KiB"}, {1536, "1.5 KiB"},
+        {1048576, "1.0 MiB"}, {209715200, "200.0 MiB"}, {-5, "0 B"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(DownloadProgress::Bytes(bytes), text) << bytes;
 }

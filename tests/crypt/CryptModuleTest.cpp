@@ -49,7 +49,8 @@ TEST_F(CryptModule, RandomKeyIsEightFreshBytesWithTheFirstByteRule) {
             if not seen[k] then seen[k] = true; distinct = distinct + 1 end
         end
         assert(distinct == 64, "repeated keys: " .. distinct .. " distinct of 64")
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(CryptModule, PaddingTableHasExactlyTheTwoModes) {
@@ -59,7 +60,8 @@ TEST_F(CryptModule, PaddingTableHasExactlyTheTwoModes) {
         assert(n == 2, "entries: " .. n)
         assert(math.type(crypt.padding.iso7816_4) == "integer" and crypt.padding.iso7816_4 == 0)
         assert(math.type(crypt.padding.pkcs7) == "integer" and crypt.padding.pkcs7 == 1)
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(CryptModule, HandshakeAgreesOnSecretAndChallenge) {
@@ -80,7 +82,8 @@ TEST_F(CryptModule, HandshakeAgreesOnSecretAndChallenge) {
                 assert(crypt.base64decode(token):sub(1, 12) == "user@server:")
             end
         end
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(CryptModule, ErrorsRaiseAsLuaErrorsAndLeaveTheStateUsable) {
@@ -92,7 +95,8 @@ TEST_F(CryptModule, ErrorsRaiseAsLuaErrorsAndLeaveTheStateUsable) {
             assert(not pcall(crypt.hexdecode, "zz"))
         end
         assert(crypt.hexdecode("00ff") == "\0\255")
-    )"), "");
+    )"),
+              "");
 }
 
 }  // namespace

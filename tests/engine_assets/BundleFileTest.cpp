@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleBuilder.h"
@@ -39,9 +39,10 @@ TEST_P(BundleRoundTrip, AssetsComeBackByNameAndType) {
     auto bundle = AssetBundle::LoadFromMemory(SampleBundle(GetParam()));
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->bundleName(), "lua.assetbundle");
-    EXPECT_EQ(bundle->GetAllAssetNames(),
-              (std::vector<std::string>{"Assets/AssetsPackage/Lua/Main.lua.bytes", "Assets/AssetsPackage/Lua/Empty.lua.bytes",
-                                        "Assets/AssetsPackage/UI/Tip.prefab", "Assets/AssetsPackage/Data/noise.bytes"}));
+    EXPECT_EQ(
+        bundle->GetAllAssetNames(),
+        (std::vector<std::string>{"Assets/AssetsPackage/Lua/Main.lua.bytes", "Assets/AssetsPackage/Lua/Empty.lua.bytes",
+                                  "Assets/AssetsPackage/UI/Tip.prefab", "Assets/AssetsPackage/Data/noise.bytes"}));
 
     auto main = bundle->LoadAsset<TextAsset>("Assets/AssetsPackage/Lua/Main.lua.bytes");
     ASSERT_TRUE(main);
@@ -159,7 +160,8 @@ TEST(BundleFile, LoadFromFileReadsAndRejects) {
     auto good = dir / "lua.assetbundle";
     auto bad = dir / "bad.assetbundle";
     auto file = SampleBundle(true);
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::ofstream(bad, std::ios::binary) << "not a bundle";
     EXPECT_TRUE(AssetBundle::LoadFromFile(good.string()));
     EXPECT_FALSE(AssetBundle::LoadFromFile(bad.string()));

@@ -21,8 +21,8 @@ std::vector<Info> Diamond() {
 
 TEST(Manifest, AllDependenciesAreTransitiveWithoutRepeats) {
     AssetBundleManifest m(Diamond());
-    EXPECT_EQ(m.GetAllAssetBundles(),
-              (std::vector<std::string>{"ui.assetbundle", "atlas.assetbundle", "common.assetbundle", "fonts.assetbundle"}));
+    EXPECT_EQ(m.GetAllAssetBundles(), (std::vector<std::string>{"ui.assetbundle", "atlas.assetbundle",
+                                                                "common.assetbundle", "fonts.assetbundle"}));
     EXPECT_EQ(m.GetDirectDependencies("ui.assetbundle"),
               (std::vector<std::string>{"common.assetbundle", "atlas.assetbundle"}));
     EXPECT_EQ(m.GetAllDependencies("ui.assetbundle"),

@@ -182,9 +182,7 @@ TEST(DecodeLimits, ReadFromTheAudioSectionOfAppJson) {
 TEST(DecodeLimits, TheConfiguredLimitReachesClipsLoadedFromBundles) {
     engine::Engine::Reset();
     testsupport::TempDir dir;
-    {
-        std::ofstream(dir / "app.json") << R"({"audio": {"maxClipSeconds": 0.25}})";
-    }
+    { std::ofstream(dir / "app.json") << R"({"audio": {"maxClipSeconds": 0.25}})"; }
     engine::Application::Configure({dir.path(), dir.path() / "persistent", dir.path() / "cache", {}});
     engine::AssetBundleBuilder builder("audio.assetbundle");
     builder.Add("Assets/AssetsPackage/Audio/long.wav", "AudioClip", EncodeTone(WAV16, 48000, 1, 0.5), false);

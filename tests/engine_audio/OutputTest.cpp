@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -142,7 +142,8 @@ TEST(SdlDevice, PlaysWhatTheFrameLoopMixedInOrder) {
     const auto first = std::find_if(out.begin(), out.end(), [](float v) { return v != 0; });
     ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size()));
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first));
-    EXPECT_TRUE(std::all_of(first + static_cast<std::ptrdiff_t>(ramp.size()), out.end(), [](float v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(first + static_cast<std::ptrdiff_t>(ramp.size()), out.end(), [](float v) { return v == 0; }));
 }
 
 }  // namespace

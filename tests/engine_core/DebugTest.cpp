@@ -115,7 +115,8 @@ TEST(DebugTest, LoggingFromManyThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) Debug::LogWarning("thread " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < 200; ++i)
+                Debug::LogWarning("thread " + std::to_string(t) + " line " + std::to_string(i));
         });
     // Subscribing and unsubscribing while others log.
     for (int i = 0; i < 50; ++i) Debug::RemoveLogMessageReceived(Debug::AddLogMessageReceived([](auto, auto, auto) {}));

@@ -53,7 +53,8 @@ TEST_F(FrameLoopTest, OneFrameRunsItsStepsInOrder) {
     // Frame 1: no fixed step is due with a zero delta; Start runs and the routine waits for
     // the next fixed step.
     Engine::Step(0);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"early", "Start", "Update", "prelate", "LateUpdate", "render", "post"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"early", "Start", "Update", "prelate", "LateUpdate", "render", "post"}));
 
     // Frame 2: one fixed step, then the routine's next-frame wait is over in frame 3.
     Events().clear();
@@ -106,10 +107,10 @@ TEST_F(FrameLoopTest, HostileScalesAndDeltasAreBoundedOrRefused) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (Case c : {Case{"huge scale", 1e9, 0.1, false}, Case{"NaN scale", nan, 0.1, true},
-                   Case{"negative scale", -2, 0.1, true}, Case{"infinite scale", inf, 0.1, true},
-                   Case{"NaN delta", 1, nan, true}, Case{"negative delta", 1, -1, true},
-                   Case{"infinite delta", 1, inf, true}}) {
+    for (Case c :
+         {Case{"huge scale", 1e9, 0.1, false}, Case{"NaN scale", nan, 0.1, true}, Case{"negative scale", -2, 0.1, true},
+          Case{"infinite scale", inf, 0.1, true}, Case{"NaN delta", 1, nan, true}, Case{"negative delta", 1, -1, true},
+          Case{"infinite delta", 1, inf, true}}) {
         SCOPED_TRACE(c.name);
         Engine::Reset();
         Events().clear();

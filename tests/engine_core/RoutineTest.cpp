@@ -64,20 +64,71 @@ TEST_F(RoutineTest, EachWaitKindResumesWhereTheLoopPromises) {
     static FakeOperation op;
     static auto shared = std::make_shared<FakeOperation>();
     std::vector<Case> cases = {
-        {"NextFrame", [](Marks* m) -> Routine { co_await NextFrame{}; m->frames.push_back(Time::frameCount()); }, {2}},
-        {"Seconds", [](Marks* m) -> Routine { co_await WaitForSeconds{0.05}; m->frames.push_back(Time::frameCount()); }, {4}},
-        {"ZeroSeconds", [](Marks* m) -> Routine { co_await WaitForSeconds{0}; m->frames.push_back(Time::frameCount()); }, {2}},
-        {"EndOfFrame", [](Marks* m) -> Routine { co_await WaitForEndOfFrame{}; m->frames.push_back(Time::frameCount()); }, {1}},
-        {"FixedUpdate", [](Marks* m) -> Routine { co_await WaitForFixedUpdate{}; m->frames.push_back(Time::frameCount()); }, {2}},
-        {"WaitUntil", [](Marks* m) -> Routine { co_await WaitUntil{[] { return flag; }}; m->frames.push_back(Time::frameCount()); }, {3}},
-        {"WaitWhile", [](Marks* m) -> Routine { co_await WaitWhile{[] { return !flag; }}; m->frames.push_back(Time::frameCount()); }, {3}},
-        {"OperationByReference", [](Marks* m) -> Routine { co_await op; m->frames.push_back(Time::frameCount()); }, {3}},
-        {"OperationShared", [](Marks* m) -> Routine { co_await shared; m->frames.push_back(Time::frameCount()); }, {3}},
-        {"Child", [](Marks* m) -> Routine {
-             auto child = [](Marks* mm) -> Routine { co_await NextFrame{}; co_await NextFrame{}; mm->frames.push_back(Time::frameCount()); };
+        {"NextFrame",
+         [](Marks* m) -> Routine {
+             co_await NextFrame{};
+             m->frames.push_back(Time::frameCount());
+         },
+         {2}},
+        {"Seconds",
+         [](Marks* m) -> Routine {
+             co_await WaitForSeconds{0.05};
+             m->frames.push_back(Time::frameCount());
+         },
+         {4}},
+        {"ZeroSeconds",
+         [](Marks* m) -> Routine {
+             co_await WaitForSeconds{0};
+             m->frames.push_back(Time::frameCount());
+         },
+         {2}},
+        {"EndOfFrame",
+         [](Marks* m) -> Routine {
+             co_await WaitForEndOfFrame{};
+             m->frames.push_back(Time::frameCount());
+         },
+         {1}},
+        {"FixedUpdate",
+         [](Marks* m) -> Routine {
+             co_await WaitForFixedUpdate{};
+             m->frames.push_back(Time::frameCount());
+         },
+         {2}},
+        {"WaitUntil",
+         [](Marks* m) -> Routine {
+             co_await WaitUntil{[] { return flag; }};
+             m->frames.push_back(Time::frameCount());
+         },
+         {3}},
+        {"WaitWhile",
+         [](Marks* m) -> Routine {
+             co_await WaitWhile{[] { return !flag; }};
+             m->frames.push_back(Time::frameCount());
+         },
+         {3}},
+        {"OperationByReference",
+         [](Marks* m) -> Routine {
+             co_await op;
+             m->frames.push_back(Time::frameCount());
+         },
+         {3}},
+        {"OperationShared",
+         [](Marks* m) -> Routine {
+             co_await shared;
+             m->frames.push_back(Time::frameCount());
+         },
+         {3}},
+        {"Child",
+         [](Marks* m) -> Routine {
+             auto child = [](Marks* mm) -> Routine {
+                 co_await NextFrame{};
+                 co_await NextFrame{};
+                 mm->frames.push_back(Time::frameCount());
+             };
              co_await child(m);
              m->frames.push_back(Time::frameCount());  // same step as the child's end
-         }, {3, 3}},
+         },
+         {3, 3}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,9 +297,8 @@ TEST_F(RoutineTest, FailuresAreLoggedAndEndTheRoutine) {
         *went = true;
     }(&parentWentOn));
     // A wait condition that throws stops its routine.
-    auto badWait = host->StartCoroutine([]() -> Routine {
-        co_await WaitUntil{[]() -> bool { throw std::runtime_error("bad predicate"); }};
-    }());
+    auto badWait = host->StartCoroutine(
+        []() -> Routine { co_await WaitUntil{[]() -> bool { throw std::runtime_error("bad predicate"); }}; }());
     Frames(2);
     EXPECT_TRUE(failing.IsDone());
     EXPECT_TRUE(failing.Failed());
@@ -349,50 +399,60 @@ TEST_F(RoutineTest, WaitsWithOwningCapturesReleaseTheirStateOnce) {
         std::int64_t resumedAt = 3;
     };
     std::vector<Case> cases = {
-        {"WaitUntil named", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"WaitUntil named",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              auto ready = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return *flag; };
              co_await WaitUntil{ready};
              *at = Time::frameCount();
          }},
-        {"WaitWhile named", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"WaitWhile named",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              auto busy = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return !*flag; };
              co_await WaitWhile(busy);
              *at = Time::frameCount();
          }},
-        {"WaitUntil local moved in", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"WaitUntil local moved in",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              auto ready = [probe = Probe(), owned = std::make_shared<Probe>(), flag] { return *flag; };
              WaitUntil until{ready};
              co_await std::move(until);
              *at = Time::frameCount();
          }},
-        {"WaitUntil from a std::function", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"WaitUntil from a std::function",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              co_await WaitUntil(OwningCondition(flag));
              *at = Time::frameCount();
          }},
-        {"operation by shared_ptr", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"operation by shared_ptr",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              co_await std::make_shared<OwningOperation>(flag);
              *at = Time::frameCount();
          }},
-        {"YieldInstruction", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"YieldInstruction",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              co_await std::make_shared<OwningInstruction>(flag);
              *at = Time::frameCount();
          }},
-        {"child with owning arguments", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"child with owning arguments",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              co_await OwningChild(std::make_shared<Probe>(), Probe(), flag);
              *at = Time::frameCount();
          }},
-        {"child from a named owning closure", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"child from a named owning closure",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              auto child = [probe = Probe(), owned = std::make_shared<Probe>(), flag]() -> Routine {
                  co_await WaitUntil{[flag] { return *flag; }};
              };
              co_await child();
              *at = Time::frameCount();
          }},
-        {"handle of a routine started elsewhere", [](const bool* flag, std::int64_t* at) -> Routine {
+        {"handle of a routine started elsewhere",
+         [](const bool* flag, std::int64_t* at) -> Routine {
              auto* other = GameObject::Create("other")->AddComponent<Host>();
              co_await other->StartCoroutine(OwningChild(std::make_shared<Probe>(), Probe(), flag));
              *at = Time::frameCount();
-         }, 4},  // checked in frame 3 before the routine it started ends there
+         },
+         4},  // checked in frame 3 before the routine it started ends there
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

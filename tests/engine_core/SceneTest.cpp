@@ -206,7 +206,8 @@ TEST_F(SceneTest, InstantiateCopiesTheTreeWithFields) {
     EXPECT_TRUE(EventsOf("deep.").empty());
 
     // Under a parent, from a template.
-    auto tmpl = ObjectTemplate::FromJson("Dialog", R"({"name": "Dialog", "components": [{"type": "Recorder", "label": "dlg"}],
+    auto tmpl =
+        ObjectTemplate::FromJson("Dialog", R"({"name": "Dialog", "components": [{"type": "Recorder", "label": "dlg"}],
         "children": [{"name": "Ok"}]})");
     ASSERT_NE(tmpl, nullptr);
     GameObject* dlg = Object::Instantiate(*tmpl, GameObject::Find("UIRoot/LaunchLayer"));
@@ -221,8 +222,9 @@ TEST_F(SceneTest, InstantiateCopiesTheTreeWithFields) {
 TEST_F(SceneTest, FindObjectOfTypeLooksAcrossLoadedScenes) {
     EXPECT_EQ(Object::FindObjectOfType<Recorder>(), nullptr);
     SceneManager::LoadSceneFromJson(LAUNCH_SCENE);
-    SceneManager::LoadSceneFromJson(R"({"name": "Second", "objects": [{"name": "X", "components": [{"type": "Recorder", "label": "x"}]}]})",
-                                    LoadSceneMode::Additive);
+    SceneManager::LoadSceneFromJson(
+        R"({"name": "Second", "objects": [{"name": "X", "components": [{"type": "Recorder", "label": "x"}]}]})",
+        LoadSceneMode::Additive);
     Recorder* first = Object::FindObjectOfType<Recorder>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->label, "layer");

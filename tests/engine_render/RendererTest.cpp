@@ -9,9 +9,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UIAssets.h"
-#include "engine/runtime/Engine.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -99,7 +99,8 @@ TEST_F(RendererTest, TemplateFieldsBuildRenderersAndSurviveACopy) {
         EXPECT_EQ(quad->uv[2], Vector2(1, 1));
         EXPECT_EQ(sprite->sharedMaterial()->GetName(), "Sprites-Default");
     }
-    EXPECT_NE(copy->GetComponent<MeshRenderer>()->sharedMaterial(), live->GetComponent<MeshRenderer>()->sharedMaterial());
+    EXPECT_NE(copy->GetComponent<MeshRenderer>()->sharedMaterial(),
+              live->GetComponent<MeshRenderer>()->sharedMaterial());
 }
 
 TEST_F(RendererTest, UnknownNamesAreLoggedAndLeaveNothingToDraw) {

@@ -6,10 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/MessageReceivers.h"
-#include "engine/platform/PushNotifications.h"
-#include "engine/platform/ScriptedActivity.h"
-#include "engine/platform/SceneMessages.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/PushNotifications.h"
+#include "engine/platform/SceneMessages.h"
+#include "engine/platform/ScriptedActivity.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "tests/support/TempDir.h"
@@ -101,7 +101,11 @@ TEST_F(AndroidInteropTest, ScriptedActivityAnswersFailsAndRecordsCalls) {
         {"GetMetaData", {"CHANNEL", "x"}, true, true, "meta of CHANNEL and x, {2} and {x} stay", ""},
         {"DoInit", {}, true, true, std::nullopt, ""},
         {"DoPay", {"order-1"}, false, false, std::nullopt, "pay refused for order-1"},
-        {"GetSdkUDId", {}, true, false, std::nullopt,
+        {"GetSdkUDId",
+         {},
+         true,
+         false,
+         std::nullopt,
          "java.lang.NoSuchMethodError: no method with name='GetSdkUDId' in class Lcom/gameshell/player/GameActivity;"},
     };
     for (const Case& c : cases) {

@@ -56,8 +56,8 @@ TEST(AppConfig, DeepNestingIsRefusedAndOrdinaryNestingKept) {
     }
     {
         // Brackets inside strings do not count.
-        const std::string text = "{\"identifier\": \"a.b\", \"note\": \"" + nested(1000) + "\\\"[\", \"extra\": " +
-                                 nested(100) + "}";
+        const std::string text =
+            "{\"identifier\": \"a.b\", \"note\": \"" + nested(1000) + "\\\"[\", \"extra\": " + nested(100) + "}";
         const AppConfig config = AppConfig::Parse(text, "game/app.json");
         EXPECT_EQ(config.identifier, "a.b");
         EXPECT_EQ(config.SectionText("extra"), nested(100));
@@ -105,23 +105,29 @@ TEST(AppConfig, BadMemberKeepsItsDefaultOnly) {
         bool (*isDefault)(const AppConfig&);
     };
     const Case cases[] = {
-        {R"("identifier": "../escape")", [](const AppConfig& c) { return c.identifier == AppConfig::DEFAULT_IDENTIFIER; }},
+        {R"("identifier": "../escape")",
+         [](const AppConfig& c) { return c.identifier == AppConfig::DEFAULT_IDENTIFIER; }},
         {R"("identifier": "a/b")", [](const AppConfig& c) { return c.identifier == AppConfig::DEFAULT_IDENTIFIER; }},
         {R"("identifier": 7)", [](const AppConfig& c) { return c.identifier == AppConfig::DEFAULT_IDENTIFIER; }},
         {R"("version": "")", [](const AppConfig& c) { return c.version == AppConfig::DEFAULT_VERSION; }},
         {R"("platform": "android")", [](const AppConfig& c) { return c.platform == RuntimePlatform::Android; }},
         {R"("platform": 11)", [](const AppConfig& c) { return c.platform == RuntimePlatform::Android; }},
-        {R"("systemLanguage": "Klingon")", [](const AppConfig& c) { return c.systemLanguage == SystemLanguage::English; }},
-        {R"("screen": {"width": 0, "height": -5})", [](const AppConfig& c) {
-             return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH && c.screenHeight == AppConfig::DEFAULT_SCREEN_HEIGHT;
+        {R"("systemLanguage": "Klingon")",
+         [](const AppConfig& c) { return c.systemLanguage == SystemLanguage::English; }},
+        {R"("screen": {"width": 0, "height": -5})",
+         [](const AppConfig& c) {
+             return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH &&
+                    c.screenHeight == AppConfig::DEFAULT_SCREEN_HEIGHT;
          }},
-        {R"("screen": {"width": 640.5})", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
-        {R"("screen": {"width": 99999999999})", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
+        {R"("screen": {"width": 640.5})",
+         [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
+        {R"("screen": {"width": 99999999999})",
+         [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
         {R"("screen": {"dpi": 0})", [](const AppConfig& c) { return c.screenDpi == 160; }},
-        {R"("screen": [640, 480])", [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
-        {R"("reachability": "Wifi")", [](const AppConfig& c) {
-             return c.reachability == NetworkReachability::ReachableViaLocalAreaNetwork;
-         }},
+        {R"("screen": [640, 480])",
+         [](const AppConfig& c) { return c.screenWidth == AppConfig::DEFAULT_SCREEN_WIDTH; }},
+        {R"("reachability": "Wifi")",
+         [](const AppConfig& c) { return c.reachability == NetworkReachability::ReachableViaLocalAreaNetwork; }},
         {R"("servers": ["a"])", [](const AppConfig& c) { return c.servers.empty(); }},
         {R"("log": {"port": 70000})", [](const AppConfig& c) { return c.log.port == 12609; }},
         {R"("log": {"port": "80"})", [](const AppConfig& c) { return c.log.port == 12609; }},

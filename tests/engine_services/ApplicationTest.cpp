@@ -10,8 +10,8 @@
 
 namespace {
 
-using engine::AppOptions;
 using engine::Application;
+using engine::AppOptions;
 using testsupport::TempDir;
 
 // Restores an environment variable at the end of a test.

@@ -62,8 +62,8 @@ TEST_F(PlayerPrefsTest, MissingKeyOrOtherTypeGivesTheDefault) {
 }
 
 TEST_F(PlayerPrefsTest, DamagedFileGivesEmptyPrefsAndIsKeptAside) {
-    const std::string damaged[] = {"{\"format\":1,\"prefs\":{\"a\":{\"int\":1}", std::string("\0\x01garbage", 9),
-                                   "[]", "{\"prefs\": 3}"};
+    const std::string damaged[] = {"{\"format\":1,\"prefs\":{\"a\":{\"int\":1}", std::string("\0\x01garbage", 9), "[]",
+                                   "{\"prefs\": 3}"};
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         dir.Write("persist/prefs.json", text);

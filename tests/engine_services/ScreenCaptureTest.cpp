@@ -126,8 +126,8 @@ TEST(ScreenCapture, ReadPixelsCopiesOnlyWhatBothSurfacesHold) {
     const struct {
         int x, y;
         Color32 want;
-    } cases[] = {{0, 0, {0, 0, 0}}, {1, 0, {10, 10, 10}}, {2, 0, {10, 10, 10}}, {1, 1, {10, 10, 10}},
-                 {2, 1, {200, 0, 0}}, {2, 2, {200, 0, 0}}, {0, 2, {0, 0, 0}}};
+    } cases[] = {{0, 0, {0, 0, 0}},   {1, 0, {10, 10, 10}}, {2, 0, {10, 10, 10}}, {1, 1, {10, 10, 10}},
+                 {2, 1, {200, 0, 0}}, {2, 2, {200, 0, 0}},  {0, 2, {0, 0, 0}}};
     for (const auto& c : cases) EXPECT_EQ(image.GetPixel(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 

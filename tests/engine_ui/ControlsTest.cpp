@@ -23,7 +23,8 @@ class ControlsTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        system_ = Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})")->GetComponent<engine::EventSystem>();
+        system_ =
+            Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})")->GetComponent<engine::EventSystem>();
     }
     engine::EventSystem* system_ = nullptr;
 };
@@ -51,7 +52,8 @@ TEST(UIEventTest, ListenersChangedDuringInvokeAndFailingListeners) {
 }
 
 TEST_F(ControlsTest, ClickListenerThatRemovesEveryListenerStillRunsOnce) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("B", 0, 0, 50, 50, R"({"type": "Image"}, {"type": "Button"})")));
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("B", 0, 0, 50, 50, R"({"type": "Image"}, {"type": "Button"})")));
     auto* button = At(root, "B")->GetComponent<engine::Button>();
     int runs = 0;
     button->onClick().AddListener([&] {
@@ -64,7 +66,8 @@ TEST_F(ControlsTest, ClickListenerThatRemovesEveryListenerStillRunsOnce) {
 }
 
 TEST_F(ControlsTest, ButtonTintFollowsHoverAndPress) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("B", 0, 0, 50, 50,
+    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
+        "B", 0, 0, 50, 50,
         R"({"type": "Image"}, {"type": "Button", "colors": {"normalColor": [1, 1, 1, 1], "highlightedColor": [0.5, 0.5, 0.5, 1],
             "pressedColor": [0.25, 0.25, 0.25, 1], "disabledColor": [1, 0, 0, 0.5]}})")));
     auto* image = At(root, "B")->GetComponent<engine::Image>();
@@ -84,14 +87,15 @@ TEST_F(ControlsTest, ButtonTintFollowsHoverAndPress) {
 // A horizontal slider over [0, 100) x [0, 20): fill and a 10-pixel handle (centred on the value,
 // full height) inside an "Area" child.
 std::string SliderJson(const std::string& fields) {
-    const std::string area = ElementJson("Area", 0, 0, 100, 20, "",
-                                         ElementJson("Fill", 0, 0, 0, 0, R"({"type": "Image"})") + "," +
-                                             R"({"name": "Handle", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+    const std::string area =
+        ElementJson("Area", 0, 0, 100, 20, "",
+                    ElementJson("Fill", 0, 0, 0, 0, R"({"type": "Image"})") + "," +
+                        R"({"name": "Handle", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
                                                  "anchorMax": [0, 1], "sizeDelta": [10, 0]}, {"type": "Image"}]})");
-    return uitest::CanvasJson(ElementJson("S", 0, 0, 100, 20,
-                                          R"({"type": "Image"}, {"type": "Slider", "fillRect": "Area/Fill", "handleRect": "Area/Handle")" +
-                                              fields + "}",
-                                          area));
+    return uitest::CanvasJson(ElementJson(
+        "S", 0, 0, 100, 20,
+        R"({"type": "Image"}, {"type": "Slider", "fillRect": "Area/Fill", "handleRect": "Area/Handle")" + fields + "}",
+        area));
 }
 
 TEST_F(ControlsTest, SliderValueRules) {
@@ -100,11 +104,11 @@ TEST_F(ControlsTest, SliderValueRules) {
     std::vector<float> seen;
     slider->onValueChanged().AddListener([&](float v) { seen.push_back(v); });
     slider->SetValue(3.3f);
-    slider->SetValue(3.3f);    // unchanged: no event
-    slider->SetValue(42);      // clamped to the maximum
+    slider->SetValue(3.3f);  // unchanged: no event
+    slider->SetValue(42);    // clamped to the maximum
     slider->SetValueWithoutNotify(5);
     slider->SetWholeNumbers(true);
-    slider->SetValue(6.6f);    // rounded
+    slider->SetValue(6.6f);  // rounded
     EXPECT_EQ(seen, (std::vector<float>{3.3f, 10, 7}));
     EXPECT_EQ(slider->value(), 7);
     EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.7f);
@@ -121,7 +125,7 @@ TEST_F(ControlsTest, SliderValueRules) {
 TEST_F(ControlsTest, SliderShowsATemplateValueOnAFillWithDefaultAnchors) {
     struct Case {
         const char* direction;
-        engine::Vector2 min, max;  // the fill's anchors at 0.25
+        engine::Vector2 min, max;          // the fill's anchors at 0.25
         engine::Vector2 minHalf, maxHalf;  // and at 0.5
     };
     for (const Case& c : {Case{"LeftToRight", {0, 0}, {0.25f, 1}, {0, 0}, {0.5f, 1}},
@@ -130,10 +134,11 @@ TEST_F(ControlsTest, SliderShowsATemplateValueOnAFillWithDefaultAnchors) {
                           Case{"TopToBottom", {0, 0.75f}, {1, 1}, {0, 0.5f}, {1, 1}}}) {
         SCOPED_TRACE(c.direction);
         const std::string fill = R"({"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]})";
-        engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-            "S", 0, 0, 100, 20,
-            std::string(R"({"type": "Slider", "fillRect": "Fill", "value": 0.25, "direction": ")") + c.direction + "\"}",
-            fill)));
+        engine::GameObject* root = Build(uitest::CanvasJson(
+            ElementJson("S", 0, 0, 100, 20,
+                        std::string(R"({"type": "Slider", "fillRect": "Fill", "value": 0.25, "direction": ")") +
+                            c.direction + "\"}",
+                        fill)));
         auto* rt = At(root, "S/Fill")->GetComponent<engine::RectTransform>();
         EXPECT_EQ(rt->anchorMin(), c.min);
         EXPECT_EQ(rt->anchorMax(), c.max);
@@ -148,7 +153,7 @@ TEST_F(ControlsTest, SliderFollowsThePointerWithoutADragThreshold) {
     engine::GameObject* root = Build(SliderJson(R"(, "maxValue": 100, "direction": "RightToLeft")"));
     auto* slider = At(root, "S")->GetComponent<engine::Slider>();
     system_->InjectPointer(1, PointerPhase::Down, {25, 10});
-    EXPECT_FLOAT_EQ(slider->value(), 75);  // right to left: a quarter from the left is 75
+    EXPECT_FLOAT_EQ(slider->value(), 75);                     // right to left: a quarter from the left is 75
     system_->InjectPointer(1, PointerPhase::Move, {27, 10});  // 2 pixels: drags already
     EXPECT_FLOAT_EQ(slider->value(), 73);
     system_->InjectPointer(1, PointerPhase::Move, {180, 10});  // past the end: clamped
@@ -170,9 +175,9 @@ TEST_F(ControlsTest, GrabbingTheHandleKeepsItWhereItIs) {
 
 TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
     const std::string toggle = R"({"type": "Image"}, {"type": "Toggle", "group": "..", "isOn": false})";
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-        "G", 0, 0, 200, 100, R"({"type": "ToggleGroup"})",
-        ElementJson("A", 0, 0, 20, 20, toggle) + "," + ElementJson("B", 30, 0, 20, 20, toggle))));
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("G", 0, 0, 200, 100, R"({"type": "ToggleGroup"})",
+                    ElementJson("A", 0, 0, 20, 20, toggle) + "," + ElementJson("B", 30, 0, 20, 20, toggle))));
     Frames(1);
     auto* a = At(root, "G/A")->GetComponent<engine::Toggle>();
     auto* b = At(root, "G/B")->GetComponent<engine::Toggle>();
@@ -192,9 +197,9 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
 }
 
 TEST_F(ControlsTest, ToggleShowsItsCheckMarkOnlyWhileOn) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-        "T", 0, 0, 20, 20, R"({"type": "Image"}, {"type": "Toggle", "graphic": "Check"})",
-        ElementJson("Check", 0, 0, 20, 20, R"({"type": "Image", "raycastTarget": false})"))));
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("T", 0, 0, 20, 20, R"({"type": "Image"}, {"type": "Toggle", "graphic": "Check"})",
+                    ElementJson("Check", 0, 0, 20, 20, R"({"type": "Image", "raycastTarget": false})"))));
     Frames(1);
     auto* check = At(root, "T/Check")->GetComponent<engine::Image>();
     EXPECT_EQ(check->tintColor().a, 1);

@@ -132,10 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HitTest,
     ::testing::Values(
         HitCase{"Overlapping", PROBE_IMAGE, PROBE_IMAGE, "Top"},
-        HitCase{"RaycastTargetOff", PROBE_IMAGE, R"({"type": "Image", "raycastTarget": false}, {"type": "PointerProbe"})",
-                "Bottom"},
+        HitCase{"RaycastTargetOff", PROBE_IMAGE,
+                R"({"type": "Image", "raycastTarget": false}, {"type": "PointerProbe"})", "Bottom"},
         HitCase{"GroupNotBlocking", PROBE_IMAGE,
-                R"({"type": "CanvasGroup", "blocksRaycasts": false}, {"type": "Image"}, {"type": "PointerProbe"})", "Bottom"},
+                R"({"type": "CanvasGroup", "blocksRaycasts": false}, {"type": "Image"}, {"type": "PointerProbe"})",
+                "Bottom"},
         HitCase{"GroupBlockingWhileInvisible", PROBE_IMAGE,
                 R"({"type": "CanvasGroup", "alpha": 0}, {"type": "Image"}, {"type": "PointerProbe"})", "Top"},
         HitCase{"DisabledGraphic", PROBE_IMAGE, R"({"type": "Image", "enabled": false}, {"type": "PointerProbe"})",
@@ -180,8 +181,9 @@ TEST_F(EventDispatchTest, EndDragReportsTheObjectUnderThePointer) {
 }
 
 TEST_F(EventDispatchTest, EventsBubbleToTheFirstParentThatHandlesThem) {
-    Build(uitest::CanvasJson(uitest::ElementJson("Parent", 0, 0, 100, 100, R"({"type": "PointerProbe"})",
-                                                 uitest::ElementJson("Child", 0, 0, 100, 100, R"({"type": "Image"})"))));
+    Build(
+        uitest::CanvasJson(uitest::ElementJson("Parent", 0, 0, 100, 100, R"({"type": "PointerProbe"})",
+                                               uitest::ElementJson("Child", 0, 0, 100, 100, R"({"type": "Image"})"))));
     system_->Click({50, 50});
     EXPECT_EQ(Log(), (std::vector<std::string>{"Parent.enter", "Parent.down", "Parent.up", "Parent.click"}));
 }
@@ -198,7 +200,8 @@ TEST_F(EventDispatchTest, MovingBetweenChildrenKeepsTheParentEntered) {
 
 TEST_F(EventDispatchTest, ButtonIgnoresClicksWhileNotInteractable) {
     engine::GameObject* root = Build(uitest::CanvasJson(
-        uitest::ElementJson("B", 0, 0, 100, 100, R"({"type": "Image"}, {"type": "Button", "interactable": false})") + "," +
+        uitest::ElementJson("B", 0, 0, 100, 100, R"({"type": "Image"}, {"type": "Button", "interactable": false})") +
+        "," +
         uitest::ElementJson("G", 100, 0, 100, 100, R"({"type": "CanvasGroup", "interactable": false})",
                             uitest::ElementJson("C", 0, 0, 100, 100, R"({"type": "Image"}, {"type": "Button"})"))));
     int clicks = 0;

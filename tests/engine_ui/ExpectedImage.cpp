@@ -38,8 +38,8 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& p) {
         return ::testing::AssertionFailure() << expected << ": " << error << " (GAMESHELL_UPDATE_IMAGES=1 writes it)";
     const engine::Framebuffer& screen = engine::Framebuffer::ScreenBuffer();
     if (image.width != screen.width() || image.height != screen.height())
-        return ::testing::AssertionFailure() << name << ": expected " << image.width << "x" << image.height << ", painted "
-                                             << screen.width() << "x" << screen.height();
+        return ::testing::AssertionFailure() << name << ": expected " << image.width << "x" << image.height
+                                             << ", painted " << screen.width() << "x" << screen.height();
     // Screenshots are RGB: compare the colour channels.
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < screen.height(); ++y) {
@@ -56,9 +56,9 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& p) {
     const engine::Color32 got = screen.GetPixel(firstX, firstY);
     const std::uint8_t* want = &image.rgba[(static_cast<std::size_t>(firstY) * image.width + firstX) * 4];
     return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ, first at (" << firstX << ", "
-                                         << firstY << "): painted " << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                         << ", expected " << int(want[0]) << "," << int(want[1]) << "," << int(want[2])
-                                         << "; the painted image is " << actual;
+                                         << firstY << "): painted " << int(got.r) << "," << int(got.g) << ","
+                                         << int(got.b) << ", expected " << int(want[0]) << "," << int(want[1]) << ","
+                                         << int(want[2]) << "; the painted image is " << actual;
 }
 
 }  // namespace uitest

@@ -50,15 +50,16 @@ TEST_P(ScaleFactorTest, FromTheScreenAndTheReference) {
 
 using M = CanvasScaler::ScaleMode;
 using Match = CanvasScaler::ScreenMatchMode;
-INSTANTIATE_TEST_SUITE_P(Modes, ScaleFactorTest,
-                         ::testing::Values(ScaleCase{M::ConstantPixelSize, Match::MatchWidthOrHeight, 0, {1600, 600}, 1.5f},
-                                           ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0, {1600, 600}, 2},
-                                           ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 1, {1600, 600}, 1},
-                                           // Halfway in log space: sqrt(2 * 1).
-                                           ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0.5f, {1600, 600}, std::sqrt(2.0f)},
-                                           ScaleCase{M::ScaleWithScreenSize, Match::Expand, 0, {1600, 900}, 1.5f},
-                                           ScaleCase{M::ScaleWithScreenSize, Match::Shrink, 0, {1600, 900}, 2},
-                                           ScaleCase{M::ConstantPhysicalSize, Match::MatchWidthOrHeight, 0, {10, 10}, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ScaleFactorTest,
+    ::testing::Values(ScaleCase{M::ConstantPixelSize, Match::MatchWidthOrHeight, 0, {1600, 600}, 1.5f},
+                      ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0, {1600, 600}, 2},
+                      ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 1, {1600, 600}, 1},
+                      // Halfway in log space: sqrt(2 * 1).
+                      ScaleCase{M::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0.5f, {1600, 600}, std::sqrt(2.0f)},
+                      ScaleCase{M::ScaleWithScreenSize, Match::Expand, 0, {1600, 900}, 1.5f},
+                      ScaleCase{M::ScaleWithScreenSize, Match::Shrink, 0, {1600, 900}, 2},
+                      ScaleCase{M::ConstantPhysicalSize, Match::MatchWidthOrHeight, 0, {10, 10}, 2}));
 
 class LayoutTest : public uitest::UiTest {};
 
@@ -87,8 +88,9 @@ TEST_F(LayoutTest, CameraCanvasMapsThroughTheCamera) {
         {"type": "Camera", "orthographic": true, "orthographicSize": 5}]})");
     std::string json = uitest::CanvasJson(ElementJson("Box", 50, 25, 100, 50, R"({"type": "Image"})"));
     const std::string plain = R"({"type": "Canvas"})";
-    json.replace(json.find(plain), plain.size(),
-                 R"x({"type": "Canvas", "renderMode": "ScreenSpaceCamera", "worldCamera": "/Cam(Clone)", "planeDistance": 20})x");
+    json.replace(
+        json.find(plain), plain.size(),
+        R"x({"type": "Canvas", "renderMode": "ScreenSpaceCamera", "worldCamera": "/Cam(Clone)", "planeDistance": 20})x");
     engine::GameObject* root = Build(json);
     Frames(1);
     auto* box = At(root, "Box")->GetComponent<engine::Image>();
@@ -101,8 +103,8 @@ TEST_F(LayoutTest, CameraCanvasMapsThroughTheCamera) {
     EXPECT_NEAR(root->transform()->position().z, 10, 1e-4);
     EXPECT_NEAR(root->transform()->lossyScale().y, 10.0f / 100, 1e-6);
     engine::Vector3 world;
-    ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(
-        *box->rectTransform(), {100, 50}, engine::Camera::main(), world));
+    ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(*box->rectTransform(), {100, 50},
+                                                                                 engine::Camera::main(), world));
     EXPECT_NEAR(world.x, 3, 1e-4);
     EXPECT_NEAR(world.y, 4, 1e-4);
 }
@@ -136,7 +138,8 @@ public:
 
 TEST_F(LayoutTest, MeshModifiersSeeEachRebuildAndLeaveWhenDisabled) {
     engine::RegisterType<Redden>();
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("Box", 0, 0, 20, 20, R"({"type": "Image"}, {"type": "Redden"})")));
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("Box", 0, 0, 20, 20, R"({"type": "Image"}, {"type": "Redden"})")));
     Frames(1);
     auto* image = At(root, "Box")->GetComponent<engine::Image>();
     auto* redden = At(root, "Box")->GetComponent<Redden>();
@@ -170,7 +173,8 @@ TEST_F(LayoutTest, BadTexturesAndMissingSpritesLeaveNoGraphic) {
     for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(engine::Texture2D::FromPNG("wide", png));
     EXPECT_TRUE(log.Contains("exceeds the limit of 8192 per side"));
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("Box", 0, 0, 20, 20, R"({"type": "Image", "sprite": "nowhere"})")));
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("Box", 0, 0, 20, 20, R"({"type": "Image", "sprite": "nowhere"})")));
     EXPECT_TRUE(log.Contains("Image: sprite nowhere not found"));
     EXPECT_EQ(At(root, "Box")->GetComponent<engine::Image>()->mesh().currentVertCount(), 0);
 }
@@ -183,7 +187,8 @@ namespace {
 // wherever it stands in the scene; a nested canvas that overrides sorting leaves its parent's.
 TEST_F(LayoutTest, CanvasesPaintAndHitInSortingOrder) {
     auto canvas = [](const std::string& name, int order, const std::string& color, const std::string& children = "") {
-        return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": )" +
+        return R"({"name": ")" + name +
+               R"(", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": )" +
                std::to_string(order) + R"(}, {"type": "GraphicRaycaster"}], "children": [)" +
                ElementJson(name + "Box", 0, 0, 100, 100, R"({"type": "Image", "color": )" + color + "}") +
                (children.empty() ? "" : "," + children) + "]}";

@@ -39,7 +39,8 @@ std::shared_ptr<engine::Texture2D> Checker() {
     auto t = std::make_shared<engine::Texture2D>(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            t->SetPixel(x, y, y == 3 ? Color32(0, 255, 0, 128) : ((x + y) % 2 ? Color32(255, 0, 0) : Color32(255, 255, 255)));
+            t->SetPixel(x, y,
+                        y == 3 ? Color32(0, 255, 0, 128) : ((x + y) % 2 ? Color32(255, 0, 0) : Color32(255, 255, 255)));
     t->Apply();
     return t;
 }
@@ -95,45 +96,54 @@ TEST_F(PainterPixelsTest, SlicedSpriteKeepsItsBorder) {
 }
 
 TEST_F(PainterPixelsTest, FilledSpritesShowTheirAmount) {
-    Paint(ElementJson("Left", 2, 2, 20, 12, R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.5})") +
-          "," +
-          ElementJson("FromRight", 26, 2, 20, 12,
-                      R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.25, "fillOrigin": 1})") +
-          "," +
-          ElementJson("Up", 2, 16, 8, 14,
-                      R"({"type": "Image", "color": [1, 0.5, 0, 1], "imageType": "Filled", "fillMethod": "Vertical", "fillAmount": 0.5})"));
+    Paint(
+        ElementJson("Left", 2, 2, 20, 12,
+                    R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.5})") +
+        "," +
+        ElementJson(
+            "FromRight", 26, 2, 20, 12,
+            R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillAmount": 0.25, "fillOrigin": 1})") +
+        "," +
+        ElementJson(
+            "Up", 2, 16, 8, 14,
+            R"({"type": "Image", "color": [1, 0.5, 0, 1], "imageType": "Filled", "fillMethod": "Vertical", "fillAmount": 0.5})"));
     EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_filled"));
 }
 
 TEST_F(PainterPixelsTest, TextGlyphsComeFromTheAtlas) {
-    Paint(ElementJson("Back", 0, 0, 48, 32, R"({"type": "Image", "color": [0.2, 0.2, 0.3, 1]})") + "," +
-          ElementJson("Label", 1, 1, 46, 30,
-                      R"({"type": "Text", "text": "Ag\nÉ!", "fontSize": 12, "color": [1, 1, 0, 1], "alignment": "MiddleCenter"})"));
+    Paint(
+        ElementJson("Back", 0, 0, 48, 32, R"({"type": "Image", "color": [0.2, 0.2, 0.3, 1]})") + "," +
+        ElementJson(
+            "Label", 1, 1, 46, 30,
+            R"({"type": "Text", "text": "Ag\nÉ!", "fontSize": 12, "color": [1, 1, 0, 1], "alignment": "MiddleCenter"})"));
     EXPECT_TRUE(uitest::MatchesExpectedImage("text"));
 }
 
 TEST_F(PainterPixelsTest, GroupAlphaAndMaskClip) {
-    const std::string masked =
-        ElementJson("Inside", -10, -10, 40, 40, R"({"type": "Image", "color": [1, 1, 1, 1]})");
-    Paint(ElementJson("Group", 2, 2, 20, 20, R"({"type": "CanvasGroup", "alpha": 0.5}, {"type": "Image", "color": [1, 0, 0, 1]})",
+    const std::string masked = ElementJson("Inside", -10, -10, 40, 40, R"({"type": "Image", "color": [1, 1, 1, 1]})");
+    Paint(ElementJson("Group", 2, 2, 20, 20,
+                      R"({"type": "CanvasGroup", "alpha": 0.5}, {"type": "Image", "color": [1, 0, 0, 1]})",
                       ElementJson("Child", 5, 5, 10, 10, R"({"type": "Image", "color": [0, 1, 0, 1]})")) +
           "," + ElementJson("Mask", 26, 6, 16, 20, R"({"type": "RectMask2D"})", masked));
     EXPECT_TRUE(uitest::MatchesExpectedImage("group_mask"));
 }
 
 TEST_F(PainterPixelsTest, SlantedQuadsShareTheirDiagonalWithoutSeams) {
-    Paint(ElementJson("Slanted", 2, 4, 20, 24, R"({"type": "Image", "color": [0, 1, 1, 0.5]}, {"type": "Slant"})") + "," +
+    Paint(ElementJson("Slanted", 2, 4, 20, 24, R"({"type": "Image", "color": [0, 1, 1, 0.5]}, {"type": "Slant"})") +
+          "," +
           ElementJson("SlantedSprite", 24, 4, 12, 24, R"({"type": "Image", "sprite": "checker"}, {"type": "Slant"})"));
     EXPECT_TRUE(uitest::MatchesExpectedImage("triangles"));
     // Inside the half-transparent parallelogram every pixel was painted exactly once.
     const auto& fb = engine::Framebuffer::ScreenBuffer();
-    for (int y = 6; y < 26; ++y) EXPECT_EQ(fb.GetPixel(static_cast<int>(2 + (y - 4) * 0.5f) + 6, y), Color32(0, 128, 128, 255)) << y;
+    for (int y = 6; y < 26; ++y)
+        EXPECT_EQ(fb.GetPixel(static_cast<int>(2 + (y - 4) * 0.5f) + 6, y), Color32(0, 128, 128, 255)) << y;
 }
 
 TEST(PainterTest, BadIndicesAndClipsPaintNothingOutside) {
     engine::Framebuffer fb(8, 8);
     engine::Painter painter(fb);
-    const engine::PaintVertex v[3] = {{-100, -100, Color32(255, 0, 0)}, {100, -100, Color32(255, 0, 0)}, {0, 100, Color32(255, 0, 0)}};
+    const engine::PaintVertex v[3] = {
+        {-100, -100, Color32(255, 0, 0)}, {100, -100, Color32(255, 0, 0)}, {0, 100, Color32(255, 0, 0)}};
     const int bad[6] = {0, 1, 7, -1, 0, 1};
     painter.DrawTriangles(v, 3, bad, 6, nullptr, painter.FullClip());
     EXPECT_EQ(fb.GetPixel(4, 4), Color32(0, 0, 0, 255));
@@ -148,8 +158,10 @@ TEST(PainterTest, BadIndicesAndClipsPaintNothingOutside) {
     engine::Framebuffer other(8, 8);
     engine::Painter second(other);
     const float nan = std::nanf(""), huge = 1e30f;
-    const engine::PaintVertex odd[4] = {{nan, 0, Color32(0, 255, 0)}, {-huge, -huge, Color32(0, 255, 0)},
-                                        {huge, -huge, Color32(0, 255, 0)}, {0, huge, Color32(0, 255, 0)}};
+    const engine::PaintVertex odd[4] = {{nan, 0, Color32(0, 255, 0)},
+                                        {-huge, -huge, Color32(0, 255, 0)},
+                                        {huge, -huge, Color32(0, 255, 0)},
+                                        {0, huge, Color32(0, 255, 0)}};
     const int tris[6] = {0, 1, 2, 1, 2, 3};
     second.DrawTriangles(odd, 4, tris, 6, nullptr, second.FullClip());
     EXPECT_EQ(other.GetPixel(4, 4), Color32(0, 255, 0, 255));

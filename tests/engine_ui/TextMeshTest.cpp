@@ -7,8 +7,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/VertexHelper.h"
-#include "tests/support/LogCapture.h"
 #include "tests/engine_ui/UiFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ class TextMeshTest : public uitest::UiTest {
 protected:
     engine::Text* MakeText(const std::string& fields) {
         engine::GameObject* root = Build(uitest::CanvasJson(uitest::ElementJson(
-            "T", 0, 0, 200, 100, R"({"type": "Text", "fontSize": 20)" + std::string(fields.empty() ? "" : ", ") + fields + "}")));
+            "T", 0, 0, 200, 100,
+            R"({"type": "Text", "fontSize": 20)" + std::string(fields.empty() ? "" : ", ") + fields + "}")));
         Frames(1);
         return At(root, "T")->GetComponent<engine::Text>();
     }
@@ -82,24 +83,25 @@ TEST_P(TextAnchorTest, BlockSitsAtTheAnchor) {
     const float left = box.x0 - r.x, right = r.x + r.width - box.x1;
     const float bottom = box.y0 - r.y, top = r.y + r.height - box.y1;
     switch (c.column) {
-    case 0: EXPECT_LT(left, 3); break;
-    case 1: EXPECT_NEAR(left, right, 3); break;
-    case 2: EXPECT_LT(right, 3); break;
+        case 0: EXPECT_LT(left, 3); break;
+        case 1: EXPECT_NEAR(left, right, 3); break;
+        case 2: EXPECT_LT(right, 3); break;
     }
     // Glyph boxes sit inside the line's ascender and descender, so allow a few pixels.
     switch (c.row) {
-    case 0: EXPECT_LT(top, 8); break;
-    case 1: EXPECT_NEAR(top, bottom, 8); break;
-    case 2: EXPECT_LT(bottom, 8); break;
+        case 0: EXPECT_LT(top, 8); break;
+        case 1: EXPECT_NEAR(top, bottom, 8); break;
+        case 2: EXPECT_LT(bottom, 8); break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Anchors, TextAnchorTest,
-                         ::testing::Values(AnchorCase{TextAnchor::UpperLeft, 0, 0}, AnchorCase{TextAnchor::UpperCenter, 1, 0},
-                                           AnchorCase{TextAnchor::UpperRight, 2, 0}, AnchorCase{TextAnchor::MiddleLeft, 0, 1},
-                                           AnchorCase{TextAnchor::MiddleCenter, 1, 1}, AnchorCase{TextAnchor::MiddleRight, 2, 1},
-                                           AnchorCase{TextAnchor::LowerLeft, 0, 2}, AnchorCase{TextAnchor::LowerCenter, 1, 2},
-                                           AnchorCase{TextAnchor::LowerRight, 2, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, TextAnchorTest,
+    ::testing::Values(AnchorCase{TextAnchor::UpperLeft, 0, 0}, AnchorCase{TextAnchor::UpperCenter, 1, 0},
+                      AnchorCase{TextAnchor::UpperRight, 2, 0}, AnchorCase{TextAnchor::MiddleLeft, 0, 1},
+                      AnchorCase{TextAnchor::MiddleCenter, 1, 1}, AnchorCase{TextAnchor::MiddleRight, 2, 1},
+                      AnchorCase{TextAnchor::LowerLeft, 0, 2}, AnchorCase{TextAnchor::LowerCenter, 1, 2},
+                      AnchorCase{TextAnchor::LowerRight, 2, 2}));
 
 TEST_F(TextMeshTest, WrapBreaksAtSpacesWithinTheWidth) {
     engine::Text* t = MakeText(R"("text": "aaaa bbbb cccc dddd eeee ffff gggg hhhh")");
@@ -149,9 +151,10 @@ TEST_F(TextMeshTest, UnknownFontFallsBackToTheDefault) {
 }
 
 TEST(TextDecodeTest, BadUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(engine::TextLayout::Decode("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
+    EXPECT_EQ(engine::TextLayout::Decode("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+              (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
     EXPECT_EQ(engine::TextLayout::Decode("\xC3"), std::u32string{0xFFFD});
-    EXPECT_EQ(engine::TextLayout::Decode("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));   // overlong
+    EXPECT_EQ(engine::TextLayout::Decode("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));              // overlong
     EXPECT_EQ(engine::TextLayout::Decode("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD}));  // surrogate
 }
 

@@ -32,7 +32,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-bool WaitDone(const std::shared_ptr<WebRequest>& r) { return WaitUntil([&] { return r->isDone(); }); }
+bool WaitDone(const std::shared_ptr<WebRequest>& r) {
+    return WaitUntil([&] { return r->isDone(); });
+}
 
 int ClosedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -74,7 +76,9 @@ protected:
 
     void SetUp() override {
         // Keep-alive connections would hold the server's stop for seconds.
-        server_.routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
+        server_.routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello world", "text/plain");
+        });
         server_.routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("nope", "text/plain");
@@ -83,16 +87,18 @@ protected:
             res.status = 500;
             res.set_content("", "text/plain");
         });
-        server_.routes().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server_.routes().Get("/moved",
+                             [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         server_.routes().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
         server_.routes().Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(100, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset > 0) return false;
-                sink.write("0123456789", 10);
-                return false;  // the server drops the connection with 90 bytes owed
-            });
+            res.set_content_provider(100, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;
+                                         sink.write("0123456789", 10);
+                                         return false;  // the server drops the connection with 90 bytes owed
+                                     });
         });
         server_.routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(SLOW_SIZE, "application/octet-stream",
@@ -185,8 +191,7 @@ TEST_F(WebRequestTest, TransportFailuresAreErrors) {
     // A port that was bound and closed again refuses connections.
     const int closedPort = ClosedPort();
     const std::string urls[] = {
-        "http://127.0.0.1:" + std::to_string(closedPort) + "/x",
-        Url("/truncated"),
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/x", Url("/truncated"),
         "ftp://127.0.0.1/x",  // only http and https are fetched
     };
     for (const auto& url : urls) {

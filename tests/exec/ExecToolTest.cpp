@@ -70,7 +70,8 @@ TEST_F(ExecToolTest, ArgumentsModulesClassesAndTheFrameLoopAreThere) {
         Engine.StepFrames(3, 0.1)
         assert(Time.frameCount == before + 3, "frames stepped")
         os.exit(Time.time > 0.29 and 0 or 9)
-    )", {"one", "two"});
+    )",
+                            {"one", "two"});
     EXPECT_EQ(status, 0);
 }
 
@@ -86,7 +87,8 @@ TEST_F(ExecToolTest, ScriptsBuildSceneObjectsAndAddMissingComponentsOnce) {
         go:SetActive(false)
         assert(not go.activeSelf and GameObject.Find("Probe") == nil, "inactive objects are not found")
         assert(not go:IsNull())
-    )"), 0);
+    )"),
+              0);
 }
 
 // The notice dialog driven from a script: the example game's template, a two-button notice, and
@@ -119,7 +121,9 @@ TEST_F(ExecToolTest, AScriptShowsANoticeAndClicksItsRightButton) {
         assert(#answered == 1 and answered[1] == "right:-1", table.concat(answered, ","))
         assert(not tip.IsShowing and tip.isDone, "answered")
         os.exit(native.UINoticeTip.LastClickIndex == 1 and 0 or 5)
-    )", {prefab}), 0);
+    )",
+                   {prefab}),
+              0);
 }
 
 }  // namespace

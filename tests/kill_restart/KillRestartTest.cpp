@@ -45,7 +45,8 @@ int EnvNumber(const char* name, int fallback) {
 std::string ContentState(const fs::path& packaged, const fs::path& persistent) {
     const fs::path stored = persistent / "AssetBundles/AssetBundles";
     const bool updated = fs::exists(stored);
-    auto bundle = engine::AssetBundle::LoadFromFile((updated ? stored : packaged / "AssetBundles/AssetBundles").string());
+    auto bundle =
+        engine::AssetBundle::LoadFromFile((updated ? stored : packaged / "AssetBundles/AssetBundles").string());
     if (!bundle) return "the manifest does not load";
     auto manifest = bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::ASSET_NAME);
     if (!manifest) return "no manifest in the manifest bundle";
@@ -53,8 +54,8 @@ std::string ContentState(const fs::path& packaged, const fs::path& persistent) {
         fs::path file = persistent / "AssetBundles" / name;
         if (!fs::exists(file)) file = packaged / "AssetBundles" / name;
         const std::string bytes = ReadText(file);
-        const auto hash = engine::Hash128::Compute(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        const auto hash =
+            engine::Hash128::Compute(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         if (hash != manifest->GetAssetBundleHash(name)) return "mixed: " + name + " does not match the manifest in use";
     }
     const fs::path resVersion = persistent / "AssetBundles/res_version.bytes";
@@ -120,7 +121,8 @@ protected:
                   R"({"res_url": "http://)" + host + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
         WriteText(dir.path() / "app/app.json",
                   R"({"identifier": "com.example.gameshell.kill", "systemLanguage": "English", "packaged": "packaged",
-                      "screen": {"width": 320, "height": 180}, "servers": {"velmoraConfig": ")" + host + R"("}})");
+                      "screen": {"width": 320, "height": 180}, "servers": {"velmoraConfig": ")" +
+                      host + R"("}})");
     }
 
     pid_t StartPlayer(const fs::path& persistent) {
@@ -177,7 +179,8 @@ protected:
 TEST_F(KillRestartTest, EveryKillLeavesOldOrNewContentAndTheRestartFinishesTheUpdate) {
     const int trials = EnvNumber("GAMESHELL_KILL_TRIALS", 20);
     const unsigned seed = static_cast<unsigned>(
-        EnvNumber("GAMESHELL_KILL_SEED", static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
+        EnvNumber("GAMESHELL_KILL_SEED",
+                  static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
     std::printf("kill trials: %d, seed %u\n", trials, seed);
     std::mt19937 random(seed);
     const int bundles = LEVELS + 2;  // the levels, the Lua bundle and the image's bundle
@@ -205,7 +208,8 @@ TEST_F(KillRestartTest, EveryKillLeavesOldOrNewContentAndTheRestartFinishesTheUp
 
         ASSERT_EQ(Wait(StartPlayer(persistent)), 0) << ReadText(persistent.string() + ".out");
         EXPECT_EQ(ContentState(dir.path() / "app/packaged", persistent), "new");
-        EXPECT_NE(ReadText(persistent.string() + ".out").rfind("demo game started on content version 2"), std::string::npos)
+        EXPECT_NE(ReadText(persistent.string() + ".out").rfind("demo game started on content version 2"),
+                  std::string::npos)
             << ReadText(persistent.string() + ".out");
     }
     std::printf("kill trials: %d left the old content, %d the new\n", sawOld, sawNew);

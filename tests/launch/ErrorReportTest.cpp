@@ -21,7 +21,8 @@ using testsupport::StepUntil;
 class ErrorReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.server().Post("/report", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        server.server().Post(
+            "/report", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
         server.Hold("/held");
         ASSERT_TRUE(server.Start());
         Logger::m_errorList.clear();

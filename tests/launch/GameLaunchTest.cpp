@@ -67,7 +67,8 @@ protected:
         ResetProcessState();
         Script("Util/Main", "");
         Script("XLua/HotfixMain", "HotfixMain = {Start = function() end, Stop = function() end}");
-        Script("Global/AllLanTypes", "return { English = 'EN', ChineseSimplified = 'CN', Japanese = 'JA', Default = 'EN' }");
+        Script("Global/AllLanTypes",
+               "return { English = 'EN', ChineseSimplified = 'CN', Japanese = 'JA', Default = 'EN' }");
         Script("Global/LanBeforeLuaConfig_EN", "return { [1] = 'EN text', [2] = 'EN two', name = 'skipped' }");
         Script("Global/LanBeforeLuaConfig_CN", "return { [1] = 'CN text' }");
         Script("Global/LanBeforeLuaConfig_JA", "return { [1] = 'JA text' }");
@@ -80,7 +81,9 @@ protected:
     void Asset(const std::string& packagePath, const std::string& text) {
         WriteText(dir.path() / "project/Assets/AssetsPackage" / packagePath, text);
     }
-    void RemoveAsset(const std::string& packagePath) { fs::remove(dir.path() / "project/Assets/AssetsPackage" / packagePath); }
+    void RemoveAsset(const std::string& packagePath) {
+        fs::remove(dir.path() / "project/Assets/AssetsPackage" / packagePath);
+    }
 
     // Packs the project for `channel`, configures the application with `language` and, when
     // given, the stored language choice.
@@ -196,12 +199,8 @@ TEST_F(GameLaunchTest, LogsEveryTimedStepInOrderWithTheWholeElapsedMilliseconds)
     });
     ASSERT_TRUE(Launch());
     const std::vector<std::string> expected = {
-        "InitAppVersion use 1500ms",
-        "InitChannel use 0ms",
-        "AssetBundleManager Initialize use 0ms",
-        "XLuaManager StartHotfix use 0ms",
-        "Load noticeTipPrefab use 0ms",
-        "Instantiate use 0ms",
+        "InitAppVersion use 1500ms",       "InitChannel use 0ms",          "AssetBundleManager Initialize use 0ms",
+        "XLuaManager StartHotfix use 0ms", "Load noticeTipPrefab use 0ms", "Instantiate use 0ms",
     };
     std::size_t next = 0;
     for (const auto& line : log.Texts())
@@ -265,7 +264,8 @@ TEST_F(GameLaunchTest, UpdaterIsAttachedAFrameBeforeTheNoticeStepAndThenStarted)
         return launch->RunningCoroutineCount() == 0 && engine::Time::frameCount() > 1;
     }));
     ASSERT_GE(attached, 0);
-    EXPECT_EQ(testsupport::EvalLua(XLuaManager::Instance()->GetLuaEnv(), "NoticeStepFrame"), std::to_string(attached + 1));
+    EXPECT_EQ(testsupport::EvalLua(XLuaManager::Instance()->GetLuaEnv(), "NoticeStepFrame"),
+              std::to_string(attached + 1));
     EXPECT_EQ(launch->updater.Get(), screen->GetComponent<AssetbundleUpdater>());
     EXPECT_EQ(XLuaManager::Instance()->get_GetAssetbundleUpdater().Get(), launch->updater.Get());
     EXPECT_TRUE(log.Contains("StartCheckUpdate"));
@@ -276,7 +276,8 @@ TEST_F(GameLaunchTest, WithoutALaunchScreenTheChainEndsWithTheWarning) {
     engine::RegisterType<GameLaunch>();
     engine::Value scene;
     ASSERT_TRUE(engine::Value::ParseJson(
-        R"({"name": "Launch", "objects": [ {"name": "GameLaunch", "components": [ {"type": "GameLaunch"} ]} ]})", scene));
+        R"({"name": "Launch", "objects": [ {"name": "GameLaunch", "components": [ {"type": "GameLaunch"} ]} ]})",
+        scene));
     ASSERT_TRUE(engine::SceneManager::LoadScene(scene));
     GameLaunch* launch = engine::GameObject::Find("GameLaunch")->GetComponent<GameLaunch>();
     Step();
@@ -319,7 +320,9 @@ TEST_F(GameLaunchTest, ScriptsReachTheLaunchComponent) {
         local launch = native.Engine.GameObject.Create("Launcher"):AddComponent("GameLaunch")
         launch:StartCheckUpdate()
         found = tostring(native.Engine.GameObject.Find("Launcher"):GetComponent("GameLaunch") == launch)
-    )", "launch", &error)) << error;
+    )",
+                             "launch", &error))
+        << error;
     EXPECT_EQ(testsupport::EvalLua(&env, "found"), "true");
     EXPECT_EQ(log.Count("log updater == null"), 1u);
     env.Dispose();

@@ -102,7 +102,9 @@ TEST_F(LoggerTest, ScriptsQueueLinesThroughTheService) {
         end)
         helper:LogToMainThread(0, "replaced")
         native.hotfix("LoggerHelper", "LogToMainThread", nil)
-    )", "queue", &error)) << error;
+    )",
+                             "queue", &error))
+        << error;
     EXPECT_EQ(testsupport::EvalLua(&env, "hooked"), "true/0/replaced");
     log.Clear();
     engine::Engine::Step(0.016);
@@ -135,8 +137,9 @@ TEST_F(LoggerTest, AnEngineMessageFromAWorkerReachesTheLuaHookOnTheMainThread) {
     binding::LuaEnv env;
     RegisterShellClasses(env);
     LoggerHelper* helper = LoggerHelper::Instance();
-    ASSERT_TRUE(env.DoString("seen = {} native.hotfix(native.LoggerHelper, 'LogHandler', function(self, c) seen[#seen + 1] = c end)",
-                             "hook"));
+    ASSERT_TRUE(env.DoString(
+        "seen = {} native.hotfix(native.LoggerHelper, 'LogHandler', function(self, c) seen[#seen + 1] = c end)",
+        "hook"));
     {
         std::lock_guard lock(env.Mutex());
         std::thread worker([] { engine::Debug::LogError("from worker"); });

@@ -19,7 +19,9 @@ class Service : public MonoSingleton<Service> {
 
 public:
     int inits = 0;
-    void Dispose() override { g_events.push_back("dispose:" + std::string(gameObject()->IsDestroyed() ? "dead" : "alive")); }
+    void Dispose() override {
+        g_events.push_back("dispose:" + std::string(gameObject()->IsDestroyed() ? "dead" : "alive"));
+    }
 
 protected:
     void Init() override {

@@ -33,9 +33,10 @@ using Slot = UINoticeTip::SlotIndex;
 std::string Element(const std::string& name, int x, int y, int w, int h, const std::string& components,
                     const std::string& children = "") {
     return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
-        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" + std::to_string(x) + ", " + std::to_string(y) +
-           R"(], "sizeDelta": [)" + std::to_string(w) + ", " + std::to_string(h) + "]}" +
-           (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children + "]}";
+        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+           std::to_string(h) + "]}" + (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children +
+           "]}";
 }
 
 std::string Text(const std::string& name, int x, int y) { return Element(name, x, y, 60, 20, R"({"type": "Text"})"); }
@@ -47,13 +48,14 @@ std::string ButtonSlot(const std::string& name, int x) {
 
 // The dialog on a 200x100 screen: title and text at the top, the three slots below.
 std::string Dialog(bool withThirdSlot = true, bool withNotice = true) {
-    std::string parts = Element("BgParent", 0, 70, 200, 30, "",
-                                Element("TitleBg", 0, 0, 200, 30, "", Text("Name", 0, 0)));
+    std::string parts =
+        Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Text("Name", 0, 0)));
     if (withNotice) parts += "," + Text("NoticeInfo", 0, 40);
     parts += "," + ButtonSlot("ButtonOne", 0) + "," + ButtonSlot("ButtonTwo", 70);
     if (withThirdSlot) parts += "," + ButtonSlot("ButtonThree", 140);
     return R"({"name": "UINoticeTip", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
-        {"type": "GraphicRaycaster"}], "children": [)" + Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";
+        {"type": "GraphicRaycaster"}], "children": [)" +
+           Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";
 }
 
 class UINoticeTipTest : public ::testing::Test {
@@ -165,7 +167,8 @@ TEST_F(UINoticeTipTest, TheActionRunsBeforeTheIndexIsRecorded) {
 
 TEST_F(UINoticeTipTest, ASecondNoticeReplacesTheFirstOnesTextsAndActions) {
     std::vector<std::string> ran;
-    tip->ShowTwoButtonTip("first", "1", "a", "b", [&] { ran.push_back("a"); }, [&] { ran.push_back("b"); });
+    tip->ShowTwoButtonTip(
+        "first", "1", "a", "b", [&] { ran.push_back("a"); }, [&] { ran.push_back("b"); });
     tip->ShowOneButtonTip("second", "2", "ok", [&] { ran.push_back("ok"); });
     EXPECT_EQ(Label("BgParent/TitleBg/Name"), "second");
     Click(Slot::LEFT);  // hidden now: nothing answers
@@ -224,7 +227,8 @@ TEST_F(UINoticeTipTest, MissingPartsAreLoggedOnceByPathAndLeftOut) {
 
     dialog = partial;
     int ran = 0;
-    tip->ShowThreeButtonTip("T", "C", "a", "b", "c", nullptr, [&] { ++ran; }, nullptr);
+    tip->ShowThreeButtonTip(
+        "T", "C", "a", "b", "c", nullptr, [&] { ++ran; }, nullptr);
     EXPECT_EQ(Label("BgParent/TitleBg/Name"), "T");
     Click(Slot::MIDDLE);
     EXPECT_EQ(ran, 1);
@@ -242,7 +246,8 @@ TEST_F(UINoticeTipTest, AFailingActionStillAnswersTheNotice) {
 
 TEST_F(UINoticeTipTest, ANoticeShownByAnActionStaysUpAndWaits) {
     int second = 0;
-    tip->ShowOneButtonTip("first", "1", "next", [&] { tip->ShowTwoButtonTip("second", "2", "a", "b", nullptr, [&] { ++second; }); });
+    tip->ShowOneButtonTip("first", "1", "next",
+                          [&] { tip->ShowTwoButtonTip("second", "2", "a", "b", nullptr, [&] { ++second; }); });
     Click(Slot::MIDDLE);
     EXPECT_TRUE(dialog->activeSelf());
     EXPECT_EQ(Label("BgParent/TitleBg/Name"), "second");
@@ -273,14 +278,17 @@ TEST_F(UINoticeTipTest, ScriptsShowNoticesAndReadTheirAnswers) {
             function() seen[#seen + 1] = "middle saw " .. native.UINoticeTip.LastClickIndex end, nil)
         waiting = tostring(tip.IsShowing) .. "/" .. tostring(tip.isDone) .. "/" .. native.UINoticeTip.LastClickIndex
         dialog = tip.UIGameObject.name .. "/" .. tip.progress
-    )", "notice", &error)) << error;
+    )",
+                             "notice", &error))
+        << error;
     EXPECT_EQ(testsupport::EvalLua(&env, "waiting"), "true/false/-1");
     EXPECT_EQ(testsupport::EvalLua(&env, "dialog"), "UINoticeTip(Clone)/0.0");
     Click(Slot::MIDDLE);
     EXPECT_EQ(testsupport::EvalLua(&env, "table.concat(seen, ',')"), "middle saw -1");
     EXPECT_EQ(testsupport::EvalLua(&env, "native.UINoticeTip.LastClickIndex .. '/' .. tip.LastClickIndex"), "1/1");
     EXPECT_EQ(testsupport::EvalLua(&env, "tostring(tip.IsShowing) .. '/' .. tostring(tip.isDone)"), "false/true");
-    ASSERT_TRUE(env.DoString("tip.UIGameObject = nil tip:ShowOneButtonTip('T', 'C', 'ok', nil)", "unset", &error)) << error;
+    ASSERT_TRUE(env.DoString("tip.UIGameObject = nil tip:ShowOneButtonTip('T', 'C', 'ok', nil)", "unset", &error))
+        << error;
     EXPECT_EQ(log.Count("You should set UIGameObject first!"), 1u);
     env.Dispose();
 }

@@ -58,7 +58,8 @@ void LuaHostFixture::Script(const std::string& moduleName, const std::string& te
     std::replace(path.begin(), path.end(), '.', '/');
     const fs::path file = dir.path() / "Lua" / (path + ".lua.bytes");
     fs::create_directories(file.parent_path());
-    const std::string prelude = "local function record(s) local f = assert(io.open([[" + (dir.path() / "trace.txt").string() +
+    const std::string prelude = "local function record(s) local f = assert(io.open([[" +
+                                (dir.path() / "trace.txt").string() +
                                 "]], 'a')) f:write(tostring(s), '\\n') f:close() end\n";
     std::ofstream(file, std::ios::binary) << prelude << text;
 }

@@ -34,9 +34,10 @@ protected:
 };
 
 TEST_F(LuaUpdaterTest, CallsTheLuaGlobalsEveryFrameAndFixedStep) {
-    Start("function Update(dt, udt) record(string.format('update %.3f %.3f', dt, udt)) end\n"
-          "function LateUpdate() record('late') end\n"
-          "function FixedUpdate(fdt) record(string.format('fixed %.3f', fdt)) end");
+    Start(
+        "function Update(dt, udt) record(string.format('update %.3f %.3f', dt, udt)) end\n"
+        "function LateUpdate() record('late') end\n"
+        "function FixedUpdate(fdt) record(string.format('fixed %.3f', fdt)) end");
     ClearTrace();
     Step(1, 0.02);
     EXPECT_EQ(Trace(), (Lines{"fixed 0.020", "update 0.020 0.020", "late"}));
@@ -54,8 +55,9 @@ TEST_F(LuaUpdaterTest, WithoutUpdateNothingIsCalledNotEvenTheTap) {
 TEST_F(LuaUpdaterTest, ReportsATapOnceInWorldCoordinatesOfTheInterfaceCamera) {
     engine::Camera* camera = MakeUICamera();
     camera->transform()->SetPosition(engine::Vector3{4, -2, -10});
-    Start("function Update() end\n"
-          "function luaMouseClick(x, y) record(string.format('click %.3f %.3f', x, y)) end");
+    Start(
+        "function Update() end\n"
+        "function luaMouseClick(x, y) record(string.format('click %.3f %.3f', x, y)) end");
     ClearTrace();
     engine::Input::InjectTouch(engine::Touch{1, engine::TouchPhase::Began, {120, 80}});
     Step(3);  // the finger stays down
@@ -67,10 +69,11 @@ TEST_F(LuaUpdaterTest, ReportsATapOnceInWorldCoordinatesOfTheInterfaceCamera) {
 }
 
 TEST_F(LuaUpdaterTest, ScriptErrorsAreLoggedAndTheNextFrameCallsAgain) {
-    Start("n = 0\n"
-          "function Update() n = n + 1 error('update failed ' .. n) end\n"
-          "function LateUpdate() error('late failed') end\n"
-          "function FixedUpdate() error('fixed failed') end");
+    Start(
+        "n = 0\n"
+        "function Update() n = n + 1 error('update failed ' .. n) end\n"
+        "function LateUpdate() error('late failed') end\n"
+        "function FixedUpdate() error('fixed failed') end");
     Step(2, 0.02);
     EXPECT_EQ(Eval("n"), "2");
     const auto errors = log.Errors();

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include "binding/LuaEnv.h"
+#include "binding/LuaRoutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "binding/LuaRoutine.h"
 #include "lua/CoroutineRunner.h"
-#include "lua/MessengerHelper.h"
 #include "lua/Messenger.h"
+#include "lua/MessengerHelper.h"
 #include "lua/XLuaManager.h"
 #include "lua/XLuaMessenger.h"
-#include "binding/LuaEnv.h"
-#include <mutex>
 #include "tests/lua/LuaHostFixture.h"
 
 namespace {
@@ -53,7 +53,8 @@ TEST_F(MessengerTest, InconsistentTypesRaiseTheHubsExceptions) {
         Messenger::Broadcast("e", std::string("x"));
         FAIL() << "no broadcast exception";
     } catch (const Messenger::BroadcastException& e) {
-        EXPECT_STREQ(e.what(), "Broadcasting message \"e\" but listeners have a different signature than the broadcaster.");
+        EXPECT_STREQ(e.what(),
+                     "Broadcasting message \"e\" but listeners have a different signature than the broadcaster.");
     }
     EXPECT_THROW(Messenger::Broadcast("e"), Messenger::BroadcastException) << "wrong arity";
 }
@@ -85,7 +86,8 @@ TEST_F(MessengerTest, LuaBroadcastConvertsArgumentsToTheListenersTypes) {
         "map.lua = H.MakeGenericCallbackType({'System.Int32', 'System.String'})\n"
         "M.MessageNameTypeMap = map\n"
         "got = ''\n"
-        "local d = M.CreateDelegate('lua', function(a, b) got = got .. math.type(a) .. ':' .. a .. ':' .. b .. ' ' end)\n"
+        "local d = M.CreateDelegate('lua', function(a, b) got = got .. math.type(a) .. ':' .. a .. ':' .. b .. ' ' "
+        "end)\n"
         "M.AddListener('lua', d)\n"
         "M.Broadcast('lua', 3.0, 7)\n"
         "M.Broadcast('int', 3.0)\n"
@@ -100,8 +102,9 @@ TEST_F(MessengerTest, LuaBroadcastConvertsArgumentsToTheListenersTypes) {
     EXPECT_EQ(ints, std::vector<int>{3});
     EXPECT_EQ(Eval("missing"), "nil");
     EXPECT_EQ(Eval("ok"), "false");
-    EXPECT_NE(Eval("err").find("Broadcasting message \"int\" but listeners have a different signature than the broadcaster."),
-              std::string::npos)
+    EXPECT_NE(
+        Eval("err").find("Broadcasting message \"int\" but listeners have a different signature than the broadcaster."),
+        std::string::npos)
         << Eval("err");
     EXPECT_TRUE(log.Contains("arg1 = not a number, typeof(arg1) = System.String"));
 }
@@ -131,7 +134,8 @@ TEST_F(MessengerTest, ListenersOfADisposedEnvironmentAreDroppedNotRunInTheNewOne
     host()->SafeDoString(setup + "M.AddListener('e', M.CreateDelegate('e', function(v) oldRan = true end))");
     host()->Restart();
     // The same steps in the new state give its own listener the registry index the old one had.
-    host()->SafeDoString(setup + "M.AddListener('f', M.CreateDelegate('e', function(v) strays = (strays or 0) + 1 end))");
+    host()->SafeDoString(setup +
+                         "M.AddListener('f', M.CreateDelegate('e', function(v) strays = (strays or 0) + 1 end))");
     host()->SafeDoString("ok, err = pcall(native.XLuaMessenger.Broadcast, 'e', 1)");
     EXPECT_EQ(Eval("strays"), "nil");
     EXPECT_EQ(Eval("oldRan"), "nil");

@@ -81,7 +81,8 @@ TEST_F(XLuaManagerTest, SafeDoStringLogsMessageAndStackAndCarriesOn) {
     host()->SafeDoString("local x = nil\nlocal y = x.field");
     const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("xLua exception : [string \"chunk\"]:2: attempt to index a nil value", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("xLua exception : [string \"chunk\"]:2: attempt to index a nil value", 0), 0u)
+        << errors[0];
     EXPECT_NE(errors[0].find("\n stack traceback:"), std::string::npos) << errors[0];
 
     host()->SafeDoString("answer = 42");

@@ -167,7 +167,8 @@ TEST_F(LuaBundleClassesTest, ScriptsReachTheMembersOfEveryBundleClass) {
         {"probes.assetLoader", "Init IsDone Progress Update Dispose Sequence= AssetName="},
         {"native.AssetBundles.AssetAsyncLoader", "Get Recycle"},
         {"probes.requester",
-         "Init IsDone Start Progress Update Dispose Sequence= noCache= assetbundleName= url= assetbundle= bytes= text= error="},
+         "Init IsDone Start Progress Update Dispose Sequence= noCache= assetbundleName= url= assetbundle= bytes= text= "
+         "error="},
         {"native.AssetBundles.ResourceWebRequester", "Get Recycle"},
         {"native.AssetBundles.AssetBundleUtility",
          "GetStreamingAssetsFilePath GetStreamingAssetsDataPath GetPersistentFilePath GetPersistentDataPath "
@@ -213,7 +214,8 @@ TEST_F(LuaBundleClassesTest, OutParametersAndDefaultsFromLua) {
     EXPECT_EQ(Eval("requestUrl"), dir / "packaged/AssetBundles/res_version.bytes");
     EXPECT_EQ(Eval("#hash"), "32");
     EXPECT_NE(Eval("hash"), std::string(32, '0'));
-    EXPECT_NE(Eval("badCall").find("AssetBundles.AssetBundleManager.LoadAssetAsync"), std::string::npos) << Eval("badCall");
+    EXPECT_NE(Eval("badCall").find("AssetBundles.AssetBundleManager.LoadAssetAsync"), std::string::npos)
+        << Eval("badCall");
 }
 
 }  // namespace

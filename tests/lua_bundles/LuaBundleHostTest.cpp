@@ -34,7 +34,8 @@ protected:
                "  GameMain[n] = function() record(n) end\n"
                "end\n"
                "function CustomCallBack(msg) record('custom ' .. msg) end\n"
-               "function GetLocalTempText(key) return '" + version + " text of ' .. key end");
+               "function GetLocalTempText(key) return '" +
+                   version + " text of ' .. key end");
     }
 };
 
@@ -72,7 +73,8 @@ TEST_F(LuaBundleHostTest, RequireFindsModulesByDottedAndSlashedNames) {
 
     host()->SafeDoString("require('Broken')");
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("Broken.lua\"]:2: attempt to index a nil value"), std::string::npos) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("Broken.lua\"]:2: attempt to index a nil value"), std::string::npos)
+        << log.Errors()[0];
 }
 
 TEST_F(LuaBundleHostTest, MissingOrNotPreloadedScriptsLogTheLoaderErrors) {

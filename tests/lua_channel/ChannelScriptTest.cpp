@@ -116,8 +116,8 @@ TEST_F(ChannelScriptTest, AScriptInitialisesTheManagerAndCallsTheSdk) {
     EXPECT_EQ(Eval("versions"), "1.2.3,4.5,Android_Dranik");
 
     ChannelManager& m = *ChannelManager::instance();
-    EXPECT_EQ(Eval("identity"), m.GetChannelName() + "," + std::to_string(m.GetChannelId()) + "," + m.GetProductName() +
-                                    ",false,false");
+    EXPECT_EQ(Eval("identity"),
+              m.GetChannelName() + "," + std::to_string(m.GetChannelId()) + "," + m.GetProductName() + ",false,false");
     EXPECT_EQ(Eval("announce"), m.GetAnnounceURL());
     const std::string plain = m.GetStartUpURL("0");
     const std::string base = plain.substr(0, plain.find('?'));
@@ -126,8 +126,8 @@ TEST_F(ChannelScriptTest, AScriptInitialisesTheManagerAndCallsTheSdk) {
         int index;
         std::string prefix;
     };
-    for (const Url& u : std::vector<Url>{{1, base + "_exp?"}, {2, base + "?"}, {3, base + "_exp?"}, {4, base + "?"},
-                                         {5, base + "_exp?"}}) {
+    for (const Url& u : std::vector<Url>{
+             {1, base + "_exp?"}, {2, base + "?"}, {3, base + "_exp?"}, {4, base + "?"}, {5, base + "_exp?"}}) {
         const std::string url = Eval("urls[" + std::to_string(u.index) + "]");
         SCOPED_TRACE(url);
         ASSERT_EQ(url.rfind(u.prefix, 0), 0u);
@@ -188,7 +188,8 @@ TEST_F(SdkCallbackTest, LoginAndNotificationsReachTheGameOnlyAfterItStarted) {
     host()->StartGame();
     ClearTrace();
     CallSdkFromLua("c2");
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"login:{\"uid\":\"u-1\"}", "quit", "account", "selfexit", "custom:echo c2"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"login:{\"uid\":\"u-1\"}", "quit", "account", "selfexit", "custom:echo c2"}));
 }
 
 TEST_F(SdkCallbackTest, AfterARestartTheOldGamesReceiversAreNotCalled) {
@@ -205,7 +206,8 @@ TEST_F(SdkCallbackTest, AfterARestartTheOldGamesReceiversAreNotCalled) {
     host()->StartGame();
     ClearTrace();
     CallSdkFromLua("c4");
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"login:{\"uid\":\"u-1\"}", "quit", "account", "selfexit", "custom:echo c4"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"login:{\"uid\":\"u-1\"}", "quit", "account", "selfexit", "custom:echo c4"}));
 }
 
 TEST_F(SdkCallbackTest, AFailingReceiverIsLoggedAndLaterCallbacksArrive) {

@@ -37,9 +37,7 @@ std::string LuaNetFixture::ErrorOf(const std::string& chunk) {
     return error.empty() ? "<empty error>" : error;
 }
 
-std::string LuaNetFixture::Eval(const std::string& expression) {
-    return testsupport::EvalLua(env.get(), expression);
-}
+std::string LuaNetFixture::Eval(const std::string& expression) { return testsupport::EvalLua(env.get(), expression); }
 
 bool LuaNetFixture::PumpUntil(const std::string& step, const std::string& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -56,12 +56,14 @@ TEST_F(StreamBufferScriptTest, TypedWritesAndTheMatchingReads) {
         Run(std::string(R"(
             local sb = native.CustomDataStruct.StreamBufferPool.GetStream(64, true, true)
             local w = sb.binaryWriter
-            )") + c.write + R"(
+            )") +
+            c.write + R"(
             local n = sb:Position()
             written = hex(sb:ToArray(0, n))
             sb:ResetStream()
             local r = sb.binaryReader
-            value = )" + c.read + R"(
+            value = )" +
+            c.read + R"(
             sameEnd = sb:Position() == n
             native.CustomDataStruct.StreamBufferPool.RecycleStream(sb)
         )");
@@ -219,7 +221,8 @@ TEST_F(StreamBufferScriptTest, AKeptReceiverOfAFreedBufferReadsAsNull) {
     auto buffer = std::make_shared<CustomDataStruct::StreamBuffer>(16, true, true);
     EXPECT_EQ(buffer->get_size(), 7);
     EXPECT_EQ(Eval("kept:IsNull()"), "false");
-    EXPECT_EQ(Eval("tostring(kept):match('^[^:]*')"), "CustomDataStruct.StreamBuffer") << "the Lua name, not the C++ one";
+    EXPECT_EQ(Eval("tostring(kept):match('^[^:]*')"), "CustomDataStruct.StreamBuffer")
+        << "the Lua name, not the C++ one";
     buffer.reset();
     EXPECT_EQ(Eval("kept:IsNull()"), "true");
     EXPECT_EQ(Eval("native.IsNull(kept)"), "true");

@@ -24,7 +24,8 @@ protected:
     void MakeClient(int port, const std::string& ctorArgs = "") {
         Run(R"(
             events, packets = {}, {}
-            net = native.Networks.TcpNetwork()" + ctorArgs + R"()
+            net = native.Networks.TcpNetwork()" +
+            ctorArgs + R"()
             net.OnConnect = function(sender, result, msg)
               events[#events + 1] = 'connect ' .. result .. ' ' .. msg .. (sender == net and '' or ' (other sender)')
             end
@@ -32,7 +33,8 @@ protected:
               events[#events + 1] = 'closed ' .. result .. ' ' .. msg
             end
             net.ReceivePkgHandle = function(pkg) packets[#packets + 1] = pkg end
-            net:SetHostPort('127.0.0.1', )" + std::to_string(port) + R"()
+            net:SetHostPort('127.0.0.1', )" +
+            std::to_string(port) + R"()
             net:Connect()
         )");
     }

@@ -23,8 +23,8 @@ protected:
         Build(uitest::CanvasJson(
             ElementJson("Label", 0, 60, 200, 40, R"({"type": "Text", "text": "before"})") + "," +
             ElementJson("Ok", 0, 0, 100, 40, R"({"type": "Image", "color": [1, 0, 0, 1]}, {"type": "Button"})") + "," +
-            ElementJson("Volume", 100, 0, 100, 20, R"({"type": "Slider", "maxValue": 10, "wholeNumbers": true})") + "," +
-            ElementJson("Mute", 100, 20, 20, 20, R"({"type": "Image"}, {"type": "Toggle", "isOn": false})")));
+            ElementJson("Volume", 100, 0, 100, 20, R"({"type": "Slider", "maxValue": 10, "wholeNumbers": true})") +
+            "," + ElementJson("Mute", 100, 20, 20, 20, R"({"type": "Image"}, {"type": "Toggle", "isOn": false})")));
     }
     void Run(const std::string& chunk) {
         std::string error;

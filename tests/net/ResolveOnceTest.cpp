@@ -47,7 +47,9 @@ TEST(ResolveOnceTest, ConnectLooksTheHostUpOnceOffTheCallingThread) {
     net.Connect();
     // Handlers assigned while the connect completes on its thread: read only where delivered.
     for (int i = 0; i < 10000 && !connected.load(); ++i) {
-        net.OnConnect = [&connected](Networks::NetworkBase*, int result, const std::string&) { connected = result == 0; };
+        net.OnConnect = [&connected](Networks::NetworkBase*, int result, const std::string&) {
+            connected = result == 0;
+        };
         net.UpdateNetwork();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

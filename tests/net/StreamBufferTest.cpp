@@ -128,7 +128,8 @@ TEST(StreamBufferTest, ArraysArePooledByExactLengthAndZeroFilled) {
 TEST(StreamBufferTest, ArrayPoolStopsAtItsCapForEachSize) {
     const int burst = 7771, other = 7772;
     const int before = StreamBufferPool::bufferCount.load();
-    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i) StreamBufferPool::RecycleBuffer(ByteArray(burst, 1));
+    for (int i = 0; i < StreamBufferPool::BUFFER_POOL_SIZE + 20; ++i)
+        StreamBufferPool::RecycleBuffer(ByteArray(burst, 1));
     EXPECT_EQ(StreamBufferPool::bufferCount.load() - before, StreamBufferPool::BUFFER_POOL_SIZE + 1);
 
     ByteArray single(other, 1);
@@ -155,7 +156,7 @@ TEST(StreamBufferTest, CopiesAndArraysCheckTheirRanges) {
         bool fits;
     };
     const std::vector<Case> cases = {
-        {0, 0, 4, true}, {0, 6, 4, true}, {0, 7, 4, false}, {-1, 0, 1, false},
+        {0, 0, 4, true},   {0, 6, 4, true},  {0, 7, 4, false},  {-1, 0, 1, false},
         {0, -1, 1, false}, {1, 0, 4, false}, {0, 0, -1, false}, {4, 10, 0, true},
     };
     const ByteArray src = {0xA1, 0xA2, 0xA3, 0xA4};
@@ -245,8 +246,16 @@ TEST(StreamBufferTest, TypedWritesProduceTheirBytes) {
         {"char surrogate", [](BinaryWriter& w) { W::WriteChar(w, static_cast<char32_t>(0xD800)); }, {0xEF, 0xBF, 0xBD}},
         {"chars", [](BinaryWriter& w) { W::WriteChars(w, U"a\u00E9"); }, {0x61, 0xC3, 0xA9}},
         {"chars part", [](BinaryWriter& w) { W::WriteChars(w, U"abcd", 1, 2); }, {0x62, 0x63}},
-        {"buffer", [](BinaryWriter& w) { W::WriteBuffer(w, ByteArray{9, 8, 7}); }, {9, 8, 7}},
-        {"buffer part", [](BinaryWriter& w) { W::WriteBuffer(w, ByteArray{9, 8, 7}, 1, 2); }, {8, 7}},
+        {"buffer",
+         [](BinaryWriter& w) {
+             W::WriteBuffer(w, ByteArray{9, 8, 7});
+         },
+         {9, 8, 7}},
+        {"buffer part",
+         [](BinaryWriter& w) {
+             W::WriteBuffer(w, ByteArray{9, 8, 7}, 1, 2);
+         },
+         {8, 7}},
         {"string abc", [](BinaryWriter& w) { W::WriteString(w, "abc"); }, {3, 97, 98, 99}},
         {"string empty", [](BinaryWriter& w) { W::WriteString(w, ""); }, {0}},
         {"string utf8", [](BinaryWriter& w) { W::WriteString(w, "\xC3\xA9"); }, {2, 0xC3, 0xA9}},
@@ -325,14 +334,19 @@ TEST(StreamBufferTest, ReaderFailuresLeaveThePositionAlone) {
     const std::vector<Case> cases = {
         {"int32 with 3 bytes", {1, 2, 3}, [](BinaryReader& r) { r.ReadInt32(); }, eos},
         {"decimal with 15 bytes", ByteArray(15, 0), [](BinaryReader& r) { r.ReadDecimal(); }, eos},
-        {"decimal with a scale of 29", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 29, 0},
+        {"decimal with a scale of 29",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 29, 0},
          [](BinaryReader& r) { r.ReadDecimal(); },
          "Decimal constructor requires an array or span of four valid decimal bytes."},
         {"string longer than the storage", {5, 'a', 'b'}, [](BinaryReader& r) { r.ReadString(); }, eos},
         {"length prefix cut off", {0x80}, [](BinaryReader& r) { r.ReadString(); }, eos},
-        {"length prefix of six bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, [](BinaryReader& r) { r.ReadString(); },
+        {"length prefix of six bytes",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+         [](BinaryReader& r) { r.ReadString(); },
          "Too many bytes in what should have been a 7-bit encoded integer."},
-        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, [](BinaryReader& r) { r.ReadString(); },
+        {"negative length",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
+         [](BinaryReader& r) { r.ReadString(); },
          "BinaryReader encountered an invalid string length."},
         {"char cut off", {0xE4, 0xB8}, [](BinaryReader& r) { r.ReadChar(); }, eos},
         {"bytes past the end", {1, 2}, [](BinaryReader& r) { r.ReadBytes(3); }, eos},
@@ -414,8 +428,8 @@ TEST(StreamBufferTest, PoolsAreSharedSafelyBetweenThreads) {
 
 TEST(StreamBufferTest, EveryGetBufferOverloadHasItsSlot) {
     const auto names = binding::HookRegistry::SlotNames("CustomDataStruct.StreamBufferPool");
-    for (const char* name : {"__Hotfix0_GetBuffer", "__Hotfix1_GetBuffer", "__Hotfix2_GetBuffer",
-                             "__Hotfix0_GetStream", "__Hotfix0_RecycleBuffer", "__Hotfix0_DeepCopy"}) {
+    for (const char* name : {"__Hotfix0_GetBuffer", "__Hotfix1_GetBuffer", "__Hotfix2_GetBuffer", "__Hotfix0_GetStream",
+                             "__Hotfix0_RecycleBuffer", "__Hotfix0_DeepCopy"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
     const auto bufferNames = binding::HookRegistry::SlotNames("CustomDataStruct.StreamBuffer");
@@ -431,7 +445,9 @@ TEST(StreamBufferTest, HookReplacesEveryGetBufferOverloadAndClearsAgain) {
     ASSERT_TRUE(env.DoString(R"(
         native.hotfix("CustomDataStruct.StreamBufferPool", "GetBuffer", function(...) return "hooked" end)
         native.hotfix("CustomDataStruct.StreamBuffer", "GetBuffer", function(self) return "own" end)
-    )", "hook", &err)) << err;
+    )",
+                             "hook", &err))
+        << err;
     const ByteArray hooked = {'h', 'o', 'o', 'k', 'e', 'd'};
     auto stream = std::make_shared<StreamBuffer>(4, true, true);
     EXPECT_EQ(StreamBufferPool::GetBuffer(3), hooked);
@@ -442,7 +458,9 @@ TEST(StreamBufferTest, HookReplacesEveryGetBufferOverloadAndClearsAgain) {
     ASSERT_TRUE(env.DoString(R"(
         native.hotfix("CustomDataStruct.StreamBufferPool", "GetBuffer", nil)
         native.hotfix("CustomDataStruct.StreamBuffer", "GetBuffer", nil)
-    )", "clear", &err)) << err;
+    )",
+                             "clear", &err))
+        << err;
     EXPECT_EQ(StreamBufferPool::GetBuffer(3).size(), 3u);
     EXPECT_EQ(StreamBufferPool::GetBuffer(stream, 0, 2).size(), 2u);
     EXPECT_EQ(stream->GetBuffer().size(), 4u);

@@ -113,7 +113,8 @@ protected:
     }
     bool HasLog(const std::string& text) {
         std::lock_guard lock(logMutex);
-        return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(logs.begin(), logs.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
     std::vector<Bytes> packets;
@@ -140,9 +141,12 @@ TEST_F(TcpNetworkTest, FramesAreCutWhateverTheReadsLookLike) {
         {"a 300-byte body", {Concat({Bytes{0x01, 0x2C}, body300})}, {body300}, 0},
         {"a half frame waits for its rest",
          {Concat({Frame("whole"), Bytes{0x00, 0x04, 'h', 'a'}}), B("lf")},
-         {B("whole"), B("half")}, 1},
+         {B("whole"), B("half")},
+         1},
         {"an empty body is an empty packet and keeps the stream in step",
-         {Concat({Frame(Bytes()), Frame("after"), Frame(Bytes())})}, {Bytes(), B("after"), Bytes()}, 0},
+         {Concat({Frame(Bytes()), Frame("after"), Frame(Bytes())})},
+         {Bytes(), B("after"), Bytes()},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,9 +22,15 @@ TEST(Utf8Test, DecodeStringReadsMalformedBytesAsOneReplacementEach) {
         {"ascii", "hi", U"hi"},
         {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", U"\u00E9\u20AC"},
         {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"stray continuation", "\x80" "a", U"\uFFFDa"},
+        {"stray continuation",
+         "\x80"
+         "a",
+         U"\uFFFDa"},
         {"cut at the end", "a\xE2\x82", U"a\uFFFD\uFFFD"},
-        {"lead without continuation", "\xC3" "A", U"\uFFFDA"},
+        {"lead without continuation",
+         "\xC3"
+         "A",
+         U"\uFFFDA"},
         {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
         {"empty", "", U""},
     };

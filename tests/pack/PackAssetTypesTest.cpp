@@ -40,8 +40,7 @@ TEST(PackAssetTypes, SoundFilesBecomeClipsByExtension) {
         const char* file;
         bool clip;
     } cases[] = {
-        {"a.wav", true}, {"b.OGG", true}, {"c.Flac", true},
-        {"d.mp3", false}, {"e.wav.bytes", false}, {"wav", false},
+        {"a.wav", true}, {"b.OGG", true}, {"c.Flac", true}, {"d.mp3", false}, {"e.wav.bytes", false}, {"wav", false},
     };
     for (const auto& c : cases) {
         const fs::path p = dir.path() / "project/Assets/AssetsPackage/Audio" / c.file;

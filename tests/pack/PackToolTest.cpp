@@ -67,17 +67,18 @@ void RemoveTree(const fs::path& top) {
 class PackToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("gs_pack_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("gs_pack_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         if (!project_.empty()) RemoveTree(project_ / "Assets" / "AssetsPackage" / "Deep");
         fs::remove_all(dir_);
         project_ = dir_ / "project";
         const fs::path pkg = project_ / "Assets" / "AssetsPackage";
         WriteText(pkg / "Lua" / "Main.lua.bytes", "require 'Util.Helper'\n");
         WriteText(pkg / "Lua" / "Util" / "Helper.lua.bytes", "return {}\n");
-        WriteText(pkg / "UI" / "Prefabs" / "Common" / "UINoticeTip.prefab",
-                  R"({"name":"UINoticeTip","components":[{"type":"Image","sprite":"Assets/AssetsPackage/UI/Atlas/common.bytes"},)"
-                  R"({"type":"Text","font":"Fonts/main.bytes","text":"a sentence naming Lua/Main.lua.bytes is no reference"}]})");
+        WriteText(
+            pkg / "UI" / "Prefabs" / "Common" / "UINoticeTip.prefab",
+            R"({"name":"UINoticeTip","components":[{"type":"Image","sprite":"Assets/AssetsPackage/UI/Atlas/common.bytes"},)"
+            R"({"type":"Text","font":"Fonts/main.bytes","text":"a sentence naming Lua/Main.lua.bytes is no reference"}]})");
         WriteText(pkg / "UI" / "Atlas" / "common.bytes", "atlas");
         WriteText(pkg / "Fonts" / "main.bytes", "font");
         WriteText(pkg / "Audio" / "Music" / "theme.bytes", "music");
@@ -121,10 +122,16 @@ TEST_F(PackToolTest, WritesBundlesMapManifestSizesAndVersions) {
     const fs::path packaged = dir_ / "out" / "packaged" / "AssetBundles";
     const fs::path server = dir_ / "out" / "server";
 
-    const std::vector<std::string> bundles = {
-        "assetsmap_bytes.assetbundle", "audio.assetbundle", "audio/effects.assetbundle", "audio/music.assetbundle",
-        "data.assetbundle", "fonts.assetbundle", "lua.assetbundle", "readme_bytes.assetbundle", "ui/atlas.assetbundle",
-        "ui/prefabs/common/uinoticetip_prefab.assetbundle"};
+    const std::vector<std::string> bundles = {"assetsmap_bytes.assetbundle",
+                                              "audio.assetbundle",
+                                              "audio/effects.assetbundle",
+                                              "audio/music.assetbundle",
+                                              "data.assetbundle",
+                                              "fonts.assetbundle",
+                                              "lua.assetbundle",
+                                              "readme_bytes.assetbundle",
+                                              "ui/atlas.assetbundle",
+                                              "ui/prefabs/common/uinoticetip_prefab.assetbundle"};
 
     auto manifestBundle = engine::AssetBundle::LoadFromFile((server / "AssetBundles").string());
     ASSERT_TRUE(manifestBundle);
@@ -175,9 +182,11 @@ TEST_F(PackToolTest, WritesBundlesMapManifestSizesAndVersions) {
     auto lua = engine::AssetBundle::LoadFromFile((packaged / "lua.assetbundle").string());
     ASSERT_TRUE(lua);
     EXPECT_EQ(lua->GetAllAssetNames(), (std::vector<std::string>{"Assets/AssetsPackage/Lua/Main.lua.bytes",
-                                                                  "Assets/AssetsPackage/Lua/Util/Helper.lua.bytes"}));
-    EXPECT_EQ(lua->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/Lua/Util/Helper.lua.bytes")->text(), "return {}\n");
-    auto tip = engine::AssetBundle::LoadFromFile((packaged / "ui/prefabs/common/uinoticetip_prefab.assetbundle").string());
+                                                                 "Assets/AssetsPackage/Lua/Util/Helper.lua.bytes"}));
+    EXPECT_EQ(lua->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/Lua/Util/Helper.lua.bytes")->text(),
+              "return {}\n");
+    auto tip =
+        engine::AssetBundle::LoadFromFile((packaged / "ui/prefabs/common/uinoticetip_prefab.assetbundle").string());
     ASSERT_TRUE(tip);
     EXPECT_TRUE(tip->LoadAsset<engine::ObjectTemplate>("Assets/AssetsPackage/UI/Prefabs/Common/UINoticeTip.prefab"));
 }
@@ -220,12 +229,11 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
         const char* expected;
     } cases[] = {
         {"cycle",
-         [&] {
-             WriteText(pkg / "Fonts" / "glyphs.prefab", R"({"atlas":"UI/Prefabs/Common/UINoticeTip.prefab"})");
-         },
+         [&] { WriteText(pkg / "Fonts" / "glyphs.prefab", R"({"atlas":"UI/Prefabs/Common/UINoticeTip.prefab"})"); },
          "dependency cycle"},
         {"rules not JSON", [&] { WriteText(project_ / "PackRules.json", "{bundles"); }, "not a JSON object"},
-        {"rule escapes", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"../x"}]})"); }, "not a relative"},
+        {"rule escapes", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"../x"}]})"); },
+         "not a relative"},
         {"unknown mode", [&] { WriteText(project_ / "PackRules.json", R"({"bundles":[{"path":"Lua","mode":"x"}]})"); },
          "unknown mode"},
         {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "not valid JSON"},
@@ -249,8 +257,10 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
              fs::create_directory(project_ / "PackRules.json");
          },
          "is a folder"},
-        {"asset is a pipe", [&] { ASSERT_EQ(::mkfifo((pkg / "Lua" / "pipe.bytes").c_str(), 0644), 0); }, "not a regular file"},
-        {"link to a device", [&] { fs::create_symlink("/dev/zero", pkg / "Lua" / "zero.bytes"); }, "links outside the project"},
+        {"asset is a pipe", [&] { ASSERT_EQ(::mkfifo((pkg / "Lua" / "pipe.bytes").c_str(), 0644), 0); },
+         "not a regular file"},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", pkg / "Lua" / "zero.bytes"); },
+         "links outside the project"},
         {"link out of the project", [&] { fs::create_symlink("/etc/passwd", pkg / "Lua" / "passwd.bytes"); },
          "links outside the project"},
         {"link to a folder", [&] { fs::create_directory_symlink(pkg / "Lua", pkg / "LuaAgain"); }, "links to a folder"},
@@ -292,7 +302,8 @@ TEST_F(PackToolTest, LinksInsideTheProjectAreFollowedUnderTheirOwnNames) {
     auto bundle = engine::AssetBundle::LoadFromFile((dir_ / "out" / "server" / "lua.assetbundle").string());
     ASSERT_NE(bundle, nullptr);
     for (const char* name : {"One", "Two"}) {
-        auto text = bundle->LoadAsset<engine::TextAsset>(std::string("Assets/AssetsPackage/Lua/") + name + ".lua.bytes");
+        auto text =
+            bundle->LoadAsset<engine::TextAsset>(std::string("Assets/AssetsPackage/Lua/") + name + ".lua.bytes");
         ASSERT_NE(text, nullptr) << name;
         EXPECT_EQ(text->text(), "return {}\n");
     }

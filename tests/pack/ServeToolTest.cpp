@@ -96,7 +96,7 @@ TEST_F(ServeToolTest, ServesFilesInsideTheFolderOnly) {
         const char* path;
         long code;
     } cases[] = {
-        {"/res_version.bytes", 200}, {"/ui/main.assetbundle", 200}, {"/missing", 404},   {"/ui", 404},
+        {"/res_version.bytes", 200}, {"/ui/main.assetbundle", 200}, {"/missing", 404},           {"/ui", 404},
         {"/../secret.txt", 404},     {"/ui/../../secret.txt", 404}, {"/%2e%2e/secret.txt", 404}, {"/link.txt", 404},
     };
     for (const auto& c : cases) {

@@ -204,11 +204,13 @@ TEST_F(PbBehaviour, StdioInChildProcess) {
     for (const auto& c : Cases()["io"]) {
         const std::string id = c["id"];
         if (id == "write_stdout") {
-            const std::string got = RunChild("local r = pbio.write('a', '\\0', 'b'); io.stdout:write('|', tostring(r)); io.stdout:flush()", "");
+            const std::string got = RunChild(
+                "local r = pbio.write('a', '\\0', 'b'); io.stdout:write('|', tostring(r)); io.stdout:flush()", "");
             EXPECT_EQ(ToHex(got), c["result"]["$bytes"].get<std::string>());
         } else if (id == "read_stdin") {
-            const std::string got = RunChild("local s = pbio.read(); io.stdout:write(#s, ':', (s:gsub('%z', '<0>'))); io.stdout:flush()",
-                                             std::string("x\0y", 3));
+            const std::string got =
+                RunChild("local s = pbio.read(); io.stdout:write(#s, ':', (s:gsub('%z', '<0>'))); io.stdout:flush()",
+                         std::string("x\0y", 3));
             EXPECT_EQ(got, c["result"].get<std::string>());
         }
     }
@@ -426,9 +428,10 @@ TEST_F(PbBehaviour, ExtensionsJoinTheirType) {
 TEST_F(PbBehaviour, SliceSeekStaysInView) {
     int n = 0;
     std::string err;
-    ASSERT_TRUE(lua.run("local s = slice.new('abcdef'); local a, b, c = s:unpack('c+@c', 2, -10, 1);"
-                        "s:enter(3, 5); local d, e = s:unpack('+@c', -10, 1); return a, b, c, d, e",
-                        0, &n, &err))
+    ASSERT_TRUE(
+        lua.run("local s = slice.new('abcdef'); local a, b, c = s:unpack('c+@c', 2, -10, 1);"
+                "s:enter(3, 5); local d, e = s:unpack('+@c', -10, 1); return a, b, c, d, e",
+                0, &n, &err))
         << err;
     EXPECT_STREQ(lua_tostring(lua.L(), 1), "ab");
     EXPECT_EQ(lua_tointeger(lua.L(), 2), 1);

@@ -27,7 +27,8 @@ std::string ReadFile(const std::string& path) {
 
 std::string FromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -99,9 +100,10 @@ PbLua::PbLua() : state_(luaL_newstate()) {
 
 void PbLua::setOptions(const json& options) {
     lua_State* L = state_.get();
-    static const char* defaults[] = {"enum_as_name", "int64_as_number", "no_encode_order", "no_encode_default_values",
-                                     "auto_default_values", "no_decode_default_array", "no_decode_default_message",
-                                     "disable_hooks", "disable_enchooks"};
+    static const char* defaults[] = {
+        "enum_as_name",        "int64_as_number",         "no_encode_order",           "no_encode_default_values",
+        "auto_default_values", "no_decode_default_array", "no_decode_default_message", "disable_hooks",
+        "disable_enchooks"};
     lua_getglobal(L, "pb");
     for (const char* o : defaults) {
         lua_getfield(L, -1, "option");
@@ -124,7 +126,9 @@ void PbLua::push(const json& v) {
         case json::value_t::null: lua_pushnil(L); return;
         case json::value_t::boolean: lua_pushboolean(L, v.get<bool>()); return;
         case json::value_t::number_integer: lua_pushinteger(L, v.get<std::int64_t>()); return;
-        case json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>())); return;
+        case json::value_t::number_unsigned:
+            lua_pushinteger(L, static_cast<lua_Integer>(v.get<std::uint64_t>()));
+            return;
         case json::value_t::number_float: lua_pushnumber(L, v.get<double>()); return;
         case json::value_t::string: {
             const auto& s = v.get_ref<const std::string&>();
@@ -216,7 +220,8 @@ std::string PbLua::compare(int idx, const json& e, int self, const std::string& 
             return lua_isboolean(L, idx) && lua_toboolean(L, idx) == e.get<bool>() ? "" : mismatch(e.dump());
         case json::value_t::number_integer:
         case json::value_t::number_unsigned: {
-            const auto want = e.is_number_unsigned() ? static_cast<lua_Integer>(e.get<std::uint64_t>()) : e.get<std::int64_t>();
+            const auto want =
+                e.is_number_unsigned() ? static_cast<lua_Integer>(e.get<std::uint64_t>()) : e.get<std::int64_t>();
             return lua_isinteger(L, idx) && lua_tointeger(L, idx) == want ? "" : mismatch("integer " + e.dump());
         }
         case json::value_t::number_float: {
@@ -275,7 +280,8 @@ std::string PbLua::compare(int idx, const json& e, int self, const std::string& 
     std::string out;
     if (e.contains("$map")) {
         const auto& entries = e["$map"];
-        if (CountKeys(L, idx) != static_cast<int>(entries.size())) out += mismatch(std::to_string(entries.size()) + " keys");
+        if (CountKeys(L, idx) != static_cast<int>(entries.size()))
+            out += mismatch(std::to_string(entries.size()) + " keys");
         for (const auto& kv : entries) {
             push(kv[0]);
             lua_rawget(L, idx);
@@ -284,7 +290,8 @@ std::string PbLua::compare(int idx, const json& e, int self, const std::string& 
         }
         return out;
     }
-    if (CountKeys(L, idx) != static_cast<int>(e.size())) out += mismatch(std::to_string(e.size()) + " keys " + e.dump());
+    if (CountKeys(L, idx) != static_cast<int>(e.size()))
+        out += mismatch(std::to_string(e.size()) + " keys " + e.dump());
     for (auto it = e.begin(); it != e.end(); ++it) {
         lua_pushlstring(L, it.key().data(), it.key().size());
         lua_rawget(L, idx);

@@ -21,7 +21,8 @@ protected:
     PbReferenceSchema reference;
     lua_State* L = lua.L();
 
-    std::string callBytes(const std::string& chunk, const std::string& type, const std::string& bytes, std::string* err) {
+    std::string callBytes(const std::string& chunk, const std::string& type, const std::string& bytes,
+                          std::string* err) {
         lua_pushstring(L, type.c_str());
         lua_pushlstring(L, bytes.data(), bytes.size());
         int n = 0;
@@ -76,23 +77,27 @@ struct TextCase {
 };
 
 const TextCase TEXT_CASES[] = {
-    {"cases.Scalars", R"(i32: -5 i64: -5000000000 u32: 4000000000 u64: 18446744073709551615 s32: -100 s64: -9223372036854775808
+    {"cases.Scalars",
+     R"(i32: -5 i64: -5000000000 u32: 4000000000 u64: 18446744073709551615 s32: -100 s64: -9223372036854775808
                          f32: 4294967295 f64: 1 sf32: -2147483648 sf64: -1 fl: -0.25 db: 1e100 b: true str: "caf\303\251"
                          by: "\000\377" color: NEGATIVE)"},
     {"cases.Scalars", R"(color: BIG i32: 2147483647)"},
-    {"cases.Nested", R"(inner { id: 150 name: "testing" } deep { inner { id: 1 } xs: [1, -2, 3] next { next { xs: 7 } } }
+    {"cases.Nested",
+     R"(inner { id: 150 name: "testing" } deep { inner { id: 1 } xs: [1, -2, 3] next { next { xs: 7 } } }
                         items { id: 1 } items { } items { name: "z" })"},
     {"cases.Repeated", R"(packed_i32: [1, -1, 300] unpacked_i32: [4, 5] packed_s64: [0, -1, 9223372036854775807]
                           packed_db: [1.5, -0.5] packed_fx: [0, 4294967295] packed_b: [true, false] colors: [RED, NEGATIVE, BIG]
                           strs: ["a", "", "\303\251"] bys: ["\000"] msgs { id: 9 } msgs { } packed_fl: [0.5] packed_u64: [18446744073709551615])"},
-    {"cases.Maps", R"(s2i { key: "a" value: 1 } s2i { key: "" value: 0 } i2m { key: -3 value { name: "m" } } i2m { key: 4 value { } }
+    {"cases.Maps",
+     R"(s2i { key: "a" value: 1 } s2i { key: "" value: 0 } i2m { key: -3 value { name: "m" } } i2m { key: 4 value { } }
                       i64s { key: -9223372036854775808 value: "min" } b2e { key: true value: RED } b2e { key: false value: NEGATIVE }
                       s2b { key: "k" value: "\001\000" } u2d { key: 4294967295 value: 0.5 })"},
     {"cases.Oneofs", R"(before: 3 text: "x" blob: "")"},
     {"cases.Oneofs", R"(msg { id: 1 } flag: false)"},
     {"cases.Optionals", R"(oi: 0 os: "" oc: COLOR_UNSPECIFIED ob: false om { } plain: 0)"},
     {"cases.FieldNumbers", R"(one: 1 fifteen: 15 sixteen: 16 big: 2047 bigger: 2048 max: 536870911)"},
-    {"cases2.Defaults", R"(id: 0 i: 0 u: 0 s: 0 f: 0 d: -0.0 b: false str: "" by: "" lvl: LOW lvl_nodef: HIGH big: 0 dinf: -inf
+    {"cases2.Defaults",
+     R"(id: 0 i: 0 u: 0 s: 0 f: 0 d: -0.0 b: false str: "" by: "" lvl: LOW lvl_nodef: HIGH big: 0 dinf: -inf
                            nodef_str: "n" nodef_i: -1 color: RED rep: [1, 2] rep_packed: [3, 4] inner { id: 2 } bfalse: true
                            u32max: 0 fx64: 0)"},
     {"cases2.Req", R"(a: 1 b: "two")"},
@@ -108,7 +113,8 @@ TEST_F(PbOracle, ReferenceBytesRoundTripThroughUs) {
         ASSERT_TRUE(original->SerializeToString(&bytes));
         lua.setOptions(json::array());
         std::string err;
-        const std::string ours = callBytes("local T, d = ...; local s = pb.encode(T, pb.decode(T, d)); return s", tc.type, bytes, &err);
+        const std::string ours =
+            callBytes("local T, d = ...; local s = pb.encode(T, pb.decode(T, d)); return s", tc.type, bytes, &err);
         ASSERT_EQ(err, "") << tc.text;
         auto reparsed = reference.newMessage(tc.type);
         ASSERT_TRUE(reparsed->ParseFromString(ours)) << tc.text;
@@ -125,11 +131,13 @@ TEST_F(PbOracle, DescriptorSetInsideMessage) {
     auto original = reference.newMessage("cases2.WithDescriptor");
     const gp::FieldDescriptor* field = original->GetDescriptor()->FindFieldByName("set");
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(original->GetReflection()->MutableMessage(original.get(), field)->ParseFromString(set.SerializeAsString()));
+    ASSERT_TRUE(
+        original->GetReflection()->MutableMessage(original.get(), field)->ParseFromString(set.SerializeAsString()));
     std::string bytes;
     ASSERT_TRUE(original->SerializeToString(&bytes));
     std::string err;
-    const std::string ours = callBytes("local T, d = ...; local s = pb.encode(T, pb.decode(T, d)); return s", "cases2.WithDescriptor", bytes, &err);
+    const std::string ours = callBytes("local T, d = ...; local s = pb.encode(T, pb.decode(T, d)); return s",
+                                       "cases2.WithDescriptor", bytes, &err);
     ASSERT_EQ(err, "");
     auto reparsed = reference.newMessage("cases2.WithDescriptor");
     ASSERT_TRUE(reparsed->ParseFromString(ours));

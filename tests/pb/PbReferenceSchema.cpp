@@ -68,7 +68,9 @@ std::string PbReferenceSchema::canonical(const gp::Descriptor* type, const std::
         const std::uint64_t number = tag >> 3;
         const gp::FieldDescriptor* f = type ? type->FindFieldByNumber(static_cast<int>(number)) : nullptr;
         switch (tag & 7) {
-            case 0: if (!Varint(bytes, p, &v)) return bytes; break;
+            case 0:
+                if (!Varint(bytes, p, &v)) return bytes;
+                break;
             case 1: p += 8; break;
             case 5: p += 4; break;
             case 2: {
@@ -77,7 +79,9 @@ std::string PbReferenceSchema::canonical(const gp::Descriptor* type, const std::
                 p += v;
                 if (f && f->type() == gp::FieldDescriptor::TYPE_MESSAGE) {
                     payload = canonical(f->message_type(), payload);
-                    records.push_back({number, f->is_map(), bytes.substr(start, 0) + VarintBytes(tag) + VarintBytes(payload.size()) + payload});
+                    records.push_back(
+                        {number, f->is_map(),
+                         bytes.substr(start, 0) + VarintBytes(tag) + VarintBytes(payload.size()) + payload});
                     continue;
                 }
                 break;

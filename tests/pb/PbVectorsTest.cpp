@@ -25,7 +25,9 @@ std::string Label(const json& c) { return c.value("id", std::string("?")); }
 // value; buffer.pack("c", "") writes nothing instead of failing.
 const std::map<std::string, json>& SoundResults() {
     static const std::map<std::string, json> results = {
-        {"unpack_repeated", json::parse(R"([[1, 2, 5], [2, 3], 0, 0.0, 0, false, "COLOR_UNSPECIFIED", "", "", {"id": 0, "name": ""}, 0.0, 0])")},
+        {"unpack_repeated",
+         json::parse(
+             R"([[1, 2, 5], [2, 3], 0, 0.0, 0, false, "COLOR_UNSPECIFIED", "", "", {"id": 0, "name": ""}, 0.0, 0])")},
         {"unpack_last_wins", json::parse(R"([3, "abc"])")},
         {"pack_18", json::parse(R"([""])")},
     };
@@ -55,7 +57,8 @@ protected:
             const json& want = c["returns"];
             EXPECT_EQ(n, static_cast<int>(want.size())) << label << ": number of results";
             for (int i = 0; i < n && i < static_cast<int>(want.size()); ++i)
-                EXPECT_EQ(lua.compare(base + 1 + i, want[static_cast<std::size_t>(i)], self), "") << label << " result " << i + 1;
+                EXPECT_EQ(lua.compare(base + 1 + i, want[static_cast<std::size_t>(i)], self), "")
+                    << label << " result " << i + 1;
         }
         lua_settop(L, base);
     }
@@ -77,7 +80,8 @@ protected:
         lua_pushlstring(L, bytes.data(), bytes.size());
         int n = 0;
         std::string err;
-        if (!lua.run("local T, d = ...; local t = pb.decode(T, d); return t", 2, &n, &err)) return "decode failed: " + err;
+        if (!lua.run("local T, d = ...; local t = pb.decode(T, d); return t", 2, &n, &err))
+            return "decode failed: " + err;
         std::string diff = lua.compare(-1, want);
         lua_settop(L, 0);
         return diff;
@@ -149,9 +153,10 @@ TEST_F(PbVectors, Decode) {
         if (c.contains("metatable_index")) {
             int m = 0;
             lua_pushvalue(L, -1);
-            ASSERT_TRUE(lua.run("local t = ...; local i = getmetatable(t).__index; local c = {};"
-                                "for k, v in pairs(i) do if k ~= '__index' then c[k] = v end end; return c",
-                                1, &m, &err))
+            ASSERT_TRUE(
+                lua.run("local t = ...; local i = getmetatable(t).__index; local c = {};"
+                        "for k, v in pairs(i) do if k ~= '__index' then c[k] = v end end; return c",
+                        1, &m, &err))
                 << label << ": " << err;
             EXPECT_EQ(lua.compare(-1, c["metatable_index"]), "") << label << " metatable";
             lua_pop(L, 1);
@@ -175,9 +180,10 @@ TEST_F(PbVectors, DescriptorSetRoundTrip) {
         lua_pushlstring(L, file.data(), file.size());
         int n = 0;
         std::string err;
-        ASSERT_TRUE(lua.run("local d = ...; local T = '.google.protobuf.FileDescriptorSet';"
-                            "local s = pb.encode(T, pb.decode(T, d)); return s",
-                            1, &n, &err))
+        ASSERT_TRUE(
+            lua.run("local d = ...; local T = '.google.protobuf.FileDescriptorSet';"
+                    "local s = pb.encode(T, pb.decode(T, d)); return s",
+                    1, &n, &err))
             << err;
         std::size_t len = 0;
         const char* s = lua_tolstring(L, -1, &len);
@@ -186,7 +192,6 @@ TEST_F(PbVectors, DescriptorSetRoundTrip) {
         lua_settop(L, 0);
     }
 }
-
 
 class PbVectorCalls : public PbVectors {
 public:
@@ -253,14 +258,16 @@ TEST_F(PbVectors, TypeInfo) {
         const std::string call = c["call"];
         std::string chunk;
         if (call == "pb.types()") {
-            chunk = "local r = {}; for n, b, k in pb.types() do r[#r + 1] = {n, b, k} end;"
-                    "table.sort(r, function(x, y) return x[1] < y[1] end); return r";
+            chunk =
+                "local r = {}; for n, b, k in pb.types() do r[#r + 1] = {n, b, k} end;"
+                "table.sort(r, function(x, y) return x[1] < y[1] end); return r";
         } else if (call.rfind("pb.fields(", 0) == 0) {
             chunk = "local r = {}; for n, num, t, d, l, o, oi in " + call +
                     " do r[#r + 1] = table.pack(n, num, t, d, l, o, oi) end;"
                     "table.sort(r, function(x, y) return x[2] < y[2] end); return r";
         } else {
-            chunk = "local d = " + call + "; local c = {}; for k, v in pairs(d) do if k ~= '__index' then c[k] = v end end;"
+            chunk = "local d = " + call +
+                    "; local c = {}; for k, v in pairs(d) do if k ~= '__index' then c[k] = v end end;"
                     "return c, rawequal(rawget(d, '__index'), d)";
         }
         int n = 0;
@@ -304,7 +311,8 @@ TEST_F(PbVectors, Scenarios) {
         for (const auto& step : c["steps"]) {
             const std::string call = step["call"];
             std::string chunk;
-            if (call.rfind("obj:", 0) == 0) chunk = "local obj, a = ...; return table.pack(" + call + "(table.unpack(a, 1, a.n)))";
+            if (call.rfind("obj:", 0) == 0)
+                chunk = "local obj, a = ...; return table.pack(" + call + "(table.unpack(a, 1, a.n)))";
             else if (call == "#obj") chunk = "local obj = ...; return table.pack(#obj)";
             else if (call.rfind("tostring(obj)", 0) == 0)
                 chunk = "local obj = ...; return table.pack((tostring(obj):gsub('0x%x+', 'ADDR')))";
@@ -327,7 +335,8 @@ TEST_F(PbVectors, Scenarios) {
             EXPECT_EQ(count, static_cast<int>(want.size())) << stepLabel;
             for (int i = 0; i < count && i < static_cast<int>(want.size()); ++i) {
                 lua_rawgeti(L, packed, i + 1);
-                EXPECT_EQ(lua.compare(-1, want[static_cast<std::size_t>(i)], self), "") << stepLabel << " result " << i + 1;
+                EXPECT_EQ(lua.compare(-1, want[static_cast<std::size_t>(i)], self), "")
+                    << stepLabel << " result " << i + 1;
                 lua_pop(L, 1);
             }
             lua_settop(L, self);

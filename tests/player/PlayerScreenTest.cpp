@@ -14,8 +14,8 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Toggle.h"
 #include "tests/support/TempDir.h"
-#include "tools/run/PlayerScreen.h"
 #include "tools/cli/CommandLine.h"
+#include "tools/run/PlayerScreen.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ protected:
     void TearDown() override { engine::Engine::Reset(); }
 
     int Run(std::vector<std::string> extra) {
-        std::vector<std::string> args{"run", (dir.path() / "app").string(), "--persistent", dir / "p", "--cache", dir / "c"};
+        std::vector<std::string> args{"run",    (dir.path() / "app").string(), "--persistent", dir / "p", "--cache",
+                                      dir / "c"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::ostringstream out, err;
         return tools::RunCommandLine(args, out, err);

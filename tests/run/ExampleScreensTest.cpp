@@ -20,8 +20,8 @@
 #include "engine/ui/UiTypes.h"
 #include "launch/UINoticeTip.h"
 #include "launch/chain/GameLaunch.h"
-#include "ui/UiComponentTypes.h"
 #include "tests/support/LogCapture.h"
+#include "ui/UiComponentTypes.h"
 
 namespace {
 

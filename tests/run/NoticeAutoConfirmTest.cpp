@@ -20,8 +20,8 @@
 namespace {
 
 std::string ExamplePrefab() {
-    std::ifstream in(std::string(GAMESHELL_SOURCE_DIR) +
-                     "/examples/demo/project/Assets/AssetsPackage/" + UINoticeTip::PREFAB_PATH);
+    std::ifstream in(std::string(GAMESHELL_SOURCE_DIR) + "/examples/demo/project/Assets/AssetsPackage/" +
+                     UINoticeTip::PREFAB_PATH);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -67,12 +67,13 @@ TEST_F(NoticeAutoConfirmTest, ClicksTheFirstShownButtonAfterItsDelay) {
         std::vector<int> ran;
         if (c.buttons == 1) tip->ShowOneButtonTip("Update", "A new version is out.", "OK", [&] { ran.push_back(0); });
         if (c.buttons == 2) {
-            tip->ShowTwoButtonTip("Update", "A new version is out.", "Later", "Now", [&] { ran.push_back(0); },
-                                  [&] { ran.push_back(1); });
+            tip->ShowTwoButtonTip(
+                "Update", "A new version is out.", "Later", "Now", [&] { ran.push_back(0); },
+                [&] { ran.push_back(1); });
         }
         if (c.buttons == 3) {
-            tip->ShowThreeButtonTip("Update", "A new version is out.", "Later", "Info", "Now",
-                                    [&] { ran.push_back(0); }, nullptr, nullptr);
+            tip->ShowThreeButtonTip(
+                "Update", "A new version is out.", "Later", "Info", "Now", [&] { ran.push_back(0); }, nullptr, nullptr);
         }
         Frames(2);
         EXPECT_EQ(UINoticeTip::get_LastClickIndex(), -1) << "still shown for the screenshots";

@@ -60,8 +60,8 @@ std::shared_ptr<engine::AudioClip> ToneClip(const std::string& name, double hz, 
     const auto frames = static_cast<std::size_t>(seconds * engine::AudioMixer::SAMPLE_RATE);
     std::vector<float> samples(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) /
-                                                               engine::AudioMixer::SAMPLE_RATE));
+        const auto v = static_cast<float>(
+            amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / engine::AudioMixer::SAMPLE_RATE));
         samples[2 * i] = samples[2 * i + 1] = v;
     }
     return std::make_shared<engine::AudioClip>(name, std::move(samples), 2, engine::AudioMixer::SAMPLE_RATE);

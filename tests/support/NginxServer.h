@@ -3,8 +3,8 @@
 // a configuration written into its own temporary folder (nginx -p DIR -c DIR/nginx.conf -e
 // DIR/error.log, "daemon off;", one process), on a free port. Start() says why when nginx cannot
 // run here (not installed, refused to start), so a test can skip with that reason.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "tests/support/TempDir.h"
 

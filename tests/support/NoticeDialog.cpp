@@ -19,9 +19,10 @@ namespace {
 std::string Element(const std::string& name, int x, int y, int w, int h, const std::string& components,
                     const std::string& children = "") {
     return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
-        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" + std::to_string(x) + ", " + std::to_string(y) +
-           R"(], "sizeDelta": [)" + std::to_string(w) + ", " + std::to_string(h) + "]}" +
-           (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children + "]}";
+        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+           std::to_string(h) + "]}" + (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children +
+           "]}";
 }
 
 std::string Label(const std::string& name, int x, int y) { return Element(name, x, y, 60, 20, R"({"type": "Text"})"); }
@@ -41,11 +42,13 @@ void MakeEventSystem() {
 }
 
 engine::GameObject* BuildNoticeDialog() {
-    const std::string parts = Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Label("Name", 0, 0))) +
-                              "," + Label("NoticeInfo", 0, 40) + "," + ButtonSlot("ButtonOne", 0) + "," +
-                              ButtonSlot("ButtonTwo", 70) + "," + ButtonSlot("ButtonThree", 140);
+    const std::string parts =
+        Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Label("Name", 0, 0))) + "," +
+        Label("NoticeInfo", 0, 40) + "," + ButtonSlot("ButtonOne", 0) + "," + ButtonSlot("ButtonTwo", 70) + "," +
+        ButtonSlot("ButtonThree", 140);
     const std::string json = R"({"name": "UINoticeTip", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
-        {"type": "GraphicRaycaster"}], "children": [)" + Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";
+        {"type": "GraphicRaycaster"}], "children": [)" +
+                             Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";
     auto tmpl = engine::ObjectTemplate::FromJson("dialog", json);
     return tmpl ? engine::Object::Instantiate(*tmpl) : nullptr;
 }

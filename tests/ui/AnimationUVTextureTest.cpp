@@ -35,7 +35,8 @@ protected:
         for (int i = 0; i < frames; ++i) {
             const float before = sheet->time;
             engine::Engine::Step(dt);
-            if (sheet->time < before + static_cast<float>(dt) - 1e-6f) shown.push_back(renderer->material()->mainTextureOffset);
+            if (sheet->time < before + static_cast<float>(dt) - 1e-6f)
+                shown.push_back(renderer->material()->mainTextureOffset);
         }
         return shown;
     }

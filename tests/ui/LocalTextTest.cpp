@@ -99,7 +99,9 @@ TEST_F(LocalTextTest, ScriptsReadAndWriteTheKeyAndTheText) {
         t.m_LocalKey = nil
         t.text = nil
         cleared = "[" .. t.m_LocalKey .. "|" .. t.text .. "]"
-    )", "test", &error)) << error;
+    )",
+                              "test", &error))
+        << error;
     EXPECT_EQ(testsupport::EvalLua(env, "before"), "stored");
     EXPECT_EQ(testsupport::EvalLua(env, "after"), "text of hello");
     EXPECT_EQ(testsupport::EvalLua(env, "key"), "hello");

@@ -1,10 +1,10 @@
 // What the screen shows of the visual components: painted pixels, not meshes.
+#include "engine/core/RectTransform.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
-#include "engine/core/RectTransform.h"
 #include "engine/ui/UIRenderer.h"
 #include "tests/ui/TouchFixture.h"
 #include "ui/TextGradient.h"

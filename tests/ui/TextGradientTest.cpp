@@ -41,13 +41,22 @@ TEST_F(TextGradientTest, ColoursAlongTheHeight) {
     const Color32 black{0, 0, 0, 255}, white{255, 255, 255, 255};
     const Color32 redOpaque{255, 0, 0, 255}, blueClear{0, 0, 255, 0};
     const Case cases[] = {
-        {"defaults", 0.5f, black, white,
+        {"defaults",
+         0.5f,
+         black,
+         white,
          {black, {31, 31, 31, 255}, {63, 63, 63, 255}, {127, 127, 127, 255}, {159, 159, 159, 255}, white}},
-        {"centre a quarter up", 0.25f, black, white,
+        {"centre a quarter up",
+         0.25f,
+         black,
+         white,
          {black, {63, 63, 63, 255}, {127, 127, 127, 255}, {169, 169, 169, 255}, {191, 191, 191, 255}, white}},
         {"centre 0 is the bottom colour", 0, black, white, {black, black, black, black, black, black}},
         {"centre 1 is the top colour", 1, black, white, {white, white, white, white, white, white}},
-        {"alpha too, and channels running down", 0.5f, blueClear, redOpaque,
+        {"alpha too, and channels running down",
+         0.5f,
+         blueClear,
+         redOpaque,
          {blueClear, {31, 0, 223, 31}, {63, 0, 191, 63}, {127, 0, 127, 127}, {159, 0, 95, 159}, redOpaque}},
     };
     for (const Case& c : cases) {

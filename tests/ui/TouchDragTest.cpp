@@ -40,7 +40,9 @@ protected:
     }
 
     // Lua's usual begin step: the dragged item lets pointers through to what lies below it.
-    static void LetPointersThrough(engine::GameObject* go) { go->GetComponent<engine::Image>()->SetRaycastTarget(false); }
+    static void LetPointersThrough(engine::GameObject* go) {
+        go->GetComponent<engine::Image>()->SetRaycastTarget(false);
+    }
 
     void DropOnSlot() {
         engine::GameObject* item = Element("Item", {100, 100, 40, 40});

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RectTransform.h"
 #include "engine/runtime/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -4,8 +4,8 @@
 #include "binding/LuaEnv.h"
 #include "engine/render/MeshRenderer.h"
 #include "lua/ShellRegistration.h"
-#include "tests/support/LuaEval.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LuaEval.h"
 #include "tests/ui/TouchFixture.h"
 #include "tests/ui/WithLua.h"
 #include "ui/TouchDrag.h"
@@ -62,7 +62,6 @@ TEST_F(UiScriptTest, ComponentsAreAddedByName) {
     )");
     EXPECT_EQ(Eval("sheet ~= nil"), "true");
 }
-
 
 // The touch components with delegates written in Lua, driven by injected pointer events.
 class TouchScriptTest : public WithLua<TouchFixture> {

@@ -93,7 +93,8 @@ TEST_F(GameUtilityTest, AWriteThatCannotReplaceItsTargetLeavesNothingBehind) {
     EXPECT_EQ(Read(dir / "busy/inside.txt"), "kept");
     EXPECT_TRUE(LeftoverTemporaries(dir.path()).empty());
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0].rfind("SafeWriteAllBytes failed! path = " + (dir / "busy").string() + " with err = ", 0), 0u)
+    EXPECT_EQ(log.Errors()[0].rfind("SafeWriteAllBytes failed! path = " + (dir / "busy").string() + " with err = ", 0),
+              0u)
         << log.Errors()[0];
 }
 
@@ -129,9 +130,12 @@ TEST_F(GameUtilityTest, ReadsThatCannotCompleteReportFailure) {
         EXPECT_FALSE(GameUtility::SafeReadAllBytes(c.path).has_value()) << c.why;
         EXPECT_FALSE(GameUtility::SafeReadAllLines(c.path).has_value()) << c.why;
         ASSERT_EQ(log.Errors().size(), 3u) << c.why;
-        EXPECT_EQ(log.Errors()[0].rfind("SafeReadAllText failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[0];
-        EXPECT_EQ(log.Errors()[1].rfind("SafeReadAllBytes failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[1];
-        EXPECT_EQ(log.Errors()[2].rfind("SafeReadAllLines failed! path = " + c.path + " with err = ", 0), 0u) << log.Errors()[2];
+        EXPECT_EQ(log.Errors()[0].rfind("SafeReadAllText failed! path = " + c.path + " with err = ", 0), 0u)
+            << log.Errors()[0];
+        EXPECT_EQ(log.Errors()[1].rfind("SafeReadAllBytes failed! path = " + c.path + " with err = ", 0), 0u)
+            << log.Errors()[1];
+        EXPECT_EQ(log.Errors()[2].rfind("SafeReadAllLines failed! path = " + c.path + " with err = ", 0), 0u)
+            << log.Errors()[2];
     }
 }
 
@@ -186,7 +190,9 @@ TEST_F(GameUtilityTest, HotfixReplacesBothOverloadsOfOneNameAndClearingRestoresT
     Touch(dir / "a.png");
     std::string err;
     ASSERT_TRUE(env.DoString(R"(native.hotfix("GameUtility", "GetSpecifyFilesInFolder",
-        function(path, ...) return { "hooked:" .. path } end))", "hotfix", &err)) << err;
+        function(path, ...) return { "hooked:" .. path } end))",
+                             "hotfix", &err))
+        << err;
     EXPECT_EQ(GameUtility::GetSpecifyFilesInFolder("p", std::nullopt, false), (std::vector<std::string>{"hooked:p"}));
     EXPECT_EQ(GameUtility::GetSpecifyFilesInFolder("q", std::string("*")), (std::vector<std::string>{"hooked:q"}));
     // GetAllFilesInFolder has its own slot and still runs its body, which calls the hooked overload.
@@ -195,8 +201,9 @@ TEST_F(GameUtilityTest, HotfixReplacesBothOverloadsOfOneNameAndClearingRestoresT
     ASSERT_TRUE(env.DoString(R"(native.hotfix("GameUtility", "GetSpecifyFilesInFolder", nil))", "clear", &err)) << err;
     EXPECT_EQ(GameUtility::GetSpecifyFilesInFolder(dir.str(), std::string("*.png"))->size(), 1u);
 
-    ASSERT_TRUE(env.DoString(R"(native.hotfix("GameUtility", "SafeReadAllText", function() error("no reading today") end))",
-                             "fail", &err)) << err;
+    ASSERT_TRUE(env.DoString(
+        R"(native.hotfix("GameUtility", "SafeReadAllText", function() error("no reading today") end))", "fail", &err))
+        << err;
     try {
         GameUtility::SafeReadAllText(dir / "a.png");
         ADD_FAILURE() << "the hook's error did not reach the caller";
@@ -290,7 +297,8 @@ TEST_F(ScreenshotTest, NamesCountUpAcrossRunsAndTheFileIsAPng) {
 
 TEST_F(ScreenshotTest, FullPathToAssetPathMapsOnlyPathsUnderTheDataFolder) {
     const std::string data = engine::Application::dataPath();
-    EXPECT_EQ(GameUtility::FullPathToAssetPath(data + "/AssetsPackage/UI/a.prefab"), "Assets/AssetsPackage/UI/a.prefab");
+    EXPECT_EQ(GameUtility::FullPathToAssetPath(data + "/AssetsPackage/UI/a.prefab"),
+              "Assets/AssetsPackage/UI/a.prefab");
     EXPECT_FALSE(GameUtility::FullPathToAssetPath("/elsewhere/a.prefab").has_value());
 }
 

@@ -94,10 +94,23 @@ TEST_F(SimpleHttpTest, EachKindSendsWhatItShouldAndTheRunnerGoesAfterTheAnswer) 
         const char* answer;
     } cases[] = {
         // A GET sends neither its form nor its bytes, and uses the URL as given.
-        {"get", HTTP_TYPE::GET, "/target?a=1&b=%20", {{"form", "ignored"}}, "GET", "/target?a=1&b=%20", "", "/target?a=1&b=%20"},
+        {"get",
+         HTTP_TYPE::GET,
+         "/target?a=1&b=%20",
+         {{"form", "ignored"}},
+         "GET",
+         "/target?a=1&b=%20",
+         "",
+         "/target?a=1&b=%20"},
         // A field without a value is left out; the others keep their order.
-        {"post", HTTP_TYPE::POST, "/echo", {{"name", "a b"}, {"gone", std::nullopt}, {"sum", "1+1"}}, "POST", "/echo",
-         "name=a+b&sum=1%2B1", "name=a+b&sum=1%2B1"},
+        {"post",
+         HTTP_TYPE::POST,
+         "/echo",
+         {{"name", "a b"}, {"gone", std::nullopt}, {"sum", "1+1"}},
+         "POST",
+         "/echo",
+         "name=a+b&sum=1%2B1",
+         "name=a+b&sum=1%2B1"},
         {"empty post", HTTP_TYPE::POST, "/echo", {}, "POST", "/echo", "", ""},
     };
     std::size_t seen = 0;
@@ -175,7 +188,8 @@ TEST_F(SimpleHttpTest, NoAnswerTimesOutOnceAfterItsFrameTime) {
 }
 
 TEST_F(SimpleHttpTest, AThrowingCallbackIsLoggedAndLaterRequestsStillRun) {
-    SimpleHttp::HttpGet(server.Url("/hello"), {}, {}, [](const Request&) { throw std::runtime_error("boom"); }, 5);
+    SimpleHttp::HttpGet(
+        server.Url("/hello"), {}, {}, [](const Request&) { throw std::runtime_error("boom"); }, 5);
     ASSERT_TRUE(StepUntil([] { return Runners() == 0; }));
     const std::string lead = "http complete callback got exception boom\n";
     const auto errors = log.Errors();
@@ -184,7 +198,8 @@ TEST_F(SimpleHttpTest, AThrowingCallbackIsLoggedAndLaterRequestsStillRun) {
     EXPECT_EQ(log.Count(" -- " + lead), 1u);  // and once more as an ordinary line
 
     log.Clear();
-    SimpleHttp::HttpGet(server.Url("/hang"), {}, {}, [](const Request&) { throw std::runtime_error("late"); }, 0.25f);
+    SimpleHttp::HttpGet(
+        server.Url("/hang"), {}, {}, [](const Request&) { throw std::runtime_error("late"); }, 0.25f);
     engine::Engine::Step(0.25);
     EXPECT_EQ(Runners(), 0u);
     ASSERT_EQ(log.Errors().size(), 1u);
@@ -228,8 +243,10 @@ TEST_F(SimpleHttpTest, JsonFormsTurnMembersIntoFieldsInOrder) {
         R"({"s":"x y","i":42,"neg":-7,"big":18446744073709551615,"t":true,"f":false,"d":1.5,"w":5.0,"e":1e3,"nz":-0.0,"o":{"a":1},"arr":[1,"b"]})",
         error);
     ASSERT_TRUE(form) << error;
-    const SimpleHttp::FormData expected{{"s", "x y"}, {"i", "42"},   {"neg", "-7"},       {"big", "18446744073709551615"},
-                                        {"t", "True"}, {"f", "False"}, {"d", "1.5"}, {"w", "5"}, {"e", "1000"}, {"nz", "0"}, {"o", R"({"a":1})"}, {"arr", R"([1,"b"])"}};
+    const SimpleHttp::FormData expected{
+        {"s", "x y"},  {"i", "42"},    {"neg", "-7"},       {"big", "18446744073709551615"},
+        {"t", "True"}, {"f", "False"}, {"d", "1.5"},        {"w", "5"},
+        {"e", "1000"}, {"nz", "0"},    {"o", R"({"a":1})"}, {"arr", R"([1,"b"])"}};
     EXPECT_EQ(*form, expected);
 
     Delivery d;
@@ -243,8 +260,11 @@ TEST_F(SimpleHttpTest, JsonThatIsNotAnObjectOfValuesSendsNothing) {
         const char* json;
         const char* reason;
     } cases[] = {
-        {"", "empty"}, {"[1,2]", "not a JSON object"}, {"\"text\"", "not a JSON object"},
-        {"{\"a\":", "not a JSON object"}, {R"({"a":"1","b":null})", "\"b\" is null"},
+        {"", "empty"},
+        {"[1,2]", "not a JSON object"},
+        {"\"text\"", "not a JSON object"},
+        {"{\"a\":", "not a JSON object"},
+        {R"({"a":"1","b":null})", "\"b\" is null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -276,22 +296,32 @@ TEST_F(SimpleHttpTest, LuaScriptsSendAndReadTheirAnswers) {
     ASSERT_TRUE(env.DoString(R"(
         local Http = native.SimpleHttp
         got = {}
-        Http.HttpGet(")" + server.Url("/hello") + R"(", {ignored = "1"}, nil, function(r)
+        Http.HttpGet(")" + server.Url("/hello") +
+                                 R"(", {ignored = "1"}, nil, function(r)
             got.hello = r.error .. "|" .. r.text .. "|" .. #r.bytes .. "|" .. r.responseCode
         end, 5)
-        Http.HttpGet(")" + server.Url("/missing") + R"(", nil, nil, function(r) got.missing = r.error end, 5)
-        Http.HttpGet(")" + server.Url("/hang") + R"(", nil, nil, function(r) got.hang = tostring(r) end, 0)
+        Http.HttpGet(")" + server.Url("/missing") +
+                                 R"(", nil, nil, function(r) got.missing = r.error end, 5)
+        Http.HttpGet(")" + server.Url("/hang") +
+                                 R"(", nil, nil, function(r) got.hang = tostring(r) end, 0)
         local info = native.HttpInfo()
-        info.url = ")" + server.Url("/echo") + R"("
+        info.url = ")" + server.Url("/echo") +
+                                 R"("
         info.type = native.HTTP_TYPE.POST
         info.formData = {k = "v w"}
         info.callbackDel = function(r) got.info = r.text end
         Http.newInstance:StartHttp(info)
-        local ok, why = pcall(Http.HttpPostForJson, ")" + server.Url("/echo") + R"(", "[1]", nil, nil, 5)
+        local ok, why = pcall(Http.HttpPostForJson, ")" +
+                                 server.Url("/echo") + R"(", "[1]", nil, nil, 5)
         got.json = tostring(ok) .. "|" .. tostring(why)
-    )", "http", &error)) << error;
-    const bool answered = StepUntil([&] { return testsupport::EvalLua(&env, "got.hello and got.missing and got.info and got.hang and true") == "true"; });
-    EXPECT_TRUE(answered) << testsupport::EvalLua(&env, "(got.hello or '-')..(got.missing or '-')..(got.info or '-')..(got.hang or '-')");
+    )",
+                             "http", &error))
+        << error;
+    const bool answered = StepUntil([&] {
+        return testsupport::EvalLua(&env, "got.hello and got.missing and got.info and got.hang and true") == "true";
+    });
+    EXPECT_TRUE(answered) << testsupport::EvalLua(
+        &env, "(got.hello or '-')..(got.missing or '-')..(got.info or '-')..(got.hang or '-')");
     EXPECT_EQ(testsupport::EvalLua(&env, "got.hello"), "|hello world|11|200");
     EXPECT_EQ(testsupport::EvalLua(&env, "got.missing"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(testsupport::EvalLua(&env, "got.hang"), "nil");

@@ -1,10 +1,10 @@
 #include "tests/update_flow/ContentServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <algorithm>
 #include <sstream>
 
 #include <httplib.h>
@@ -79,7 +79,8 @@ void ContentServer::Answer(const std::string& path, int& status, std::string& bo
     }
     if (fault == Fault::Stall) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!stopping_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stopping_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         status = 503;
         return;
     }

@@ -74,7 +74,8 @@ TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissin
     int finishedAfterError = -1;
     for (std::size_t i = 0; i < retryAt && i < lines.size(); ++i) {
         if (lines[i].find("Error when downloading file : ") != std::string::npos) finishedAfterError = 0;
-        if (finishedAfterError >= 0 && lines[i].find("Finish downloading file : ") != std::string::npos) ++finishedAfterError;
+        if (finishedAfterError >= 0 && lines[i].find("Finish downloading file : ") != std::string::npos)
+            ++finishedAfterError;
     }
     EXPECT_GE(finishedAfterError, 0);
     EXPECT_LE(finishedAfterError, AssetbundleUpdater::MAX_DOWNLOAD_NUM - 1);
@@ -96,7 +97,8 @@ TEST_F(DownloadFaultsTest, ABodyThatDoesNotMatchTheManifestIsNeverWritten) {
     ASSERT_TRUE(StepUntil([&] {
         // Whatever lands anywhere in the persistent folder must be the good bytes.
         for (const auto& e : fs::recursive_directory_iterator(dir.path() / "persistent")) {
-            if (e.path().filename() == "data1.assetbundle" && PersistentFileText(e.path()) != good) sawCorruptFile = true;
+            if (e.path().filename() == "data1.assetbundle" && PersistentFileText(e.path()) != good)
+                sawCorruptFile = true;
         }
         return chain.IsDone();
     }));
@@ -161,7 +163,8 @@ TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays
         ASSERT_TRUE(RunChain());
         EXPECT_EQ(server->CountOf("/res/AssetBundles"), 2u);
         EXPECT_EQ(server->CountOf("/res/assetbundls_size.bytes"), 2u);
-        EXPECT_TRUE(log.Contains("Download host manifest :  AssetBundles\n from url : " + server->Base() + "res/AssetBundles"));
+        EXPECT_TRUE(
+            log.Contains("Download host manifest :  AssetBundles\n from url : " + server->Base() + "res/AssetBundles"));
         EXPECT_TRUE(log.Contains("Download assetbundls_size :  assetbundls_size.bytes"));
         const auto notices = Notices();
         EXPECT_EQ(std::count(notices.begin(), notices.end(), fail), 2);
@@ -193,10 +196,11 @@ TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays
 TEST_F(DownloadFaultsTest, ARunEndedMidDownloadRestartsOnTheOldSetAndFinishesTheUpdate) {
     PrepareUpdate(6, {0, 1, 2, 3, 4, 5});
     // One bundle never answers, so the run is still downloading when it ends.
-    server->FaultOnce("/res/" + Pending({"data0.assetbundle", "data1.assetbundle", "data2.assetbundle", "data3.assetbundle",
-                                          "data4.assetbundle", "data5.assetbundle", "lua.assetbundle"})
-                                    .back(),
-                      ContentServer::Fault::Stall);
+    server->FaultOnce(
+        "/res/" + Pending({"data0.assetbundle", "data1.assetbundle", "data2.assetbundle", "data3.assetbundle",
+                           "data4.assetbundle", "data5.assetbundle", "lua.assetbundle"})
+                      .back(),
+        ContentServer::Fault::Stall);
     auto chain = StartChain();
     ASSERT_TRUE(StepUntil([&] { return updater->GetDownloadState().finishedDownloadCount >= 3; }));
     ASSERT_FALSE(chain.IsDone());
@@ -228,7 +232,8 @@ TEST_F(DownloadFaultsTest, ManifestNamesOutsideThePersistentFolderAreNeverFetche
     std::vector<engine::AssetBundleManifest::BundleInfo> infos;
     for (const std::string& name : serverBundles) {
         const std::string bytes = ReadServer("res/" + name);
-        infos.push_back({name, engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), {}});
+        infos.push_back(
+            {name, engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), {}});
     }
     for (const char* evil : {"../../escape.assetbundle", ".staging/x.assetbundle"}) {
         infos.push_back({evil, engine::Hash128::Compute(std::vector<std::uint8_t>{1, 2, 3}), {}});

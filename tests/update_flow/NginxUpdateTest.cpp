@@ -25,7 +25,8 @@ TEST_F(NginxUpdateTest, AnUpdateFromStaticFilesOnNginx) {
 
     EXPECT_EQ(URLSetting::get_SERVER_RESOURCE_URL(), nginx.Base() + "res/");
     EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
-    for (const char* name : {"data0.assetbundle", "data2.assetbundle", "data5.assetbundle", "lua.assetbundle", "AssetBundles"}) {
+    for (const char* name :
+         {"data0.assetbundle", "data2.assetbundle", "data5.assetbundle", "lua.assetbundle", "AssetBundles"}) {
         EXPECT_EQ(PersistentText(name), ReadServer(std::string("res/") + name)) << name;
     }
     EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.1");

@@ -15,7 +15,8 @@ TEST(SizeText, KilobytesBelowOneMegabyteAndMegabytesWithOneDecimal) {
     const struct {
         int kb;
         const char* text;
-    } cases[] = {{0, "0K"}, {512, "512K"}, {1023, "1023K"}, {1024, "1.0M"}, {1536, "1.5M"}, {12288, "12.0M"}, {5242880, "5120.0M"}};
+    } cases[] = {{0, "0K"},      {512, "512K"},    {1023, "1023K"},     {1024, "1.0M"},
+                 {1536, "1.5M"}, {12288, "12.0M"}, {5242880, "5120.0M"}};
     for (const auto& c : cases) EXPECT_EQ(AssetbundleUpdater::KBSizeToString(c.kb), c.text) << c.kb;
 }
 
@@ -32,14 +33,18 @@ TEST_F(UrlListTest, MembersApplyInOrderAndAbsentOnesLeaveTheirSetting) {
         URLSetting::Text download, login, appVersion, resUrl, resVersion;
     } cases[] = {
         // Only the resource members: nothing else is set.
-        {R"({"res_url": "http://r/", "res_ver": "1.0.3"})", std::nullopt, std::nullopt, std::nullopt, "http://r/", "1.0.3"},
+        {R"({"res_url": "http://r/", "res_ver": "1.0.3"})", std::nullopt, std::nullopt, std::nullopt, "http://r/",
+         "1.0.3"},
         // "ver_ex" under this application wins over "ver"; other identifiers leave "ver".
-        {R"({"ver": "1.0.0", "ver_ex": {"com.example.flow": "2.0.0"}})", std::nullopt, std::nullopt, "2.0.0", std::nullopt, std::nullopt},
-        {R"({"ver": "1.0.0", "ver_ex": {"com.other": "2.0.0"}})", std::nullopt, std::nullopt, "1.0.0", std::nullopt, std::nullopt},
+        {R"({"ver": "1.0.0", "ver_ex": {"com.example.flow": "2.0.0"}})", std::nullopt, std::nullopt, "2.0.0",
+         std::nullopt, std::nullopt},
+        {R"({"ver": "1.0.0", "ver_ex": {"com.other": "2.0.0"}})", std::nullopt, std::nullopt, "1.0.0", std::nullopt,
+         std::nullopt},
         // "url" as a plain string or without this application: the empty address.
         {R"({"url": "http://dl/app.apk"})", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
         {R"({"url": {"com.other": "x"}})", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {R"({"url": {"com.example.flow": "http://dl/app.apk"}, "login": "l:1"})", "http://dl/app.apk", "l:1", std::nullopt, std::nullopt, std::nullopt},
+        {R"({"url": {"com.example.flow": "http://dl/app.apk"}, "login": "l:1"})", "http://dl/app.apk", "l:1",
+         std::nullopt, std::nullopt, std::nullopt},
         // JSON null counts as absent; numbers are taken in their text form.
         {R"({"url": null, "login": null, "res_ver": 7})", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "7"},
     };
@@ -69,9 +74,15 @@ TEST_F(UrlListTest, TheStatusMapSelectsTheAlternateListOnlyForTheWholeNumberOne)
         const char* json;
         const char* status;
     } cases[] = {
-        {R"({"1.0.3": 1})", "1"},       {R"({"1.0.3": 1.0})", "1"}, {R"({"1.0.3": "1"})", "1"},
-        {R"({"1.0.3": " 1 "})", "1"},   {R"({"1.0.3": 1.5})", "0"}, {R"({"1.0.3": "one"})", "0"},
-        {R"({"1.0.3": true})", "0"},    {R"({"1.0.2": 1})", "0"},   {"[1]", "0"},
+        {R"({"1.0.3": 1})", "1"},
+        {R"({"1.0.3": 1.0})", "1"},
+        {R"({"1.0.3": "1"})", "1"},
+        {R"({"1.0.3": " 1 "})", "1"},
+        {R"({"1.0.3": 1.5})", "0"},
+        {R"({"1.0.3": "one"})", "0"},
+        {R"({"1.0.3": true})", "0"},
+        {R"({"1.0.2": 1})", "0"},
+        {"[1]", "0"},
         {"not json", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(ServerUrlList::StatusOf(c.json, "1.0.3"), c.status) << c.json;

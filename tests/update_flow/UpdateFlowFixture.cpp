@@ -48,8 +48,8 @@ void ResetProcessState() {
     AssetbundleUpdater::Limits = {};
 }
 
-void Pack(const fs::path& project, const std::string& packaged, const std::string& serverDir, const std::string& version,
-          const std::string& appVersion, std::vector<std::string>* bundles = nullptr) {
+void Pack(const fs::path& project, const std::string& packaged, const std::string& serverDir,
+          const std::string& version, const std::string& appVersion, std::vector<std::string>* bundles = nullptr) {
     tools::PackOptions options;
     options.projectDir = project.string();
     options.packagedDir = packaged;
@@ -126,9 +126,11 @@ void UpdateFlowFixture::TearDown() {
 }
 
 void UpdateFlowFixture::Configure(const std::string& reachability) {
-    WriteText(dir.path() / "app" / "app.json", R"({"identifier": "com.example.flow", "reachability": ")" + reachability +
-                                                   R"(", "servers": {"dranik": ")" + server->Host() + R"("}})");
-    engine::Application::Configure({dir.path() / "app", dir.path() / "persistent", dir.path() / "cache", dir.path() / "packaged"});
+    WriteText(dir.path() / "app" / "app.json", R"({"identifier": "com.example.flow", "reachability": ")" +
+                                                   reachability + R"(", "servers": {"dranik": ")" + server->Host() +
+                                                   R"("}})");
+    engine::Application::Configure(
+        {dir.path() / "app", dir.path() / "persistent", dir.path() / "cache", dir.path() / "packaged"});
 }
 
 void UpdateFlowFixture::PackPackaged(const Content& content, const std::string& appVersion) {
@@ -162,7 +164,8 @@ void UpdateFlowFixture::Launch(const std::string& channel) {
     UpdateJournal::Recover(engine::Application::persistentDataPath());
     VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
     GameChannel::ChannelManager::instance()->Init(channel);
-    for (int id : {1, 2, 3, 4, 6, 12, 13, 14, 15, 17, 19, 20, 21}) URLSetting::UpdateTextConfig[id] = "text" + std::to_string(id);
+    for (int id : {1, 2, 3, 4, 6, 12, 13, 14, 15, 17, 19, 20, 21})
+        URLSetting::UpdateTextConfig[id] = "text" + std::to_string(id);
     URLSetting::UpdateTextConfig[16] = "download {0}?";
 
     auto* bundles = AssetBundles::AssetBundleManager::Instance();
@@ -256,7 +259,9 @@ std::string UpdateFlowFixture::PersistentText(const std::string& name) const { r
 
 std::string UpdateFlowFixture::PersistentFileText(const fs::path& file) { return ReadText(file); }
 
-std::string UpdateFlowFixture::ReadServer(const std::string& path) const { return ReadText(dir.path() / "server" / path); }
+std::string UpdateFlowFixture::ReadServer(const std::string& path) const {
+    return ReadText(dir.path() / "server" / path);
+}
 
 std::vector<std::string> UpdateFlowFixture::BundleRequests() const {
     std::vector<std::string> out;

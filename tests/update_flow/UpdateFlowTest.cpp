@@ -60,7 +60,8 @@ TEST_F(UpdateFlowTest, FirstLaunchDownloadsTheChangedBundlesAndStartsTheNewConte
     EXPECT_EQ(Widget<engine::Slider>("SliderBar")->value(), 1.0f);
     EXPECT_TRUE(Widget<engine::Slider>("SliderBar")->gameObject()->activeSelf());
     // A publisher build always asks before it downloads.
-    EXPECT_EQ(Notices(), std::vector<std::string>{"text15|download " + AssetbundleUpdater::KBSizeToString(state.downloadSize) + "?|text4"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"text15|download " +
+                                                  AssetbundleUpdater::KBSizeToString(state.downloadSize) + "?|text4"});
 }
 
 TEST_F(UpdateFlowTest, TheScreenStartsWithTextOneAndTheBarHidden) {
@@ -270,13 +271,16 @@ TEST_F(UpdateFlowTest, LuaReachesTheUpdaterAndItsHookSlots) {
     // A hook stands in for an operation of the updater.
     EXPECT_EQ(eval(R"((function()
         native.hotfix(native.AssetbundleUpdater, 'KBSizeToString', function(kb) return 'hooked ' .. kb end)
-        return true end)())"), "true");
+        return true end)())"),
+              "true");
     EXPECT_EQ(AssetbundleUpdater::KBSizeToString(3), "hooked 3");
-    EXPECT_EQ(eval("(function() native.hotfix(native.AssetbundleUpdater, 'KBSizeToString', nil) return true end)()"), "true");
+    EXPECT_EQ(eval("(function() native.hotfix(native.AssetbundleUpdater, 'KBSizeToString', nil) return true end)()"),
+              "true");
     EXPECT_EQ(AssetbundleUpdater::KBSizeToString(3), "3K");
 
     // DestroySelf removes the launch screen half a second of game time later.
-    ASSERT_EQ(eval("(function() native.XLuaManager.Instance.GetAssetbundleUpdater:DestroySelf() return true end)()"), "true");
+    ASSERT_EQ(eval("(function() native.XLuaManager.Instance.GetAssetbundleUpdater:DestroySelf() return true end)()"),
+              "true");
     for (int i = 0; i < 450; ++i) Step();
     EXPECT_NE(engine::GameObject::Find("UILaunch"), nullptr);
     for (int i = 0; i < 100; ++i) Step();

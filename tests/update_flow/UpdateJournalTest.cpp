@@ -47,7 +47,8 @@ protected:
         for (const auto& n : names) text += n + "\n";
         return whole ? text + "end\n" : text;
     }
-    const std::vector<std::string> order{"ui/main.assetbundle", "lua/extra.assetbundle", "res_version.bytes", "AssetBundles"};
+    const std::vector<std::string> order{"ui/main.assetbundle", "lua/extra.assetbundle", "res_version.bytes",
+                                         "AssetBundles"};
     void ExpectOldSet() const {
         EXPECT_EQ(Read("AssetBundles"), "old manifest");
         EXPECT_EQ(Read("res_version.bytes"), "1.0.0");
@@ -139,7 +140,8 @@ TEST_F(UpdateJournalTest, RecoverEndsEveryInterruptedRunInAWholeSet) {
 }
 
 TEST_F(UpdateJournalTest, NamesThatWouldLeaveTheFolderAreRefused) {
-    for (const char* name : {"../outside.assetbundle", "/etc/passwd", "a/../../b", ".staging/x", ".update_journal", ""}) {
+    for (const char* name :
+         {"../outside.assetbundle", "/etc/passwd", "a/../../b", ".staging/x", ".update_journal", ""}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(UpdateJournal::IsAcceptedName(name));
         EXPECT_EQ(UpdateJournal::StagingPath(Bundles().string(), name), "");

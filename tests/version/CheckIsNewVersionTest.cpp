@@ -80,9 +80,18 @@ TEST(CheckIsNewVersionTest, ParseInt32) {
         std::optional<std::int32_t> value;
     };
     const Row rows[] = {
-        {"0", 0}, {"-0", 0}, {"+12", 12}, {"\t 42 \n", 42}, {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"1e3", std::nullopt}, {"١", std::nullopt},
+        {"0", 0},
+        {"-0", 0},
+        {"+12", 12},
+        {"\t 42 \n", 42},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1e3", std::nullopt},
+        {"١", std::nullopt},
         {"00000000000000000000001", 1},
     };
     for (const Row& r : rows) EXPECT_EQ(BuildUtils::ParseInt32(r.text), r.value) << r.text;

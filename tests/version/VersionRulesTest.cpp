@@ -24,8 +24,8 @@ class VersionRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream(dir / "app.json") << "{}";
-        engine::Application::Configure({dir.path(), dir.path() / "persistent", dir.path() / "cache",
-                                        dir.path() / "packaged"});
+        engine::Application::Configure(
+            {dir.path(), dir.path() / "persistent", dir.path() / "cache", dir.path() / "packaged"});
         ChannelManager::Release();
     }
     void TearDown() override { ChannelManager::Release(); }
@@ -89,13 +89,14 @@ TEST_F(VersionRulesTest, ApplicationVersionRule) {
         ChannelManager::Release();
         testsupport::LogCapture log;
 
-        const std::string inUse = VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
+        const std::string inUse =
+            VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
 
         EXPECT_EQ(inUse, c.packaged);
         EXPECT_EQ(ChannelManager::instance()->get_appVersion(), c.packaged);
         EXPECT_EQ(Read(Persistent("app_version.bytes")), c.packaged);
-        EXPECT_TRUE(log.Contains("streamingAppVersion = " + c.packaged + ", persistentAppVersion = " +
-                                 c.persistent.value_or("")));
+        EXPECT_TRUE(log.Contains("streamingAppVersion = " + c.packaged +
+                                 ", persistentAppVersion = " + c.persistent.value_or("")));
         if (c.clears) {
             EXPECT_EQ(PersistentFiles(), std::vector<std::string>{"app_version.bytes"});
         } else if (c.persistent) {
@@ -111,14 +112,10 @@ TEST_F(VersionRulesTest, ResourceVersionRule) {
         std::string client;
     };
     const Case cases[] = {
-        {"1.0.5", "1.0.3", "1.0.5"},
-        {"1.0.5", "1.0.7", "1.0.7"},
-        {"1.0.5", "1.0.5\n", "1.0.5\n"},
-        {std::nullopt, "1.0.3", "1.0.3"},
-        {"", "1.0.3", "1.0.3"},
-        {"1.0.x", "1.0.3", "1.0.3"},
-        {"1.1", "1.0.3", "1.0.3"},
-        {"1.0.4.1", "1.0.4.7", "1.0.4.7"},
+        {"1.0.5", "1.0.3", "1.0.5"},     {"1.0.5", "1.0.7", "1.0.7"},
+        {"1.0.5", "1.0.5\n", "1.0.5\n"}, {std::nullopt, "1.0.3", "1.0.3"},
+        {"", "1.0.3", "1.0.3"},          {"1.0.x", "1.0.3", "1.0.3"},
+        {"1.1", "1.0.3", "1.0.3"},       {"1.0.4.1", "1.0.4.7", "1.0.4.7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.persistent.value_or("<none>") + " over " + c.packaged);
@@ -147,7 +144,8 @@ TEST_F(VersionRulesTest, AnUpgradeStartsTheUpdateCheckFromThePackagedContent) {
 
     VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
     EXPECT_EQ(PersistentFiles(), std::vector<std::string>{"app_version.bytes"}) << "no bundle survives an upgrade";
-    const auto local = VersionRules::ApplyResVersionRule(VersionRules::ReadPackagedText(BuildUtils::ResVersionFileName));
+    const auto local =
+        VersionRules::ApplyResVersionRule(VersionRules::ReadPackagedText(BuildUtils::ResVersionFileName));
     EXPECT_EQ(local.clientResVersion, "1.1.0.0") << "the downloaded 9.9.9 went with the old package";
     EXPECT_EQ(local.clientAppVersion, "1.1.0");
 }
@@ -157,7 +155,8 @@ TEST_F(VersionRulesTest, ADowngradeKeepsTheDownloads) {
     Write(Packaged("app_version.bytes"), "1.1.0");
     Write(Packaged("res_version.bytes"), "1.1.0");
     VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
-    const auto local = VersionRules::ApplyResVersionRule(VersionRules::ReadPackagedText(BuildUtils::ResVersionFileName));
+    const auto local =
+        VersionRules::ApplyResVersionRule(VersionRules::ReadPackagedText(BuildUtils::ResVersionFileName));
     EXPECT_EQ(local.clientResVersion, "9.9.9");
     EXPECT_EQ(Read(Persistent("ui/common.assetbundle")), "bundle bytes");
     EXPECT_EQ(Read(Persistent("app_version.bytes")), "1.1.0");

@@ -59,14 +59,18 @@ void AddServe(CLI::App& app, ServeOptions& o) {
     CLI::App* serve = app.add_subcommand("serve", "serve a folder over HTTP for development, with injected faults");
     serve->add_option("DIR", o.root, "the folder to serve")->required();
     serve->add_option("--host", o.host, "the address to listen on")->capture_default_str();
-    serve->add_option("--port", o.port, "the port (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
+    serve->add_option("--port", o.port, "the port (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
     serve->add_option("--delay", o.delayMs, "wait MS milliseconds before every answer")->check(CLI::NonNegativeNumber);
     serve->add_option("--fail-every", o.failEvery, "fail every N-th request")->check(CLI::NonNegativeNumber);
     serve->add_option("--fail-status", o.failStatus, "the HTTP status of a failed request")
         ->capture_default_str()
         ->check(CLI::Range(400, 599));
-    serve->add_option("--fail-path", o.failPaths, "requests whose path holds PATH fail (repeatable)")->type_name("PATH");
-    serve->add_option("--truncate-every", o.truncateEvery, "cut every N-th answer short")->check(CLI::NonNegativeNumber);
+    serve->add_option("--fail-path", o.failPaths, "requests whose path holds PATH fail (repeatable)")
+        ->type_name("PATH");
+    serve->add_option("--truncate-every", o.truncateEvery, "cut every N-th answer short")
+        ->check(CLI::NonNegativeNumber);
 }
 
 void AddExec(CLI::App& app, std::vector<std::string>& words) {
@@ -93,9 +97,18 @@ std::vector<std::string> PackWords(const PackOptions& o) {
 }
 
 std::vector<std::string> ServeWords(const ServeOptions& o) {
-    std::vector<std::string> w{o.root, "--host", o.host, "--port", std::to_string(o.port), "--delay",
-                               std::to_string(o.delayMs), "--fail-every", std::to_string(o.failEvery),
-                               "--fail-status", std::to_string(o.failStatus), "--truncate-every",
+    std::vector<std::string> w{o.root,
+                               "--host",
+                               o.host,
+                               "--port",
+                               std::to_string(o.port),
+                               "--delay",
+                               std::to_string(o.delayMs),
+                               "--fail-every",
+                               std::to_string(o.failEvery),
+                               "--fail-status",
+                               std::to_string(o.failStatus),
+                               "--truncate-every",
                                std::to_string(o.truncateEvery)};
     for (const auto& path : o.failPaths) w.insert(w.end(), {"--fail-path", path});
     return w;
@@ -120,9 +133,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     AddExec(app, execWords);
 
     // CLI11 reports a word that names no verb as a missing verb; say which word it was.
-    if (!args.empty() && !args[0].starts_with("-") && app.get_subcommands([&](CLI::App* sub) {
-                                                           return sub->get_name() == args[0];
-                                                       }).empty()) {
+    if (!args.empty() && !args[0].starts_with("-") &&
+        app.get_subcommands([&](CLI::App* sub) { return sub->get_name() == args[0]; }).empty()) {
         err << "gameshell: unknown command " << args[0] << "\nRun with --help for more information.\n";
         return 2;
     }
@@ -136,7 +148,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "gameshell: " << e.what() << "\n" << "Run with --help for more information.\n";
+        err << "gameshell: " << e.what() << "\n"
+            << "Run with --help for more information.\n";
         return 2;
     }
 

@@ -98,10 +98,8 @@ std::string PackRules::BundleOf(std::string_view packagePath) const {
         return NameOf(slash == std::string_view::npos ? packagePath : packagePath.substr(0, slash));
     }
     switch (best->mode) {
-        case Mode::Folder:
-            return NameOf(best->path);
-        case Mode::Files:
-            return NameOf(packagePath);
+        case Mode::Folder: return NameOf(best->path);
+        case Mode::Files: return NameOf(packagePath);
         case Mode::Subfolders: {
             std::string_view rest = packagePath.substr(best->path.size() + 1);
             std::size_t slash = rest.find('/');

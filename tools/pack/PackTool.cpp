@@ -7,25 +7,25 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "bundles/AssetBundleConfig.h"
 #include "engine/assets/AssetBundleBuilder.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/BundleFormat.h"
 #include "engine/assets/BundleNaming.h"
 #include "engine/assets/Hash128.h"
-#include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/BundleFormat.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
 #include "engine/runtime/AtomicFile.h"
-#include "bundles/AssetBundleConfig.h"
 #include "tools/pack/PackRules.h"
 #include "update/BuildUtils.h"
 
@@ -67,7 +67,8 @@ bool ReadFile(const fs::path& path, Bytes& out, std::string& error) {
         error = path.string() + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
         ok = false;
     } else if (ok && std::uint64_t(st.st_size) > engine::BundleFormat::MAX_RAW_SIZE) {
-        error = path.string() + ": " + engine::BundleFormat::CheckAsset(path.filename().string(), std::uint64_t(st.st_size));
+        error = path.string() + ": " +
+                engine::BundleFormat::CheckAsset(path.filename().string(), std::uint64_t(st.st_size));
         ok = false;
     } else if (ok) {
         out.clear();
@@ -108,8 +109,10 @@ bool ValidVersion(const std::string& v) {
     std::size_t start = 0;
     while (true) {
         std::size_t end = v.find('.', start);
-        std::string_view part = std::string_view(v).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::string_view part =
+            std::string_view(v).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part.size() > 9 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return false;
         }
         ++fields;
@@ -148,7 +151,8 @@ bool CheckLink(const fs::path& link, const fs::path& project, std::string& error
 
 std::string LowerExtension(const std::string& packagePath) {
     std::string ext = fs::path(packagePath).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -167,11 +171,12 @@ std::string AssetTypeOf(const std::string& packagePath) {
 // Every file under the package root, by package path, in byte order; hidden entries, ".meta"
 // side files and a stale map file at the root are left out. Package paths are the entries' own
 // paths below the root (never resolved through links), so no name can hold "..".
-bool CollectAssets(const fs::path& root, const fs::path& project, const PackRules& rules,
-                   std::vector<Asset>& assets, std::string& error) {
+bool CollectAssets(const fs::path& root, const fs::path& project, const PackRules& rules, std::vector<Asset>& assets,
+                   std::string& error) {
     std::error_code ec;
     std::vector<std::string> paths;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
         const fs::file_status own = it->symlink_status(ec);

@@ -13,9 +13,9 @@ struct PackOptions {
     std::string packagedDir;  // receives <dir>/AssetBundles/...; empty: not written
     std::string serverDir;    // receives <dir>/...; empty: not written
     std::string version = "1.0.0";
-    std::string appVersion;   // empty: the same as `version`
-    std::string channel;      // written as channel_name.bytes into the packaged data when given
-    std::string rulesFile;    // empty: PROJECT/PackRules.json when it exists
+    std::string appVersion;  // empty: the same as `version`
+    std::string channel;     // written as channel_name.bytes into the packaged data when given
+    std::string rulesFile;   // empty: PROJECT/PackRules.json when it exists
 };
 
 struct PackSummary {

@@ -16,8 +16,8 @@ public:
         std::int64_t totalBytes = 0;  // expected in all (0: unknown)
         int files = 0;                // finished
         int totalFiles = 0;
-        double fraction = -1;         // done part 0..1 when the source knows it better (in-flight
-                                      // transfers included); otherwise bytes, then files, give it
+        double fraction = -1;  // done part 0..1 when the source knows it better (in-flight
+                               // transfers included); otherwise bytes, then files, give it
     };
 
     DownloadProgress(std::ostream& out, bool terminal, int width = 30);

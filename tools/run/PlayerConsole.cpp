@@ -73,7 +73,8 @@ void PlayerConsole::ReadUpdater(AssetbundleUpdater& updater) {
         progress_.Update(sample, SecondsSince(start_));
         summary_.bundles = state.finishedDownloadCount;
         summary_.bytes = state.bytefinish;
-        if (!state.isDownloading && state.finishedDownloadCount >= state.totalDownloadCount) progress_.Finish(SecondsSince(start_));
+        if (!state.isDownloading && state.finishedDownloadCount >= state.totalDownloadCount)
+            progress_.Finish(SecondsSince(start_));
         if (state.isDownloading && sample.fraction >= 0.5) CaptureMoments(&sample);
     }
 }

@@ -49,12 +49,12 @@ bool ReadScene(const fs::path& appDir, std::string_view name, std::string& json)
 
 std::string LaunchSceneName() {
     auto text = engine::Application::config().SectionText("launchScene");
-    if (text && text->size() >= 2 && text->front() == '"' && text->back() == '"') return text->substr(1, text->size() - 2);
+    if (text && text->size() >= 2 && text->front() == '"' && text->back() == '"')
+        return text->substr(1, text->size() - 2);
     return "Launch";
 }
 
 }  // namespace
-
 
 int RunPlayer(const PlayerOptions& options) {
     const fs::path appDir = fs::absolute(options.appDir);
@@ -93,7 +93,8 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch);
         return 1;
     }
-    const auto screen = PlayerScreen::Start(options.ui.window, options.ui.clicks, engine::Application::config().identifier);
+    const auto screen =
+        PlayerScreen::Start(options.ui.window, options.ui.clicks, engine::Application::config().identifier);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {

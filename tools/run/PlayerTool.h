@@ -27,8 +27,8 @@ struct PlayerOptions {
     double maxSeconds = 0;
     bool autoConfirm = false;  // notices are answered by clicking their first button
     int screenshotEvery = 0;   // frames; 0: none
-    std::string screenshots;  // folder for the run's moments (PlayerConsole::Moments); empty: none
-    double gameSeconds = 0;   // stop this long after the game started; 0: no such limit
+    std::string screenshots;   // folder for the run's moments (PlayerConsole::Moments); empty: none
+    double gameSeconds = 0;    // stop this long after the game started; 0: no such limit
     bool verbose = false;      // every log line on the terminal too, not only warnings and errors
     PlayerWindowOptions ui;
     // Sound: --audio, --record-audio FILE.wav.

@@ -234,8 +234,8 @@ private:
         bool ok = true;
         for (std::size_t left = keep_alive_max_count_; ok && left > 0; --left) {
             const bool first = left == keep_alive_max_count_;
-            if (!stream.NextRequestArrives(*this, first ? options_.readTimeoutMs / 1000 + 1
-                                                        : static_cast<int>(keep_alive_timeout_sec_))) {
+            if (!stream.NextRequestArrives(
+                    *this, first ? options_.readTimeoutMs / 1000 + 1 : static_cast<int>(keep_alive_timeout_sec_))) {
                 break;
             }
             stream.BeginRequest();
@@ -292,17 +292,19 @@ void ServeTool::Answer(const httplib::Request& req, httplib::Response& res) {
     res.status = req.ranges.empty() ? 200 : 206;
     const std::string type = ContentType(file);
     if (!faults.truncate) {
-        res.set_content_provider(body->size(), type.c_str(), [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return body->Send(offset, length, sink);
-        });
+        res.set_content_provider(body->size(), type.c_str(),
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     return body->Send(offset, length, sink);
+                                 });
         return;
     }
     // Announces the whole length, sends half, then drops the connection with the rest owed.
-    res.set_content_provider(body->size(), type.c_str(), [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        const std::size_t half = body->size() / 2;
-        if (offset >= half) return false;
-        return body->Send(offset, half - offset, sink);
-    });
+    res.set_content_provider(body->size(), type.c_str(),
+                             [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t half = body->size() / 2;
+                                 if (offset >= half) return false;
+                                 return body->Send(offset, half - offset, sink);
+                             });
 }
 
 bool ServeTool::Start(std::string& error) {

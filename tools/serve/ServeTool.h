@@ -16,7 +16,7 @@
 namespace httplib {
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace tools {
 
@@ -28,10 +28,10 @@ struct ServeOptions {
     int failEvery = 0;  // 0: never
     int failStatus = 500;
     std::vector<std::string> failPaths;  // a request path holding one of these fails
-    int truncateEvery = 0;  // 0: never
-    bool keepAlive = true;  // off: one request per connection, so that Stop returns at once
-    int headerTimeoutMs = 10000;  // a connection's first request headers must be complete by then
-    int readTimeoutMs = 5000;     // the longest wait for one read or write
+    int truncateEvery = 0;               // 0: never
+    bool keepAlive = true;               // off: one request per connection, so that Stop returns at once
+    int headerTimeoutMs = 10000;         // a connection's first request headers must be complete by then
+    int readTimeoutMs = 5000;            // the longest wait for one read or write
 };
 
 class ServeTool {
