@@ -24,49 +24,18 @@
 #include "lua/ShellRegistration.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LuaEval.h"
+#include "tests/support/NoticeDialog.h"
 
 namespace {
 
 using Slot = UINoticeTip::SlotIndex;
 
-// An element anchored at the lower-left of its parent at (x, y) with size (w, h).
-std::string Element(const std::string& name, int x, int y, int w, int h, const std::string& components,
-                    const std::string& children = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
-        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
-           std::to_string(h) + "]}" + (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children +
-           "]}";
-}
-
-std::string Text(const std::string& name, int x, int y) { return Element(name, x, y, 60, 20, R"({"type": "Text"})"); }
-
-std::string ButtonSlot(const std::string& name, int x) {
-    return Element(name, x, 0, 60, 30, "",
-                   Element("Button", 0, 0, 60, 30, R"({"type": "Image"}, {"type": "Button"})", Text("Text", 0, 0)));
-}
-
-// The dialog on a 200x100 screen: title and text at the top, the three slots below.
-std::string Dialog(bool withThirdSlot = true, bool withNotice = true) {
-    std::string parts =
-        Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Text("Name", 0, 0)));
-    if (withNotice) parts += "," + Text("NoticeInfo", 0, 40);
-    parts += "," + ButtonSlot("ButtonOne", 0) + "," + ButtonSlot("ButtonTwo", 70);
-    if (withThirdSlot) parts += "," + ButtonSlot("ButtonThree", 140);
-    return R"({"name": "UINoticeTip", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
-        {"type": "GraphicRaycaster"}], "children": [)" +
-           Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";
-}
-
 class UINoticeTipTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Reset();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        engine::Screen::SetResolution(200, 100, false);
-        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
-        dialog = Build(Dialog());
+        testsupport::MakeEventSystem();
+        dialog = Build(true, true);
         tip = UINoticeTip::Instance();
         tip->set_UIGameObject(dialog);
         // The answered index is class-wide: start every test from an answered notice.
@@ -76,10 +45,10 @@ protected:
     }
     void TearDown() override { engine::Engine::Reset(); }
 
-    static engine::GameObject* Build(const std::string& json) {
-        auto tmpl = engine::ObjectTemplate::FromJson("dialog", json);
-        EXPECT_TRUE(tmpl);
-        return tmpl ? engine::Object::Instantiate(*tmpl) : nullptr;
+    static engine::GameObject* Build(bool withThirdSlot, bool withNotice) {
+        engine::GameObject* built = testsupport::BuildNoticeDialog(withThirdSlot, withNotice);
+        EXPECT_TRUE(built);
+        return built;
     }
     // A click on the middle of a slot's button, through the event system (nothing is hit when
     // the slot is hidden).
@@ -216,7 +185,7 @@ TEST_F(UINoticeTipTest, WithoutADialogObjectNothingIsShown) {
 }
 
 TEST_F(UINoticeTipTest, MissingPartsAreLoggedOnceByPathAndLeftOut) {
-    engine::GameObject* partial = Build(Dialog(false, false));
+    engine::GameObject* partial = Build(false, false);
     tip->set_UIGameObject(partial);
     const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);

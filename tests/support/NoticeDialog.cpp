@@ -41,11 +41,12 @@ void MakeEventSystem() {
     engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
 }
 
-engine::GameObject* BuildNoticeDialog() {
-    const std::string parts =
-        Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Label("Name", 0, 0))) + "," +
-        Label("NoticeInfo", 0, 40) + "," + ButtonSlot("ButtonOne", 0) + "," + ButtonSlot("ButtonTwo", 70) + "," +
-        ButtonSlot("ButtonThree", 140);
+engine::GameObject* BuildNoticeDialog(bool withThirdSlot, bool withNotice) {
+    std::string parts =
+        Element("BgParent", 0, 70, 200, 30, "", Element("TitleBg", 0, 0, 200, 30, "", Label("Name", 0, 0)));
+    if (withNotice) parts += "," + Label("NoticeInfo", 0, 40);
+    parts += "," + ButtonSlot("ButtonOne", 0) + "," + ButtonSlot("ButtonTwo", 70);
+    if (withThirdSlot) parts += "," + ButtonSlot("ButtonThree", 140);
     const std::string json = R"({"name": "UINoticeTip", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
         {"type": "GraphicRaycaster"}], "children": [)" +
                              Element("ContentRoot", 0, 0, 200, 100, "", parts) + "]}";

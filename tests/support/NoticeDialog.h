@@ -13,7 +13,9 @@ namespace testsupport {
 
 // Registers the render and interface types, sets a 200x100 screen and creates the event system.
 void MakeEventSystem();
-engine::GameObject* BuildNoticeDialog();
+// The dialog on a 200x100 screen: title and text at the top, the three slots below; without the
+// third slot or the notice text on request, for the dialogs that lack a part.
+engine::GameObject* BuildNoticeDialog(bool withThirdSlot = true, bool withNotice = true);
 // Clicks the middle of the button under `slotPath` ("ContentRoot/ButtonTwo"); steps one frame first
 // so that what was just shown is laid out.
 void ClickNoticeButton(engine::GameObject* dialog, const std::string& slotPath);
