@@ -61,8 +61,18 @@ TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissin
 
     const std::vector<std::string> fetched = BundleRequests();
     ASSERT_EQ(fetched.size(), 14u);
-    EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.begin() + 5),
-              std::set<std::string>(pending.end() - 5, pending.end()));
+    // The first batch, as the pump's first progress lines list its downloads (the server may see
+    // a refill before a slow connection of the first batch, so its arrival order cannot tell).
+    std::set<std::string> firstBatch;
+    for (const std::string& line : log.Texts()) {
+        const std::string mark = "downloadingRequest[i].url :";
+        const std::size_t at = line.find(mark);
+        if (at == std::string::npos) continue;
+        const std::string url = line.substr(at + mark.size(), line.find(' ', at + mark.size()) - at - mark.size());
+        firstBatch.insert(url.substr(url.rfind('/') + 1));
+        if (firstBatch.size() == 5) break;
+    }
+    EXPECT_EQ(firstBatch, std::set<std::string>(pending.end() - 5, pending.end()));
     for (const auto& name : pending) EXPECT_EQ(Count(fetched, name), name == failing ? 2u : 1u) << name;
     // Nothing new started after the failure: between it and the retry notice only the downloads
     // already running (at most four) finish.
