@@ -61,6 +61,34 @@ void Image::SetNativeSize() {
     SetVerticesDirty();
 }
 
+float Image::UnitsPerSpritePixel() const {
+    if (!sprite_ || !(sprite_->pixelsPerUnit() > 0)) return 1;
+    float referencePixelsPerUnit = 100;
+    if (Canvas* c = canvas())
+        if (auto* scaler = c->rootCanvas()->GetComponent<CanvasScaler>())
+            referencePixelsPerUnit = scaler->referencePixelsPerUnit;
+    return referencePixelsPerUnit / sprite_->pixelsPerUnit();
+}
+
+float Image::minWidth() {
+    if (!sprite_ || (type_ != Type::Sliced && type_ != Type::Tiled)) return 0;
+    return (sprite_->border().x + sprite_->border().z) * UnitsPerSpritePixel();
+}
+float Image::minHeight() {
+    if (!sprite_ || (type_ != Type::Sliced && type_ != Type::Tiled)) return 0;
+    return (sprite_->border().y + sprite_->border().w) * UnitsPerSpritePixel();
+}
+float Image::preferredWidth() {
+    if (!sprite_) return 0;
+    if (type_ == Type::Sliced || type_ == Type::Tiled) return minWidth();
+    return sprite_->rect().width * UnitsPerSpritePixel();
+}
+float Image::preferredHeight() {
+    if (!sprite_) return 0;
+    if (type_ == Type::Sliced || type_ == Type::Tiled) return minHeight();
+    return sprite_->rect().height * UnitsPerSpritePixel();
+}
+
 const Texture2D* Image::mainTexture() const { return sprite_ ? sprite_->texture() : nullptr; }
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
@@ -124,11 +152,7 @@ void Image::PopulateFilled(VertexHelper& vh) const {
 void Image::PopulateSliced(VertexHelper& vh) const {
     const Rect r = rect();
     const Sprite& s = *sprite_;
-    float unitsPerPixel = 1;
-    if (Canvas* c = canvas())
-        if (auto* scaler = c->rootCanvas()->GetComponent<CanvasScaler>())
-            unitsPerPixel = scaler->referencePixelsPerUnit / 100;
-    unitsPerPixel *= 100.0f / s.pixelsPerUnit();
+    const float unitsPerPixel = UnitsPerSpritePixel();
     Vector4 b = s.border();
     float left = b.x * unitsPerPixel, bottom = b.y * unitsPerPixel, right = b.z * unitsPerPixel,
           top = b.w * unitsPerPixel;

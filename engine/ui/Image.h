@@ -15,12 +15,13 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 namespace engine {
 
 class Sprite;
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
     ENGINE_TYPE(Image, Graphic)
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
@@ -44,6 +45,13 @@ public:
     // Sizes the rectangle to the sprite's pixels.
     void SetNativeSize();
 
+    // Layout sizes: the sprite's size in local units (sliced and tiled: its borders) as the
+    // preferred size; the borders as the min size of sliced and tiled images.
+    float minWidth() override;
+    float minHeight() override;
+    float preferredWidth() override;
+    float preferredHeight() override;
+
     const Texture2D* mainTexture() const override;
     void Serialize(Value& fields) const override;
     void Deserialize(const Value& fields) override;
@@ -52,6 +60,9 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
+    // Local units per pixel of the sprite (the canvas's reference pixels per unit over the
+    // sprite's).
+    float UnitsPerSpritePixel() const;
     void PopulateSimple(VertexHelper& vh) const;
     void PopulateSliced(VertexHelper& vh) const;
     void PopulateFilled(VertexHelper& vh) const;

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {
 
 class Font;
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
     ENGINE_TYPE(Text, Graphic)
 public:
     static constexpr std::size_t MAX_TEXT_LENGTH = 16384;
@@ -41,9 +42,12 @@ public:
     bool supportRichText() const { return supportRichText_; }
     void SetSupportRichText(bool v) { supportRichText_ = v; }
 
-    // The size the text needs, in local units.
-    float preferredWidth();
-    float preferredHeight();
+    // The size the text needs, in local units: the longest line unwrapped, and the height of the
+    // lines wrapped at the rectangle's width. Layout groups read these.
+    float preferredWidth() override;
+    float preferredHeight() override;
+    float minWidth() override { return 0; }
+    float minHeight() override { return 0; }
 
     const Texture2D* mainTexture() const override;
     void OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) override;

@@ -4,14 +4,19 @@
 #include "engine/core/RectTransform.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
@@ -63,6 +68,14 @@ void RegisterUiTypes() {
     RegisterType<Toggle>();
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
+    RegisterType<LayoutElement>();
+    RegisterType<LayoutGroup>();
+    RegisterType<HorizontalOrVerticalLayoutGroup>();
+    RegisterType<HorizontalLayoutGroup>();
+    RegisterType<VerticalLayoutGroup>();
+    RegisterType<GridLayoutGroup>();
+    RegisterType<ContentSizeFitter>();
+    RegisterType<AspectRatioFitter>();
     RegisterAssetMakers();
 }
 
