@@ -125,4 +125,32 @@ TEST_F(UiScriptTest, EventOfADestroyedButtonIsInert) {
     EXPECT_TRUE(log.Contains("Button.onClick: the control is destroyed"));
 }
 
+TEST_F(UiScriptTest, ScriptBuildsAVerticalListAndRebuildsIt) {
+    Run(R"lua(
+        local ui = native.Engine.UI
+        local list = ui.UIBuilder.FromJson([[{"name": "List", "components": [{"type": "RectTransform",
+            "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [80, 10]}]}]],
+            native.Engine.GameObject.Find("Canvas(Clone)"))
+        local group = list:AddComponent("VerticalLayoutGroup")
+        group.spacing = 4
+        group.childForceExpandHeight = false
+        group.padding = native.Engine.RectOffset(2, 2, 3, 3)
+        local fitter = list:AddComponent("ContentSizeFitter")
+        fitter.verticalFit = ui.ContentSizeFitter.FitMode.PreferredSize
+        for i = 1, 3 do
+            local row = ui.UIBuilder.FromJson([[{"name": "Row", "components": [{"type": "RectTransform"},
+                {"type": "LayoutElement", "preferredHeight": 12}]}]], list)
+        end
+        local rt = list:GetComponent("RectTransform")
+        ui.LayoutRebuilder.ForceRebuildLayoutImmediate(rt)
+        height = rt.sizeDelta[2]
+        preferred = ui.LayoutUtility.GetPreferredHeight(rt)
+        padding = group.padding.vertical
+    )lua");
+    // 3 + 12 + 4 + 12 + 4 + 12 + 3
+    EXPECT_EQ(Eval("height"), "50.0");
+    EXPECT_EQ(Eval("preferred"), "50.0");
+    EXPECT_EQ(Eval("padding"), "6");
+}
+
 }  // namespace
