@@ -18,6 +18,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -68,6 +70,8 @@ void RegisterUiTypes() {
     RegisterType<Toggle>();
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
+    RegisterType<Scrollbar>();
+    RegisterType<ScrollRect>();
     RegisterType<LayoutElement>();
     RegisterType<LayoutGroup>();
     RegisterType<HorizontalOrVerticalLayoutGroup>();
