@@ -16,6 +16,7 @@ void RegisterUiClasses(binding::LuaEnv& env);
 void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
 void RegisterUiLayoutClasses(binding::LuaEnv& env);
+void RegisterUiEventClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
@@ -29,4 +30,5 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterAudioClasses(env);
     RegisterUiComponentClasses(env);
     RegisterUiLayoutClasses(env);
+    RegisterUiEventClasses(env);
 }

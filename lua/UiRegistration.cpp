@@ -286,6 +286,11 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
+        .Property("scrollDelta",
+                  [](PointerEventData& d) {
+                      return std::array<float, 2>{d.scrollDelta.x, d.scrollDelta.y};
+                  })
+        .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
     binding::Class<EventSystem>(env, "Engine.EventSystems.EventSystem")
@@ -312,6 +317,14 @@ void RegisterEventClasses(binding::LuaEnv& env) {
                 [](EventSystem& s, float x, float y) {
                     return s.ObjectUnder({x, y});
                 })
+        .Method("Scroll",
+                [](EventSystem& s, float x, float y, float dx, float dy) {
+                    s.InjectScroll({x, y}, {dx, dy});
+                })
+        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+        .Method("SetSelectedGameObject", &EventSystem::SetSelectedGameObject)
+        .Method("Submit", &EventSystem::Submit)
+        .Method("Cancel", &EventSystem::Cancel)
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })

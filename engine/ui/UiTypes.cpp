@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -70,6 +71,7 @@ void RegisterUiTypes() {
     RegisterType<Toggle>();
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
+    RegisterType<EventTrigger>();
     RegisterType<Scrollbar>();
     RegisterType<ScrollRect>();
     RegisterType<LayoutElement>();

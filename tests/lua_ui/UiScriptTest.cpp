@@ -153,4 +153,36 @@ TEST_F(UiScriptTest, ScriptBuildsAVerticalListAndRebuildsIt) {
     EXPECT_EQ(Eval("padding"), "6");
 }
 
+TEST_F(UiScriptTest, TriggersAndFreeEventsCallScripts) {
+    testsupport::LogCapture log;
+    Run(R"lua(
+        local es = native.Engine.EventSystems
+        local go = native.Engine.GameObject.Find("Canvas(Clone)/Label")
+        local trigger = go:AddComponent("EventTrigger")
+        seen = {}
+        trigger:AddListener(es.EventTriggerType.PointerDown, function(d) seen[#seen + 1] = "down " .. d.pointerId end)
+        trigger:AddListener(es.EventTriggerType.PointerClick, function(d) seen[#seen + 1] = "click" end)
+        trigger:AddListener(es.EventTriggerType.Scroll, function(d) seen[#seen + 1] = "scroll " .. d.scrollDelta[2] end)
+        es.EventSystem.current:Click(50, 80)
+        es.EventSystem.current:Scroll(50, 80, 0, -2)
+        clicks = trigger:GetListenerCount(es.EventTriggerType.PointerClick)
+
+        local ev = native.Engine.Events.Event()
+        sum = 0
+        local add = function(a, b, c, d) sum = sum + a + b + c + d end
+        ev:AddListener(add)
+        ev:AddListener(function() error("listener fails") end)
+        ev:AddListener(function(a) sum = sum + a * 100 end)
+        ev:Invoke(1, 2, 3, 4)
+        ev:RemoveListener(add)
+        ev:Invoke(1, 0, 0, 0)
+        count = ev:GetListenerCount()
+    )lua");
+    EXPECT_EQ(Eval("table.concat(seen, ',')"), "down -1,click,scroll -2.0");
+    EXPECT_EQ(Eval("clicks"), "1");
+    EXPECT_EQ(Eval("sum"), "210");  // 10 + 100 from the first call, 100 from the second
+    EXPECT_EQ(Eval("count"), "2");
+    EXPECT_TRUE(log.Contains("listener fails"));
+}
+
 }  // namespace
