@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/LayoutUtility.h"
+#include "engine/ui/Shadow.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -150,6 +151,21 @@ void RegisterFitters(binding::LuaEnv& env) {
                       [](RectTransform* rt) { return rt ? LayoutUtility::GetFlexibleHeight(*rt) : 0.0f; });
 }
 
+void RegisterEffects(binding::LuaEnv& env) {
+    binding::Class<Shadow>(env, "Engine.UI.Shadow")
+        .Base<Component>()
+        .Property(
+            "effectDistance", [](Shadow& s) { return Pair{s.effectDistance().x, s.effectDistance().y}; },
+            [](Shadow& s, const Pair& d) { s.SetEffectDistance({d[0], d[1]}); })
+        .Property("useGraphicAlpha", &Shadow::useGraphicAlpha, [](Shadow& s, bool v) { s.SetUseGraphicAlpha(v); })
+        .Method("SetEffectColor", [](Shadow& s, float r, float g, float b, float a) { s.SetEffectColor(Color(r, g, b, a)); })
+        .Method("GetEffectColor", [](Shadow& s) {
+            const Color c = s.effectColor();
+            return std::array<float, 4>{c.r, c.g, c.b, c.a};
+        });
+    binding::Class<Outline>(env, "Engine.UI.Outline").Base<Shadow>();
+}
+
 }  // namespace
 
 void RegisterUiLayoutClasses(binding::LuaEnv& env) {
@@ -157,4 +173,5 @@ void RegisterUiLayoutClasses(binding::LuaEnv& env) {
     RegisterRectOffset(env);
     RegisterGroups(env);
     RegisterFitters(env);
+    RegisterEffects(env);
 }

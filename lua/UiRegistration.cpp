@@ -153,6 +153,11 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("verticalOverflow", &Text::verticalOverflow,
                   [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
+        .Property("supportRichText", &Text::supportRichText, [](Text& t, bool v) { t.SetSupportRichText(v); })
+        .Property("resizeTextForBestFit", &Text::resizeTextForBestFit,
+                  [](Text& t, bool v) { t.SetResizeTextForBestFit(v); })
+        .Property("resizeTextMinSize", &Text::resizeTextMinSize, [](Text& t, int v) { t.SetResizeTextMinSize(v); })
+        .Property("resizeTextMaxSize", &Text::resizeTextMaxSize, [](Text& t, int v) { t.SetResizeTextMaxSize(v); })
         .Property("preferredWidth", &Text::preferredWidth)
         .Property("preferredHeight", &Text::preferredHeight)
         .Method("SetFont", [](Text& t, const std::string& name) {
@@ -168,6 +173,11 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("fillMethod", &Image::fillMethod, [](Image& i, Image::FillMethod m) { i.SetFillMethod(m); })
         .Property("fillAmount", &Image::fillAmount, [](Image& i, float a) { i.SetFillAmount(a); })
         .Property("fillOrigin", &Image::fillOrigin, [](Image& i, int o) { i.SetFillOrigin(o); })
+        .Property("fillClockwise", &Image::fillClockwise, [](Image& i, bool v) { i.SetFillClockwise(v); })
+        .Property("minWidth", &Image::minWidth)
+        .Property("minHeight", &Image::minHeight)
+        .Property("preferredWidth", &Image::preferredWidth)
+        .Property("preferredHeight", &Image::preferredHeight)
         .Method("SetSprite",
                 [](Image& i, const std::string& name) {
                     auto s = name.empty() ? nullptr : UIAssets::FindSprite(name);

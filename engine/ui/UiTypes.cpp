@@ -21,6 +21,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -72,6 +73,8 @@ void RegisterUiTypes() {
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
     RegisterType<EventTrigger>();
+    RegisterType<Shadow>();
+    RegisterType<Outline>();
     RegisterType<Scrollbar>();
     RegisterType<ScrollRect>();
     RegisterType<LayoutElement>();
