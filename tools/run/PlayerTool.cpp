@@ -51,6 +51,13 @@ bool ReadScene(const fs::path& appDir, std::string_view name, std::string& json)
     return true;
 }
 
+struct AudioOutputsClosed {
+    AudioOutputsClosed() = default;
+    AudioOutputsClosed(const AudioOutputsClosed&) = delete;
+    AudioOutputsClosed& operator=(const AudioOutputsClosed&) = delete;
+    ~AudioOutputsClosed() { DetachPlayerAudio(); }
+};
+
 struct PlayerEnd {
     int status;
     std::string reason;  // for the summary; empty when the game quit by itself
@@ -104,6 +111,11 @@ int RunPlayer(const PlayerOptions& options) {
     engine::Debug::SetLogFile(engine::Application::persistentDataPath() + "/gameshell.log");
     PlayerConsole console(std::cout, isatty(STDOUT_FILENO) == 1, options.verbose,
                           {options.screenshots, options.gameSeconds});
+    // The sound device runs before the first frame mixes anything, so the start of the music
+    // is heard.
+    if (!AttachPlayerAudio(options.audio)) return PLAYER_FAILED;
+    // Every way out closes the outputs: the recording is complete, the device drained.
+    const AudioOutputsClosed audioOutputsClosed;
     engine::RegisterRenderTypes();
     engine::RegisterAudioTypes();  // before the launch scene names its components
     engine::RegisterUiTypes();
@@ -148,7 +160,6 @@ int RunPlayer(const PlayerOptions& options) {
         });
     }
     if (options.autoConfirm) NoticeAutoConfirm::Attach();
-    if (!AttachPlayerAudio(options.audio)) return PLAYER_FAILED;
     engine::RunLimits limits;
     limits.maxFrames = options.maxFrames;
     limits.maxSeconds = options.maxSeconds;
