@@ -42,8 +42,7 @@ struct ScreenWindow::Impl {
     // A window pixel (top-left origin, in the logical size SDL maps mouse events to) as screen
     // coordinates (lower-left origin): the top row is height - 1.
     Vector2 PixelToScreen(int x, int y) const { return {float(x), float(height - 1 - y)}; }
-    // A touch, normalised to the whole window, through the letterbox SDL puts around the
-    // logical size, to continuous screen coordinates.
+    // A touch, normalised to the logical size, to continuous screen coordinates.
     Vector2 TouchToScreen(float nx, float ny) const;
 
     void Gone(bool lost);
@@ -109,13 +108,9 @@ void ScreenWindow::Impl::RemoveX11Handlers() {
 }
 
 Vector2 ScreenWindow::Impl::TouchToScreen(float nx, float ny) const {
-    int ww = width, wh = height;
-    if (window) SDL_GetWindowSize(window, &ww, &wh);
-    const float scale = std::min(float(ww) / float(width), float(wh) / float(height));
-    if (!(scale > 0)) return {nx * float(width), (1 - ny) * float(height)};
-    const float left = (float(ww) - float(width) * scale) / 2, top = (float(wh) - float(height) * scale) / 2;
-    const float x = (nx * float(ww) - left) / scale, y = (ny * float(wh) - top) / scale;
-    return {x, float(height) - y};
+    // SDL's renderer has already taken the letterbox out (its event watch renormalises touches
+    // to the logical size, as it maps mouse events to logical pixels); what is left is the flip.
+    return {nx * float(width), (1 - ny) * float(height)};
 }
 
 void ScreenWindow::Impl::Destroy() {
