@@ -33,6 +33,7 @@ struct ScreenWindow::Impl {
     std::uint64_t presents = 0;
     bool closed = false;
     bool displayLost = false;
+    bool destroyedOutside = false;  // by another X client
     // X11 only: the connection and the window, for the error handlers.
     Display* display = nullptr;
     unsigned long xWindow = 0;
@@ -82,6 +83,7 @@ void OnXIoExit(Display*, void*) {
 void ScreenWindow::Impl::Gone(bool lost) {
     if (lost && !displayLost) Debug::LogWarning("window: the display connection was lost");
     else if (!lost && !closed) Debug::Log("window: closed from outside");
+    destroyedOutside = destroyedOutside || !lost;
     closed = true;
     displayLost = displayLost || lost;
     Engine::Quit();
@@ -97,6 +99,8 @@ void ScreenWindow::Impl::InstallX11Handlers() {
     previousErrorHandler = XSetErrorHandler(&OnXError);
     previousIoHandler = XSetIOErrorHandler(&OnXIoError);
     XSetIOErrorExitHandler(display, &OnXIoExit, nullptr);
+    // Raw X events reach PollEvents too: SDL makes nothing of a DestroyNotify for its window.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void ScreenWindow::Impl::RemoveX11Handlers() {
@@ -117,8 +121,12 @@ void ScreenWindow::Impl::Destroy() {
     if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
     if (pollId >= 0) Engine::RemoveFrameCallback(pollId);
     presentId = pollId = -1;
-    // On a lost display every X call fails; SDL's clean-up would only make more of them.
-    if (!displayLost) {
+    // Errors of requests still on their way meet our handler, not the default one that exits.
+    if (display && !displayLost) XSync(display, False);
+    // On a lost display every X call fails, and a window another client destroyed cannot be
+    // destroyed again: SDL's clean-up would only make more errors, met by the default handler
+    // it puts back before it closes the display. The process is ending; the rest goes with it.
+    if (!displayLost && !destroyedOutside) {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -164,9 +172,11 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
     StderrCapture quiet("window");
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE);
-    if (w.window) w.InstallX11Handlers();
     if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (!w.renderer && w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an OpenGL renderer makes SDL create the X window anew, and the
+    // handlers must know the window that stays.
+    if (w.renderer) w.InstallX11Handlers();
     if (w.renderer) {
         SDL_RenderSetLogicalSize(w.renderer, width, height);
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -228,6 +238,14 @@ void ScreenWindow::PollEvents() {
                 Engine::Quit();
                 break;
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window.event); break;
+            case SDL_SYSWMEVENT:
+                // Destroyed by another X client, with no window manager to ask us to close.
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                    e.syswm.msg->msg.x11.event.xdestroywindow.window == w.xWindow) {
+                    w.Gone(false);
+                }
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
                 break;
