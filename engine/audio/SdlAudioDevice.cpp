@@ -112,8 +112,7 @@ void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);
     const std::span<float> out{reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float)};
     const bool draining = self->draining_.load();
-    if (!self->primedOnAudioThread_ && !draining &&
-        self->queue_.size() < std::max(self->cushionSamples_, out.size())) {
+    if (!self->primedOnAudioThread_ && !draining && self->queue_.size() < std::max(self->cushionSamples_, out.size())) {
         std::fill(out.begin(), out.end(), 0.0f);
     } else {
         const bool whole = self->queue_.Pop(out) == out.size();

@@ -43,7 +43,7 @@ private:
 
     AudioBlockQueue queue_;
     std::uint32_t device_ = 0;
-    std::size_t bufferSamples_ = 0;      // one callback's worth of samples, both channels
+    std::size_t bufferSamples_ = 0;  // one callback's worth of samples, both channels
     std::size_t cushionSamples_ = 0;
     bool primedOnAudioThread_ = false;  // the cushion is there; read and written by SDL's thread only
     std::atomic<bool> draining_{false};

@@ -59,7 +59,8 @@ TEST(CommandLine, BadCommandLinesNameTheirFaultAndGiveTwo) {
         {{"--version", "extra"}, "--version takes nothing after it, not extra"},
         {{"run", "app", "--bogus"}, "--bogus"},
         {{"run"}, "APP_DIR"},
-        {{"run", "app", "--frames", "-3"}, "--frames: -3 is out of range; expected a whole number of frames, 0 or more"},
+        {{"run", "app", "--frames", "-3"},
+         "--frames: -3 is out of range; expected a whole number of frames, 0 or more"},
         {{"run", "app", "--frames", "abc"}, "--frames: abc is not a number"},
         {{"run", "app", "--frames", "2.5"}, "--frames: 2.5 is not a whole number"},
         {{"run", "app", "--frames", "99999999999999999999"}, "--frames: 99999999999999999999 is too large"},
@@ -93,8 +94,9 @@ TEST(CommandLine, BadCommandLinesNameTheirFaultAndGiveTwo) {
 // where the screenshots land, and the exit statuses.
 TEST(CommandLine, RunHelpStatesTheDefaults) {
     const Outcome o = Invoke({"run", "--help"});
-    for (const char* fact : {"~/.local/share/gameshell/<identifier>", "gameshell.log", "(0: no limit)",
-                             "frame_<N>.png in the cache folder", "checked between frames", "3 when --frames or --seconds"}) {
+    for (const char* fact :
+         {"~/.local/share/gameshell/<identifier>", "gameshell.log", "(0: no limit)",
+          "frame_<N>.png in the cache folder", "checked between frames", "3 when --frames or --seconds"}) {
         EXPECT_NE(o.out.find(fact), std::string::npos) << fact << "\n" << o.out;
     }
 }

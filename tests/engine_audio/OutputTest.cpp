@@ -179,16 +179,18 @@ TEST(WavRecording, FloatSamplesCarryTheExtensibleFmtChunkAndAFactChunk) {
     recorder->Close();
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8); };
+    auto u16 = [&](std::size_t at) {
+        return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+    };
     auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
     ASSERT_GE(bytes.size(), 80u);
     ASSERT_EQ(bytes.substr(12, 4), "fmt ");
     EXPECT_EQ(u32(16), 40u);      // fmt chunk size with cbSize and the extension
     EXPECT_EQ(u16(20), 0xFFFEu);  // WAVE_FORMAT_EXTENSIBLE
     EXPECT_EQ(u16(22), 2u);
-    EXPECT_EQ(u16(34), 32u);      // bits per sample
-    EXPECT_EQ(u16(36), 22u);      // cbSize
-    EXPECT_EQ(u16(44), 3u);       // sub-format GUID starts with WAVE_FORMAT_IEEE_FLOAT
+    EXPECT_EQ(u16(34), 32u);  // bits per sample
+    EXPECT_EQ(u16(36), 22u);  // cbSize
+    EXPECT_EQ(u16(44), 3u);   // sub-format GUID starts with WAVE_FORMAT_IEEE_FLOAT
     ASSERT_NE(bytes.find("fact"), std::string::npos);
     EXPECT_EQ(u32(bytes.find("fact") + 8), 480u);  // frames
     EXPECT_EQ(audiotest::ReadWav(path).samples, block);

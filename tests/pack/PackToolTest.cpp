@@ -239,7 +239,8 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
         {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "not valid JSON"},
         {"comma in a path", [&] { WriteText(pkg / "Lua" / "a,b.lua.bytes", ""); }, "comma"},
         {"no package folder", [&] { fs::remove_all(pkg); }, "is no project folder: it holds no Assets/AssetsPackage"},
-        {"no project folder", [&] { fs::remove_all(project_); }, "the project folder " + project_.string() + " does not exist"},
+        {"no project folder", [&] { fs::remove_all(project_); },
+         "the project folder " + project_.string() + " does not exist"},
         // Each of these used to abort the tool, escape the project or write a bundle the reader refuses.
         {"link loop",
          [&] {

@@ -50,8 +50,9 @@ DemoApp::~DemoApp() {
 
 std::unique_ptr<ChildProcess> DemoApp::Start(const std::vector<std::string>& extra,
                                              const std::vector<std::string>& env) const {
-    std::vector<std::string> args{"run",   (dir_.path() / "app").string(), "--persistent",
-                                  (dir_.path() / "persistent").string(), "--cache", (dir_.path() / "cache").string()};
+    std::vector<std::string> args{"run",          (dir_.path() / "app").string(),
+                                  "--persistent", (dir_.path() / "persistent").string(),
+                                  "--cache",      (dir_.path() / "cache").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<ChildProcess>(GAMESHELL_BINARY, args, dir_.path() / "run.out", dir_.path() / "run.err",
                                           env);

@@ -15,9 +15,8 @@ class ChildProcess {
 public:
     // Starts `program` with `args`; `env` entries ("NAME=value") are set on top of this process's
     // environment, and "NAME=" removes NAME. Output goes to `outFile` and `errFile`.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::filesystem::path& outFile, const std::filesystem::path& errFile,
-                 const std::vector<std::string>& env = {});
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& outFile,
+                 const std::filesystem::path& errFile, const std::vector<std::string>& env = {});
     // Kills a child still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

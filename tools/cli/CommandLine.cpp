@@ -32,7 +32,8 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
         ->type_name("DIR");
     run->add_option("--frames", o.maxFrames, "stop after N frames (0: no limit)")
         ->type_name("N")
-        ->check(WholeNumber(0, std::numeric_limits<std::int64_t>::max(), "a whole number of frames, 0 or more (0: no limit)"));
+        ->check(WholeNumber(0, std::numeric_limits<std::int64_t>::max(),
+                            "a whole number of frames, 0 or more (0: no limit)"));
     run->add_option("--seconds", o.maxSeconds,
                     "stop after S real seconds (0: no limit); checked between frames, so a frame under way "
                     "finishes first")
@@ -50,8 +51,9 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
                     "stop S seconds after the game has started (0: no such limit); checked between frames")
         ->type_name("S")
         ->check(RealNumber(0, "seconds, 0 or more (0: no such limit)"));
-    run->add_flag("--verbose", o.verbose,
-                  "every log line on the terminal too, libraries' own messages included (the log file always has them)");
+    run->add_flag(
+        "--verbose", o.verbose,
+        "every log line on the terminal too, libraries' own messages included (the log file always has them)");
     run->add_flag("--window", o.ui.window, "show the screen in a window");
     run->add_option("--click", clicks, "click at screen point X,Y in frame FRAME (repeatable)")
         ->type_name("X,Y@FRAME")
@@ -86,8 +88,9 @@ void AddPack(CLI::App& app, PackOptions& o) {
         ->check(VersionText());
     pack->add_option("--channel", o.channel, "write this channel name into the packaged data")->type_name("NAME");
     pack->add_option("--rules", o.rulesFile, "the pack rules (default: PROJECT_DIR/PackRules.json)")->type_name("FILE");
-    pack->footer("At least one of --packaged and --server is needed. Exit status: 0 packed, 1 the pack failed, 2 a "
-                 "bad command line.");
+    pack->footer(
+        "At least one of --packaged and --server is needed. Exit status: 0 packed, 1 the pack failed, 2 a "
+        "bad command line.");
 }
 
 void AddServe(CLI::App& app, ServeOptions& o) {
@@ -125,7 +128,8 @@ bool CheckToolWords(const std::vector<std::string>& args, CLI::App& app, std::os
     }
     const std::string& first = args[0];
     if (first == "--version" && args.size() > 1) {
-        err << "gameshell: --version takes nothing after it, not " << args[1] << "\nRun with --help for more information.\n";
+        err << "gameshell: --version takes nothing after it, not " << args[1]
+            << "\nRun with --help for more information.\n";
         return false;
     }
     if (first.starts_with("-") && first != "-h" && first != "--help" && first != "--version") {

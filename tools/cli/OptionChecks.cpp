@@ -55,7 +55,8 @@ CLI::Validator VersionText() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (PackTool::IsVersion(text)) return {};
-            return Quoted(text) + " is not a version; expected X.Y.Z (three or more dot-separated numbers, such as 1.0.0)";
+            return Quoted(text) +
+                   " is not a version; expected X.Y.Z (three or more dot-separated numbers, such as 1.0.0)";
         },
         "");
 }

@@ -326,7 +326,8 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
     const fs::path root = fs::path(o.projectDir) / "Assets" / AssetBundles::AssetBundleConfig::AssetsFolderName;
     std::error_code ec;
     if (!fs::is_directory(o.projectDir, ec)) {
-        error = "the project folder " + o.projectDir + (fs::exists(o.projectDir, ec) ? " is not a folder" : " does not exist");
+        error = "the project folder " + o.projectDir +
+                (fs::exists(o.projectDir, ec) ? " is not a folder" : " does not exist");
         return false;
     }
     if (!fs::is_directory(root, ec)) {
@@ -446,7 +447,8 @@ int RunPack(const std::vector<std::string>& args) {
     // other command-line error; a pack that fails gives 1.
     for (const auto& [option, value] : {std::pair{"--version", o.version}, std::pair{"--app-version", o.appVersion}}) {
         if (!value.empty() && !ValidVersion(value)) {
-            std::fprintf(stderr, "pack: %s: %s is not a version; expected X.Y.Z (three or more dot-separated numbers)\n",
+            std::fprintf(stderr,
+                         "pack: %s: %s is not a version; expected X.Y.Z (three or more dot-separated numbers)\n",
                          option, value.c_str());
             return 2;
         }

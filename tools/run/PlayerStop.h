@@ -13,11 +13,11 @@ namespace tools {
 
 // The exit statuses of `gameshell run` (documented in the README).
 enum PlayerStatus : int {
-    PLAYER_OK = 0,              // the game quit, the user stopped it, or a limit ended a started game
-    PLAYER_FAILED = 1,          // the run could not start: no application, no launch scene, no recording
-    PLAYER_USAGE = 2,           // a bad command line
-    PLAYER_NOT_STARTED = 3,     // --frames or --seconds ended the run before the game started
-    PLAYER_DISPLAY_LOST = 4,    // the window's display went away
+    PLAYER_OK = 0,            // the game quit, the user stopped it, or a limit ended a started game
+    PLAYER_FAILED = 1,        // the run could not start: no application, no launch scene, no recording
+    PLAYER_USAGE = 2,         // a bad command line
+    PLAYER_NOT_STARTED = 3,   // --frames or --seconds ended the run before the game started
+    PLAYER_DISPLAY_LOST = 4,  // the window's display went away
 };
 
 class PlayerStop {

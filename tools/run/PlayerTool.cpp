@@ -51,6 +51,13 @@ bool ReadScene(const fs::path& appDir, std::string_view name, std::string& json)
     return true;
 }
 
+struct StderrKeptOffTheTerminal {
+    explicit StderrKeptOffTheTerminal(bool on) { engine::StderrCapture::SetEnabled(on); }
+    StderrKeptOffTheTerminal(const StderrKeptOffTheTerminal&) = delete;
+    StderrKeptOffTheTerminal& operator=(const StderrKeptOffTheTerminal&) = delete;
+    ~StderrKeptOffTheTerminal() { engine::StderrCapture::SetEnabled(false); }
+};
+
 struct AudioOutputsClosed {
     AudioOutputsClosed() = default;
     AudioOutputsClosed(const AudioOutputsClosed&) = delete;
@@ -102,7 +109,7 @@ int RunPlayer(const PlayerOptions& options) {
     // one too.
     PlayerStop stop;
     // What SDL's back ends print goes to the log unless every line is wanted on the terminal.
-    engine::StderrCapture::SetEnabled(!options.verbose);
+    const StderrKeptOffTheTerminal quietLibraries(!options.verbose);
     engine::AppOptions app;
     app.appDir = appDir;
     app.persistentDir = options.persistentDir;
