@@ -1,5 +1,6 @@
 #include "engine/core/ObjectTemplate.h"
 
+#include "engine/assets/ContentLimits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTree.h"
 #include "engine/runtime/Debug.h"
@@ -17,6 +18,12 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(std::string name, std::
     }
     if (!root.IsMap()) {
         Debug::LogError("Object template " + name + ": the document is not an object");
+        return nullptr;
+    }
+    const std::uint64_t limit = ContentLimits::Current().maxTemplateObjects;
+    if (ObjectTree::CountObjects(root, limit) > limit) {
+        Debug::LogError("Object template " + name + ": more than " + std::to_string(limit) +
+                        " objects (the limit of app.json \"content\".\"maxTemplateObjects\")");
         return nullptr;
     }
     return std::make_shared<ObjectTemplate>(std::move(name), std::move(root));
