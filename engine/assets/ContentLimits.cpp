@@ -49,6 +49,10 @@ const ContentLimits& ContentLimits::Current() {
     static std::optional<std::string> readFrom;
     static ContentLimits limits;
     static bool read = false;
+    // Asking for the settings of an application not yet configured would configure it (folders,
+    // screen) from deep inside a template build: the defaults stand in until then.
+    static const ContentLimits defaults;
+    if (!Application::isConfigured()) return defaults;
     auto text = Application::config().SectionText("content");
     if (!read || text != readFrom) {
         limits = text ? Parse(*text) : ContentLimits{};

@@ -25,7 +25,7 @@ struct ContentLimits {
     static ContentLimits FromConfig(const AppConfig& config);
     static ContentLimits Parse(std::string_view sectionJson);
     // The limits of the configured application (Application::config()), read again only when
-    // its "content" section changes.
+    // its "content" section changes; the defaults before the application is configured.
     static const ContentLimits& Current();
 };
 
