@@ -220,7 +220,8 @@ long MeasureOnce(const std::string& self, const std::string& name, const fs::pat
     close(fds[1]);
     std::string out;
     char buf[256];
-    for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     if (spawned != 0) return -1;
     int status = 0;
@@ -262,9 +263,10 @@ int main(int argc, char** argv) {
     WriteFile(dir / "template-huge", TemplateJson(objects));
     WriteFile(dir / "template-small", TemplateJson(1000));
     WriteFile(dir / "idle", std::string());
-    std::printf("files: LZ4 bomb bundle %zu bytes, big PNG %zu bytes, lying PNG %zu bytes, template of %d objects %ju bytes\n",
-                bomb.size(), big.size(), liar.size(), objects,
-                static_cast<std::uintmax_t>(fs::file_size(dir / "template-huge")));
+    std::printf(
+        "files: LZ4 bomb bundle %zu bytes, big PNG %zu bytes, lying PNG %zu bytes, template of %d objects %ju bytes\n",
+        bomb.size(), big.size(), liar.size(), objects,
+        static_cast<std::uintmax_t>(fs::file_size(dir / "template-huge")));
 
     const std::vector<Case> cases = {{"idle", ""},
                                      {"lz4-small", "idle"},
@@ -283,8 +285,7 @@ int main(int argc, char** argv) {
         const auto [lo, hi] = std::minmax_element(kib.begin(), kib.end());
         std::printf("%-15s peak RSS median %8.1f MiB (runs %d, %.1f..%.1f MiB)", c.name.c_str(), median / 1024, runs,
                     *lo / 1024, *hi / 1024);
-        if (!c.reference.empty())
-            std::printf("  ratio %.2f to %s", median / medians[c.reference], c.reference.c_str());
+        if (!c.reference.empty()) std::printf("  ratio %.2f to %s", median / medians[c.reference], c.reference.c_str());
         std::printf("\n");
     }
     fs::remove_all(dir);

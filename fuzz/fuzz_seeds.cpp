@@ -73,8 +73,8 @@ Bytes Glyph(const std::vector<std::pair<int, int>>& points) {
     }
     U16(g, 1);  // one contour
     for (int v : {xMin, yMin, xMax, yMax}) U16(g, static_cast<unsigned>(v) & 0xFFFF);
-    U16(g, static_cast<unsigned>(points.size() - 1));  // its last point
-    U16(g, 0);                                          // no instructions
+    U16(g, static_cast<unsigned>(points.size() - 1));                   // its last point
+    U16(g, 0);                                                          // no instructions
     for (std::size_t i = 0; i < points.size(); ++i) g.push_back(0x01);  // on curve, long deltas
     int last = 0;
     for (auto [x, y] : points) U16(g, static_cast<unsigned>(x - last) & 0xFFFF), last = x;
@@ -87,8 +87,8 @@ Bytes Glyph(const std::vector<std::pair<int, int>>& points) {
 // A TrueType font of three glyphs (none, a triangle for "A", a square for "B") in the tables
 // FreeType needs: what a bundle's Font asset holds, small enough for the fuzzer to change.
 Bytes TinyFont() {
-    const std::vector<Bytes> glyphs = {{}, Glyph({{50, 0}, {300, 700}, {550, 0}}),
-                                       Glyph({{50, 0}, {50, 700}, {550, 700}, {550, 0}})};
+    const std::vector<Bytes> glyphs = {
+        {}, Glyph({{50, 0}, {300, 700}, {550, 0}}), Glyph({{50, 0}, {50, 700}, {550, 700}, {550, 0}})};
     const unsigned count = static_cast<unsigned>(glyphs.size());
     std::map<std::string, Bytes> tables;
     Bytes& glyf = tables["glyf"];

@@ -99,8 +99,9 @@ std::shared_ptr<GameObject> ObjectTree::Build(const Value& node, std::string_vie
     RegisterCoreTypes();
     const std::uint64_t limit = ContentLimits::Current().maxTemplateObjects;
     if (CountObjects(node, limit) > limit) {
-        Debug::LogError(std::string(where) + ": more than " + std::to_string(limit) +
-                        " objects in one tree (the limit of app.json \"content\".\"maxTemplateObjects\"); nothing is built");
+        Debug::LogError(
+            std::string(where) + ": more than " + std::to_string(limit) +
+            " objects in one tree (the limit of app.json \"content\".\"maxTemplateObjects\"); nothing is built");
         return nullptr;
     }
     return BuildNode(node, where, 0);

@@ -79,16 +79,17 @@ bool PngImage::Decode(const std::uint8_t* data, std::size_t size, int maxSide, s
     }
     const std::uint64_t pixelCount = std::uint64_t(image.width) * image.height;
     if (pixelCount > maxPixels) {
-        error = "image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels exceeds the limit of " +
-                std::to_string(maxPixels) + " pixels";
+        error = "image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " pixels exceeds the limit of " + std::to_string(maxPixels) + " pixels";
         png_image_free(&image);
         return false;
     }
     const std::uint64_t needed = RawImageBytes(data, size) / MAX_DEFLATE_RATIO;
     const std::uint64_t held = ImageDataBytes(data, size);
     if (held < needed) {
-        error = "image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels needs at least " +
-                std::to_string(needed) + " bytes of image data, the file holds " + std::to_string(held);
+        error = "image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " pixels needs at least " + std::to_string(needed) + " bytes of image data, the file holds " +
+                std::to_string(held);
         png_image_free(&image);
         return false;
     }

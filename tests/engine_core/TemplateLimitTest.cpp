@@ -81,7 +81,8 @@ TEST_F(TemplateLimitTest, NoRoadBuildsATreeOverTheLimit) {
     EXPECT_EQ(Object::Instantiate(made), nullptr);
     EXPECT_TRUE(log.HasError("made: more than 5 objects in one tree"));
 
-    Scene* scene = SceneManager::LoadSceneFromJson(R"({"name":"S","objects":[)" + TreeJson(6) + "," + TreeJson(3) + "]}");
+    Scene* scene =
+        SceneManager::LoadSceneFromJson(R"({"name":"S","objects":[)" + TreeJson(6) + "," + TreeJson(3) + "]}");
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->rootCount(), 1u) << "the small root is built, the large one is not";
     EXPECT_EQ(CountTree(*scene->GetRootGameObjects()[0]), 3);
