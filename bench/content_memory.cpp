@@ -206,6 +206,7 @@ long PeakRssKiB() {
 long MeasureOnce(const std::string& self, const std::string& name, const fs::path& file) {
     std::vector<std::string> args = {self, "--case", name, file.string()};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int fds[2];
@@ -279,6 +280,7 @@ int main(int argc, char** argv) {
     std::map<std::string, double> medians;
     for (const Case& c : cases) {
         std::vector<double> kib;
+        kib.reserve(static_cast<std::size_t>(runs));
         for (int r = 0; r < runs; ++r) kib.push_back(static_cast<double>(MeasureOnce(self, c.name, dir / c.name)));
         const double median = Median(kib);
         medians[c.name] = median;

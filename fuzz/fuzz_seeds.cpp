@@ -22,6 +22,12 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/render/Texture2D.h"
 
+// The build names the source tree (fuzz/CMakeLists.txt); tools that read this file alone see the
+// current folder.
+#ifndef GAMESHELL_SOURCE_DIR
+#define GAMESHELL_SOURCE_DIR "."
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {

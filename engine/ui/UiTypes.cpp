@@ -25,7 +25,7 @@ namespace {
 void RegisterAssetMakers() {
     AssetTypes::Register(
         "Texture2D",
-        [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
             std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
             if (!t) error = "not a PNG image the engine takes";
             return t;
@@ -33,7 +33,7 @@ void RegisterAssetMakers() {
         {}, &Texture2D::MaxPngFileBytes);
     AssetTypes::Register(
         "Sprite",
-        [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
             auto t = Texture2D::FromPNG(name, bytes);
             if (!t) {
                 error = "not a PNG image the engine takes";
