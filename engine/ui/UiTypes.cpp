@@ -32,21 +32,27 @@ namespace engine {
 
 namespace {
 void RegisterAssetMakers() {
-    AssetTypes::Register("Texture2D", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
-        if (!t) error = "not a PNG image the engine takes";
-        return t;
-    });
-    AssetTypes::Register("Sprite", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        auto t = Texture2D::FromPNG(name, bytes);
-        if (!t) {
-            error = "not a PNG image the engine takes";
-            return std::shared_ptr<Object>();
-        }
-        auto s = Sprite::FromTexture(std::move(t));
-        s->SetName(std::move(name));
-        return std::static_pointer_cast<Object>(s);
-    });
+    AssetTypes::Register(
+        "Texture2D",
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+            std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
+            if (!t) error = "not a PNG image the engine takes";
+            return t;
+        },
+        {}, &Texture2D::MaxPngFileBytes);
+    AssetTypes::Register(
+        "Sprite",
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+            auto t = Texture2D::FromPNG(name, bytes);
+            if (!t) {
+                error = "not a PNG image the engine takes";
+                return std::shared_ptr<Object>();
+            }
+            auto s = Sprite::FromTexture(std::move(t));
+            s->SetName(std::move(name));
+            return std::static_pointer_cast<Object>(s);
+        },
+        {}, &Texture2D::MaxPngFileBytes);
     AssetTypes::Register("Font", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
         std::shared_ptr<Object> f = Font::FromBytes(std::move(name), std::move(bytes));
         if (!f) error = "FreeType cannot open the font";
