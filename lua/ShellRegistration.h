@@ -15,6 +15,10 @@ void RegisterChannelClasses(binding::LuaEnv& env);
 void RegisterUiClasses(binding::LuaEnv& env);
 void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
+void RegisterSceneClasses(binding::LuaEnv& env);
+void RegisterResourcesClasses(binding::LuaEnv& env);
+void RegisterInputClasses(binding::LuaEnv& env);
+void RegisterRuntimeClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
@@ -27,4 +31,8 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiClasses(env);
     RegisterAudioClasses(env);
     RegisterUiComponentClasses(env);
+    RegisterSceneClasses(env);
+    RegisterResourcesClasses(env);
+    RegisterInputClasses(env);
+    RegisterRuntimeClasses(env);
 }

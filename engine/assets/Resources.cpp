@@ -22,7 +22,7 @@ namespace engine {
 
 namespace {
 
-// Loaded resources by "<path>|<type asked for>".
+// Loaded resources by their file, relative to the folder, with its extension.
 std::map<std::string, std::shared_ptr<Object>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<Object>, std::less<>> cache;
     return cache;
@@ -54,9 +54,17 @@ bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>& bytes) {
     return !in.bad();
 }
 
-std::shared_ptr<Object> LoadFile(const fs::path& file, std::string_view typeName) {
+// The resource of one file: the one already loaded, or the file loaded now (null when the
+// file does not answer the type or does not load).
+std::shared_ptr<Object> LoadFile(const fs::path& root, const fs::path& file, std::string_view typeName) {
     const std::string stored = Resources::TypeOfFile(file.filename().string());
     if (!AssetTypes::Matches(stored, typeName)) return nullptr;
+    const std::string key = file.lexically_relative(root).generic_string();
+    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    if (!Inside(file, root)) {
+        Debug::LogError("Resources: " + file.string() + " leads out of the Resources folder");
+        return nullptr;
+    }
     std::vector<std::uint8_t> bytes;
     if (!ReadBytes(file, bytes)) {
         Debug::LogError("Resources: cannot read " + file.string());
@@ -64,7 +72,11 @@ std::shared_ptr<Object> LoadFile(const fs::path& file, std::string_view typeName
     }
     std::string error;
     auto asset = AssetTypes::Make(stored, file.stem().string(), std::move(bytes), error);
-    if (!asset) Debug::LogError("Resources: " + file.string() + ": " + error);
+    if (!asset) {
+        Debug::LogError("Resources: " + file.string() + ": " + error);
+        return nullptr;
+    }
+    Cache()[key] = asset;
     return asset;
 }
 
@@ -83,10 +95,6 @@ std::vector<fs::path> Candidates(const fs::path& root, std::string_view name) {
     std::sort(files.begin(), files.end());
     if (fs::is_regular_file(wanted, ec)) files.push_back(wanted);
     return files;
-}
-
-std::string CacheKey(std::string_view path, std::string_view typeName) {
-    return std::string(path) + "|" + std::string(typeName);
 }
 
 class UnloadUnusedOperation : public LoadOperation {
@@ -115,19 +123,9 @@ std::shared_ptr<Object> Resources::Load(std::string_view path, std::string_view 
         Debug::LogError("Resources.Load: refused the name " + std::string(path));
         return nullptr;
     }
-    const std::string key = CacheKey(path, typeName);
-    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
     const fs::path root = Root();
-    for (const fs::path& file : Candidates(root, path)) {
-        if (!Inside(file, root)) {
-            Debug::LogError("Resources.Load: " + file.string() + " leads out of the Resources folder");
-            continue;
-        }
-        if (auto asset = LoadFile(file, typeName)) {
-            Cache()[key] = asset;
-            return asset;
-        }
-    }
+    for (const fs::path& file : Candidates(root, path))
+        if (auto asset = LoadFile(root, file, typeName)) return asset;
     return nullptr;
 }
 
@@ -145,20 +143,8 @@ std::vector<std::shared_ptr<Object>> Resources::LoadAll(std::string_view folder,
         if (it->is_regular_file(ec) && it->path().extension() != ".meta") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        if (!Inside(file, root)) continue;
-        // Through Load, so a later Load of one of them answers the same object.
-        std::string name = file.lexically_relative(root).replace_extension().generic_string();
-        const std::string key = CacheKey(name, typeName);
-        if (auto it = Cache().find(key); it != Cache().end()) {
-            if (std::find(assets.begin(), assets.end(), it->second) == assets.end()) assets.push_back(it->second);
-            continue;
-        }
-        if (auto asset = LoadFile(file, typeName)) {
-            Cache()[key] = asset;
-            assets.push_back(std::move(asset));
-        }
-    }
+    for (const fs::path& file : files)
+        if (auto asset = LoadFile(root, file, typeName)) assets.push_back(std::move(asset));
     return assets;
 }
 
