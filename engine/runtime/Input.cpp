@@ -48,7 +48,9 @@ void ReadTouches(InputState& s) {
             continue;
         }
         const bool newThisFrame = std::find(began.begin(), began.end(), in.fingerId) != began.end();
-        if (newThisFrame && Finished(in.phase)) {
+        // An end after a start in this frame, or anything after an end in this frame (a finger
+        // id given again), waits for the next frame.
+        if ((newThisFrame && Finished(in.phase)) || Finished(it->phase)) {
             deferred.push_back(in.fingerId);
             later.push_back(in);
             continue;

@@ -5,7 +5,8 @@
 // Touches: a touch that began or moved and is not injected again stays, as Stationary, until an
 // Ended or Canceled touch for its finger arrives; ended touches are visible for one frame. A
 // finger keeps its Began phase for the frame it began in (a move in the same frame only moves
-// it), and an end injected in that frame is seen in the next one, so no phase is lost. Keys and
+// it), an end injected in that frame is seen in the next one, and a finger that ended in a frame
+// begins again only in the next one, so no phase is lost. Keys and
 // mouse buttons: held from the frame their press is read until the frame their release is read;
 // "down" and "up" hold for that one frame (a press and a release read in one frame show both,
 // and the key is not held). Main thread only.
