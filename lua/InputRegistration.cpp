@@ -9,10 +9,10 @@
 #include "binding/ClassRegistry.h"
 #include "binding/Enum.h"
 #include "binding/LuaStack.h"
+#include "binding/ValueTypes.h"
 #include "engine/platform/SystemLanguage.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/SystemInfo.h"
-#include "lua/ScriptVector.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -81,8 +81,8 @@ void RegisterTouch(binding::LuaEnv& env) {
                               {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
     binding::Class<Touch>(env, "Engine.Touch")
         .Property("fingerId", [](Touch& t) { return t.fingerId; })
-        .Property("position", [](Touch& t) { return ToScript(t.position); })
-        .Property("deltaPosition", [](Touch& t) { return ToScript(t.deltaPosition); })
+        .Property("position", [](Touch& t) { return t.position; })
+        .Property("deltaPosition", [](Touch& t) { return t.deltaPosition; })
         .Property("phase", [](Touch& t) { return t.phase; })
         .Property("tapCount", [](Touch& t) { return t.tapCount; });
 }
@@ -105,7 +105,7 @@ void RegisterInput(binding::LuaEnv& env) {
                               throw std::out_of_range("Index out of bounds: " + std::to_string(index));
                           return Input::GetTouch(index);
                       })
-        .StaticProperty("mousePosition", [] { return ToScript(Input::mousePosition()); })
+        .StaticProperty("mousePosition", [] { return Input::mousePosition(); })
         .StaticMethod("GetMouseButtonDown", [](int button) { return Input::GetMouseButtonDown(button); })
         .StaticMethod("GetMouseButtonUp", [](int button) { return Input::GetMouseButtonUp(button); })
         .StaticMethod(
