@@ -1,6 +1,7 @@
 #pragma once
 // engine::ScreenWindow: shows the screen framebuffer in an SDL2 window of the screen's size and
-// feeds the window's mouse and touch input to engine::Input. The player opens one for --window.
+// feeds the window's mouse, touch and keyboard input (keys and typed text) to engine::Input, with
+// small finger ids (the lowest free one) for touches. The player opens one for --window.
 // Attached to the frame loop it presents and polls at the end of each frame; the frame loop reads
 // input at a frame's start, so events polled after frame N reach the game in frame N + 1.
 // Closing the window quits the game

@@ -56,6 +56,7 @@ TEST(CommandLine, BadCommandLinesNameTheirFaultAndGiveTwo) {
         {{"run"}, "APP_DIR"},
         {{"run", "app", "--frames", "-3"}, "--frames"},
         {{"run", "app", "--click", "10,20"}, "X,Y@FRAME"},
+        {{"run", "app", "--touch", "press:10,20@3"}, "PHASE:X,Y@FRAME"},
         {{"pack", "project", "--nope"}, "--nope"},
         {{"serve", "dir", "--fail-status", "200"}, "--fail-status"},
         {{"serve", "dir", "--port"}, "--port"},

@@ -10,13 +10,16 @@
 
 #include "tools/run/PlayerAudio.h"
 #include "tools/run/PlayerScreen.h"
+#include "tools/run/PlayerTouches.h"
 
 namespace tools {
 
-// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen).
+// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen) and
+// touches (PlayerTouches).
 struct PlayerWindowOptions {
     bool window = false;
     std::vector<PlayerClick> clicks;
+    std::vector<PlayerTouch> touches;
 };
 
 struct PlayerOptions {
