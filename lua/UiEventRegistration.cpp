@@ -20,7 +20,6 @@ namespace {
 
 using namespace engine;
 using lua_host::LuaListener;
-using Pair = std::array<float, 2>;
 using ScrollbarHandle = lua_host::UiEventHandle<Scrollbar, ScrollEvent, float>;
 
 // A scroll view's value-changed event: listeners get the normalized position {x, y}.
@@ -30,7 +29,7 @@ public:
     void AddListener(const LuaListener& l) {
         if (ScrollRect* s = Get(); s && l.fn) {
             auto fn = l.fn;
-            s->onValueChanged().AddListener([fn](Vector2 v) { fn->Call<void>(Pair{v.x, v.y}); }, l.key);
+            s->onValueChanged().AddListener([fn](Vector2 v) { fn->Call<void>(v); }, l.key);
         }
     }
     void RemoveListener(const LuaListener& l) {
@@ -39,8 +38,8 @@ public:
     void RemoveAllListeners() {
         if (ScrollRect* s = Get()) s->onValueChanged().RemoveAllListeners();
     }
-    void Invoke(const Pair& p) {
-        if (ScrollRect* s = Get()) s->onValueChanged().Invoke({p[0], p[1]});
+    void Invoke(Vector2 p) {
+        if (ScrollRect* s = Get()) s->onValueChanged().Invoke(p);
     }
     int GetListenerCount() {
         ScrollRect* s = Get();
@@ -119,16 +118,9 @@ void RegisterScrolling(binding::LuaEnv& env) {
         .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility)
         .Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility)
-        .Property(
-            "velocity", [](ScrollRect& s) { return Pair{s.velocity().x, s.velocity().y}; },
-            [](ScrollRect& s, const Pair& v) { s.SetVelocity({v[0], v[1]}); })
-        .Property(
-            "normalizedPosition",
-            [](ScrollRect& s) {
-                const Vector2 p = s.normalizedPosition();
-                return Pair{p.x, p.y};
-            },
-            [](ScrollRect& s, const Pair& p) { s.SetNormalizedPosition({p[0], p[1]}); })
+        .Property("velocity", &ScrollRect::velocity, [](ScrollRect& s, Vector2 v) { s.SetVelocity(v); })
+        .Property("normalizedPosition", &ScrollRect::normalizedPosition,
+                  [](ScrollRect& s, Vector2 p) { s.SetNormalizedPosition(p); })
         .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
                   [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
         .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
