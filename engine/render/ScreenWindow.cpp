@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <xxhash.h>
+// Xlib's macros would otherwise rename the engine's key names (KeyCode::None).
+#undef None
 
 #include <algorithm>
 #include <cstring>
