@@ -11,10 +11,15 @@
 //              channel, divided by 255 and rounded; vertex colours are interpolated in 16.16
 //              fixed point. Blending: out = (src * a + dst * (255 - a)) / 255 rounded, out alpha
 //              = a + dst alpha * (255 - a) / 255 rounded. Alpha 255 writes the source, 0 skips.
-//   Clipping   to a pixel rectangle [x0, x1) x [y0, y1) inside the framebuffer.
+//   Clipping   to a pixel rectangle [x0, x1) x [y0, y1) inside the framebuffer. A scissor
+//              (SetScissor) limits the pixels written further without changing any pixel's
+//              value: the pixels inside both come out exactly as without the scissor, which is
+//              what lets a frame repaint only the rectangles that changed.
+//   Addressing clamped to the edge texels, or repeating (SetRepeat: uv wraps around 0..1).
 // Fast paths: a quad whose four vertices form an axis-aligned rectangle with one colour and an
 // axis-aligned uv mapping is painted as rectangle spans (a solid fill, a texel copy, a glyph
-// coverage blend or a general blend); other triangles go through the scanline path.
+// coverage blend or a general blend, eight pixels a step with AVX2 where the CPU has it, four
+// with SSE2 otherwise); other triangles go through the scanline path.
 // Texture pixels are converted once per texture version (Texture2D::applyCount) and cached.
 // Main thread only.
 #include <cstddef>
@@ -27,7 +32,7 @@ namespace engine {
 class Framebuffer;
 class Texture2D;
 
-struct PaintVertex {
+struct PaintVertex {  // no padding: drawings hash their vertices as bytes
     float x = 0, y = 0;  // framebuffer pixels from the lower-left corner
     Color32 color{};
     float u = 0, v = 0;
@@ -48,11 +53,25 @@ public:
     // The whole framebuffer as a clip.
     PaintClip FullClip() const;
 
+    // Writes go only inside this rectangle too (the whole framebuffer by default).
+    void SetScissor(PaintClip scissor) { scissor_ = scissor; }
+    void ResetScissor() { scissor_ = FullClip(); }
+    // Texture coordinates wrap around instead of clamping to the edge texels.
+    void SetRepeat(bool repeat) { repeat_ = repeat; }
+
+    // Whether these triangles, drawn with this clip, write an opaque pixel on every pixel of
+    // `area` (one axis-aligned quad of opaque colour and texture covering it): what lies below
+    // them there never shows.
+    bool CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
+                      const Texture2D* texture, PaintClip clip, PaintClip area) const;
+
     // Drops the converted textures (they are also dropped when a texture changes or dies).
     static void ClearTextureCache();
 
 private:
     Framebuffer& target_;
+    PaintClip scissor_;
+    bool repeat_ = false;
 };
 
 }  // namespace engine
