@@ -280,8 +280,12 @@ void UIRenderer::PaintFrame(Framebuffer& target) {
 }
 
 void UIRenderer::RepaintFrame(Framebuffer& target) {
-    State().damage.Invalidate();
-    PaintFrame(target);
+    UILayout::Update();
+    const PaintClip screen{0, 0, target.width(), target.height()};
+    FramePlan plan;
+    Plan(plan, screen);
+    FramePainter painter(target, plan);
+    if (!Empty(screen)) painter.PaintArea(screen, ClearColor());
 }
 
 void UIRenderer::PaintCanvases(Framebuffer& target) {

@@ -25,7 +25,8 @@ public:
     static int Attach();
     // Layout, clear, world renderers and canvases into `target`, where they changed.
     static void PaintFrame(Framebuffer& target);
-    // The same, everything repainted.
+    // The same, everything repainted, leaving what the next PaintFrame compares with alone
+    // (tests and benchmarks compare the two).
     static void RepaintFrame(Framebuffer& target);
     // The canvases alone, over what `target` holds.
     static void PaintCanvases(Framebuffer& target);
