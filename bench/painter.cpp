@@ -154,7 +154,13 @@ std::vector<CairoQuad> CairoScene(int H, std::vector<cairo_surface_t*>& surfaces
             const double X0 = std::min(pa.x, pc.x), X1 = std::max(pa.x, pc.x);
             const double Y0 = std::min(pa.y, pc.y), Y1 = std::max(pa.y, pc.y);
             if (X1 <= X0 || Y1 <= Y0) continue;
-            CairoQuad q{X0, H - Y1, X1 - X0, Y1 - Y0, a.color.r / 255.0, a.color.g / 255.0, a.color.b / 255.0,
+            CairoQuad q{X0,
+                        H - Y1,
+                        X1 - X0,
+                        Y1 - Y0,
+                        a.color.r / 255.0,
+                        a.color.g / 255.0,
+                        a.color.b / 255.0,
                         a.color.a / 255.0};
             if (surface) {
                 const double tw = tex->width(), th = tex->height();
@@ -245,10 +251,14 @@ void CompareWithCairo(int W, int H) {
     std::vector<cairo_surface_t*> textures;
     const std::vector<CairoQuad> quads = CairoScene(H, textures);
     CairoFrame(cr, quads);
-    std::printf("painter: %dx%d, %zu quads; %.3f%% of the pixels differ from cairo's at all, %.3f%% by more than 2\n",
-                W, H, quads.size(), DifferingShare(fb, surface, 0), DifferingShare(fb, surface, 2));
-    const bench::Ratio r = bench::MeasureRatio([&] { CairoFrame(cr, quads); },
-                                               [&] { engine::UIRenderer::RepaintFrame(fb); });
+    // Straight against premultiplied alpha: translucent quads round differently by a step or two.
+    std::printf(
+        "painter: %dx%d, %zu quads; of the pixels %.3f%% differ from cairo's at all, %.3f%% by more than 1, %.3f%% by "
+        "more than 2 in a channel\n",
+        W, H, quads.size(), DifferingShare(fb, surface, 0), DifferingShare(fb, surface, 1),
+        DifferingShare(fb, surface, 2));
+    const bench::Ratio r =
+        bench::MeasureRatio([&] { CairoFrame(cr, quads); }, [&] { engine::UIRenderer::RepaintFrame(fb); });
     const std::string what = "full repaint " + std::to_string(W) + "x" + std::to_string(H);
     bench::PrintRatio("painter", what.c_str(), "cairo image backend", r, "at most 0.7");
     for (const CairoQuad& q : quads)
@@ -281,11 +291,12 @@ void CompareWithFullRepaint() {
     }
     int frame = 0;
     engine::UIRenderer::PaintFrame(fb);
-    const bench::Ratio moving = bench::MeasureRatio([&] { engine::UIRenderer::RepaintFrame(reference); },
-                                                    [&] {
-                                                        rt->SetAnchoredPosition({600.0f + static_cast<float>(frame++ % 40), 300});
-                                                        engine::UIRenderer::PaintFrame(fb);
-                                                    });
+    const bench::Ratio moving =
+        bench::MeasureRatio([&] { engine::UIRenderer::RepaintFrame(reference); },
+                            [&] {
+                                rt->SetAnchoredPosition({600.0f + static_cast<float>(frame++ % 40), 300});
+                                engine::UIRenderer::PaintFrame(fb);
+                            });
     bench::PrintRatio("painter", "one 64x64 moving sprite 1280x720", "full repaint", moving, "at most 0.1");
 }
 

@@ -69,7 +69,8 @@ void Framebuffer::FillRect(int x, int y, int width, int height, Color32 color) {
     // The first row pixel by pixel, the others copied from it.
     const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * 4;
     std::uint8_t* first = &pixels_[(static_cast<std::size_t>(y0) * width_ + x0) * 4];
-    for (std::size_t i = 0; i < rowBytes; i += 4) first[i] = color.r, first[i + 1] = color.g, first[i + 2] = color.b, first[i + 3] = color.a;
+    for (std::size_t i = 0; i < rowBytes; i += 4)
+        first[i] = color.r, first[i + 1] = color.g, first[i + 2] = color.b, first[i + 3] = color.a;
     for (int row = y0 + 1; row < y1; ++row)
         std::memcpy(&pixels_[(static_cast<std::size_t>(row) * width_ + x0) * 4], first, rowBytes);
 }

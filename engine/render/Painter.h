@@ -32,7 +32,7 @@ namespace engine {
 class Framebuffer;
 class Texture2D;
 
-struct PaintVertex {  // no padding: drawings hash their vertices as bytes
+struct PaintVertex {     // no padding: drawings hash their vertices as bytes
     float x = 0, y = 0;  // framebuffer pixels from the lower-left corner
     Color32 color{};
     float u = 0, v = 0;

@@ -60,6 +60,14 @@ std::vector<PaintClip> PaintDamage::Update(std::vector<Entry> entries, const Tar
                             target.width == last_.width && target.height == last_.height &&
                             target.clearColour == last_.clearColour;
     std::vector<PaintClip> rects;
+    // The common case, an unchanged screen, without building any map.
+    if (sameTarget && entries.size() == entries_.size() &&
+        std::equal(entries.begin(), entries.end(), entries_.begin(), [](const Entry& a, const Entry& b) {
+            return a.id == b.id && a.digest == b.digest && SameRect(a.bounds, b.bounds);
+        })) {
+        last_ = target;
+        return rects;
+    }
     bool full = !sameTarget || !OrderKept(entries);
     if (!full) {
         std::unordered_map<std::int64_t, const Entry*> before;

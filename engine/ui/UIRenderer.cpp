@@ -50,7 +50,7 @@ struct PaintOp {
     int world = -1;  // index of the world renderer's drawing
     std::size_t itemIndex = 0;
     const CanvasItem* item = nullptr;  // set once the plan's item list is complete
-    PaintClip clip{};  // canvas graphics: the masks' clip
+    PaintClip clip{};                  // canvas graphics: the masks' clip
     std::uint32_t tint[4]{};
 };
 
@@ -67,17 +67,17 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
     if (op.tint[3] == 0) return false;
     op.clip = screen;
     if (item.clipped) {
-        op.clip = Intersect(op.clip, {FirstPixel(item.clip.x), FirstPixel(item.clip.y),
-                                      FirstPixel(item.clip.x + item.clip.width),
-                                      FirstPixel(item.clip.y + item.clip.height)});
+        op.clip =
+            Intersect(op.clip, {FirstPixel(item.clip.x), FirstPixel(item.clip.y),
+                                FirstPixel(item.clip.x + item.clip.width), FirstPixel(item.clip.y + item.clip.height)});
     }
     const Rect b = g.meshBounds();
     Vector2 lo = m.ToScreen(b.min()), hi = m.ToScreen(b.max());
     if (lo.x > hi.x) std::swap(lo.x, hi.x);
     if (lo.y > hi.y) std::swap(lo.y, hi.y);
     entry.id = g.GetInstanceID();
-    entry.bounds = Intersect(op.clip, {FloorPixel(lo.x) - 1, FloorPixel(lo.y) - 1, FloorPixel(hi.x) + 2,
-                                       FloorPixel(hi.y) + 2});
+    entry.bounds =
+        Intersect(op.clip, {FloorPixel(lo.x) - 1, FloorPixel(lo.y) - 1, FloorPixel(hi.x) + 2, FloorPixel(hi.y) + 2});
     const Texture2D* texture = g.mainTexture();
     struct {
         std::int64_t rebuilds, texture, textureVersion;
@@ -197,7 +197,9 @@ public:
     }
 
 private:
-    bool Touches(std::size_t i, const PaintClip& area) const { return !Empty(Intersect(plan_.entries[i].bounds, area)); }
+    bool Touches(std::size_t i, const PaintClip& area) const {
+        return !Empty(Intersect(plan_.entries[i].bounds, area));
+    }
 
     const WorldRenderPass::Drawing* World(std::size_t i) const {
         const int slot = plan_.ops[i].world;
@@ -274,7 +276,8 @@ void UIRenderer::PaintFrame(Framebuffer& target) {
     FramePainter painter(target, plan);
     for (const PaintClip& area : areas) {
         painter.PaintArea(area, clear);
-        state.repainted += static_cast<std::uint64_t>(area.x1 - area.x0) * static_cast<std::uint64_t>(area.y1 - area.y0);
+        state.repainted +=
+            static_cast<std::uint64_t>(area.x1 - area.x0) * static_cast<std::uint64_t>(area.y1 - area.y0);
     }
     state.damage.Painted(target.changeCount());
 }

@@ -59,10 +59,11 @@ protected:
         spriteObject->transform()->SetLocalScale({3, 3, 1});
         root = Build(uitest::CanvasJson(
             ElementJson("Back", 0, 0, 160, 40, R"({"type": "Image", "sprite": "stripes"})") + "," +
-            ElementJson("Group", 10, 50, 60, 40, R"({"type": "CanvasGroup", "alpha": 0.8})",
-                        ElementJson("Red", 0, 0, 30, 20, R"({"type": "Image", "color": [1, 0, 0, 0.7]})") + "," +
-                            ElementJson("Label", 0, 20, 60, 20,
-                                        R"({"type": "Text", "fontSize": 12, "text": "Score 10", "color": [0, 0, 0, 1]})")) +
+            ElementJson(
+                "Group", 10, 50, 60, 40, R"({"type": "CanvasGroup", "alpha": 0.8})",
+                ElementJson("Red", 0, 0, 30, 20, R"({"type": "Image", "color": [1, 0, 0, 0.7]})") + "," +
+                    ElementJson("Label", 0, 20, 60, 20,
+                                R"({"type": "Text", "fontSize": 12, "text": "Score 10", "color": [0, 0, 0, 1]})")) +
             "," +
             ElementJson("Mask", 90, 10, 50, 50, R"({"type": "RectMask2D"})",
                         ElementJson("Inside", -10, -10, 40, 40, R"({"type": "Image", "sprite": "glass"})") + "," +
@@ -100,18 +101,30 @@ TEST_F(IncrementalPaintTest, ChangedFramesEqualFullRepaints) {
     auto rect = [&](const char* path) { return dynamic_cast<engine::RectTransform*>(At(root, path)->transform()); };
     auto graphic = [&](const char* path) { return At(root, path)->GetComponent<engine::Graphic>(); };
     const std::vector<Step> steps = {
-        {"a move", [&] { rect("Top")->SetAnchoredPosition({64.5f, 33}); }},
+        {"a move",
+         [&] {
+             rect("Top")->SetAnchoredPosition({64.5f, 33});
+         }},
         {"a colour change", [&] { graphic("Group/Red")->SetColor(engine::Color(0.2f, 1, 0.2f, 0.5f)); }},
         {"a text change", [&] { At(root, "Group/Label")->GetComponent<engine::Text>()->SetText("Score 12345"); }},
         {"a canvas group's alpha", [&] { At(root, "Group")->GetComponent<engine::CanvasGroup>()->SetAlpha(0.3f); }},
-        {"a mask moved", [&] { rect("Mask")->SetAnchoredPosition({84, 14}); }},
-        {"a masked child moved", [&] { rect("Mask/Inside")->SetAnchoredPosition({-4, 6}); }},
+        {"a mask moved",
+         [&] {
+             rect("Mask")->SetAnchoredPosition({84, 14});
+         }},
+        {"a masked child moved",
+         [&] {
+             rect("Mask/Inside")->SetAnchoredPosition({-4, 6});
+         }},
         {"a mask turned off", [&] { At(root, "Mask")->GetComponent<engine::RectMask2D>()->SetEnabled(false); }},
         {"a mask turned on", [&] { At(root, "Mask")->GetComponent<engine::RectMask2D>()->SetEnabled(true); }},
         {"deactivation", [&] { At(root, "Top")->SetActive(false); }},
         {"activation", [&] { At(root, "Top")->SetActive(true); }},
         {"a tint", [&] { graphic("Top")->CrossFadeColor(engine::Color(0.5f, 0.5f, 1, 1), 0, true, true); }},
-        {"a world sprite moved", [&] { sprite->transform()->SetLocalPosition({-20, 5, 0}); }},
+        {"a world sprite moved",
+         [&] {
+             sprite->transform()->SetLocalPosition({-20, 5, 0});
+         }},
         {"a world sprite's colour", [&] { sprite->color = engine::Color(1, 0.5f, 0.5f, 0.8f); }},
         {"a sibling order change", [&] { At(root, "Top")->transform()->SetAsFirstSibling(); }},
         {"a destruction", [&] { engine::Object::DestroyImmediate(At(root, "Mask/Slanted")); }},
