@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
@@ -100,6 +101,8 @@ void Engine::Step(double unscaledDelta) {
     detail::Lifecycle::RunStarts();
     detail::Lifecycle::RunUpdate();
     detail::RoutineScheduler::Run(RoutinePhase::AfterUpdate);
+    // Tweens, then clips and timelines (which win where they animate the same property).
+    TweenManager::Update(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     RunCallbacks(FramePhase::PreLateUpdate);
     detail::Lifecycle::RunLateUpdate();
     // 8-10.
@@ -191,6 +194,7 @@ void Engine::Reset() {
     e = EngineState{};
     AudioMixer::Reset();
     AudioListener::ResetGlobals();
+    TweenManager::Reset();
     RegisterCoreTypes();
     RegisterAudioTypes();
 }
