@@ -139,7 +139,10 @@ protected:
     // Moves to a full position (loops included): values, callbacks, completion. Returns true
     // when the tween was killed on the way.
     bool GotoFull(float full, bool fromUpdate);
-    float FullPosition() const { return completedLoops_ * duration_ + position_; }
+    // At the end, completedLoops_ counts the last cycle and position_ is its length too.
+    float FullPosition() const {
+        return complete_ && loops_ > 0 ? duration_ * float(loops_) : float(completedLoops_) * duration_ + position_;
+    }
 
     friend class TweenManager;
     friend class Sequence;
