@@ -5,12 +5,13 @@
 // where the two share one setting); Elastic's period defaults (period 0) to 0.3 of the duration,
 // 0.45 for InOutElastic. Values of the enumeration follow the usual tweening library's numbering,
 // which Lua scripts may use directly.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace engine {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
     Unset = 0,
     Linear,
     InSine, OutSine, InOutSine,

@@ -122,7 +122,7 @@ void Sequence::KillItems() {
 float Sequence::LocalTime(float position, int loop) const {
     float t = duration_ > 0 ? position / duration_ : 1;
     if (loopType_ == LoopType::Yoyo && (loop & 1)) t = 1 - t;
-    const float eased = customEase_ ? easeCurve_.Evaluate(t) : EaseValue(ease_, t, overshoot_, period_);
+    const float eased = customEase_ ? extras_->easeCurve.Evaluate(t) : EaseValue(ease_, t, overshoot_, period_);
     return eased * duration_;
 }
 

@@ -32,7 +32,7 @@ Tween* Tween::SetEase(Ease ease, float amplitude, float period) {
 Tween* Tween::SetEase(const AnimationCurve& curve) {
     ease_ = Ease::INTERNAL_Custom;
     customEase_ = true;
-    easeCurve_ = curve;
+    Extras().easeCurve = curve;
     return this;
 }
 Tween* Tween::SetLoops(int loops) {
@@ -56,7 +56,7 @@ Tween* Tween::SetAutoKill(bool autoKill) {
     return this;
 }
 Tween* Tween::SetId(TweenId id) {
-    id_ = std::move(id);
+    Extras().id = std::move(id);
     return this;
 }
 Tween* Tween::SetTarget(Object* target) {
@@ -78,14 +78,26 @@ Tween* Tween::SetSpeedBased(bool speedBased) {
     if (!startupDone_) speedBased_ = speedBased;
     return this;
 }
-Tween* Tween::OnStart(Callback cb) { return onStart_ = std::move(cb), this; }
-Tween* Tween::OnPlay(Callback cb) { return onPlay_ = std::move(cb), this; }
-Tween* Tween::OnUpdate(Callback cb) { return onUpdate_ = std::move(cb), this; }
-Tween* Tween::OnStepComplete(Callback cb) { return onStepComplete_ = std::move(cb), this; }
-Tween* Tween::OnComplete(Callback cb) { return onComplete_ = std::move(cb), this; }
-Tween* Tween::OnKill(Callback cb) { return onKill_ = std::move(cb), this; }
-Tween* Tween::OnPause(Callback cb) { return onPause_ = std::move(cb), this; }
-Tween* Tween::OnRewind(Callback cb) { return onRewind_ = std::move(cb), this; }
+Tween* Tween::OnStart(Callback cb) { return Extras().onStart = std::move(cb), this; }
+Tween* Tween::OnPlay(Callback cb) { return Extras().onPlay = std::move(cb), this; }
+Tween* Tween::OnUpdate(Callback cb) { return hasUpdateCallbacks_ = true, Extras().onUpdate = std::move(cb), this; }
+Tween* Tween::OnStepComplete(Callback cb) {
+    return hasUpdateCallbacks_ = true, Extras().onStepComplete = std::move(cb), this;
+}
+Tween* Tween::OnComplete(Callback cb) { return hasUpdateCallbacks_ = true, Extras().onComplete = std::move(cb), this; }
+Tween* Tween::OnKill(Callback cb) { return Extras().onKill = std::move(cb), this; }
+Tween* Tween::OnPause(Callback cb) { return Extras().onPause = std::move(cb), this; }
+Tween* Tween::OnRewind(Callback cb) { return Extras().onRewind = std::move(cb), this; }
+
+TweenExtras& Tween::Extras() {
+    if (!extras_) extras_ = std::make_unique<TweenExtras>();
+    return *extras_;
+}
+
+const TweenId& Tween::id() const {
+    static const TweenId none;
+    return extras_ ? extras_->id : none;
+}
 
 void Tween::Reset() {
     active_ = playing_ = backwards_ = complete_ = startupDone_ = startedOnce_ = false;
@@ -102,10 +114,15 @@ void Tween::Reset() {
     overshoot_ = TweenManager::settings().defaultEaseOvershootOrAmplitude;
     period_ = TweenManager::settings().defaultEasePeriod;
     timeScale = 1;
-    id_ = TweenId{};
+    hasUpdateCallbacks_ = false;
     target_.reset();
     targetKey_ = nullptr;
-    onStart_ = onPlay_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = onPause_ = onRewind_ = nullptr;
+    if (extras_) {
+        TweenExtras& x = *extras_;
+        x.onStart = x.onPlay = x.onUpdate = x.onStepComplete = x.onComplete = x.onKill = x.onPause = x.onRewind =
+            nullptr;
+        x.id = TweenId{};
+    }
 }
 
 // ---- state -------------------------------------------------------------------------------------
@@ -116,8 +133,7 @@ Object* Tween::target() const {
     return locked && !locked->IsDestroyed() ? locked.get() : nullptr;
 }
 
-bool Tween::TargetLost() const {
-    if (!hasTarget_) return false;
+bool Tween::TargetGone() const {
     // Not expired: the object is alive, so the raw key may be read.
     if (target_.expired()) return true;
     return targetKey_->IsDestroyed();
@@ -166,7 +182,7 @@ void Tween::Play() {
 void Tween::Pause() {
     if (!active_ || sequenced_ || !playing_) return;
     playing_ = false;
-    Fire(onPause_, "OnPause");
+    FireEvent(&TweenExtras::onPause, "OnPause");
 }
 
 void Tween::TogglePause() { playing_ ? Pause() : Play(); }
@@ -194,7 +210,7 @@ void Tween::Rewind(bool includeDelay) {
     const bool moved = FullPosition() > 0 || complete_;
     if (startupDone_) GotoFull(0, false);
     complete_ = false;
-    if (moved) Fire(onRewind_, "OnRewind");
+    if (moved) FireEvent(&TweenExtras::onRewind, "OnRewind");
 }
 
 void Tween::Restart(bool includeDelay) {
@@ -263,12 +279,12 @@ bool Tween::GotoFull(float full, bool fromUpdate) {
     auto killed = [&] { return !active_ || handle_.generation != generation; };
     if (!startedOnce_) {
         startedOnce_ = true;
-        Fire(onStart_, "OnStart");
+        FireEvent(&TweenExtras::onStart, "OnStart");
         if (killed()) return true;
     }
     if (playPending_ && playing_ && !sequenced_) {
         playPending_ = false;
-        Fire(onPlay_, "OnPlay");
+        FireEvent(&TweenExtras::onPlay, "OnPlay");
         if (killed()) return true;
     }
     const float previousFull = FullPosition();
@@ -296,15 +312,15 @@ bool Tween::GotoFull(float full, bool fromUpdate) {
     Apply(position_, shown, previousFull, full);
     if (killed()) return true;
 
-    Fire(onUpdate_, "OnUpdate");
+    FireEvent(&TweenExtras::onUpdate, "OnUpdate");
     if (killed()) return true;
     for (int i = previousLoops; i < completedLoops_; ++i) {
-        Fire(onStepComplete_, "OnStepComplete");
+        FireEvent(&TweenExtras::onStepComplete, "OnStepComplete");
         if (killed()) return true;
     }
     if (complete_ && !wasComplete) {
         if (!sequenced_ && fromUpdate) playing_ = false;
-        Fire(onComplete_, "OnComplete");
+        FireEvent(&TweenExtras::onComplete, "OnComplete");
         if (killed()) return true;
         if (autoKill_ && !sequenced_ && fromUpdate) {
             TweenManager::Despawn(*this);
@@ -313,7 +329,7 @@ bool Tween::GotoFull(float full, bool fromUpdate) {
     }
     if (backwards_ && full <= 0 && previousFull > 0 && !sequenced_) {
         playing_ = false;
-        Fire(onRewind_, "OnRewind");
+        FireEvent(&TweenExtras::onRewind, "OnRewind");
         if (killed()) return true;
     }
     return false;

@@ -31,7 +31,7 @@ namespace engine {
 class Sequence;
 class TweenManager;
 
-enum class TweenType { Tweener, Sequence };
+enum class TweenType : std::uint8_t { Tweener, Sequence };
 
 // A slot and generation in the manager's table: stays safe after the tween is killed or recycled.
 struct TweenHandle {
@@ -40,6 +40,14 @@ struct TweenHandle {
     class Tween* Get() const;
     bool IsValid() const { return Get() != nullptr; }
     bool operator==(const TweenHandle&) const = default;
+};
+
+// What a tween holds beside its time: callbacks, a curve ease, an id. Made on first use and kept
+// with the tween through recycling, so the frame's hot data stays small and together.
+struct TweenExtras {
+    std::function<void()> onStart, onPlay, onUpdate, onStepComplete, onComplete, onKill, onPause, onRewind;
+    AnimationCurve easeCurve;
+    TweenId id;
 };
 
 class Tween {
@@ -114,7 +122,7 @@ public:
     Ease ease() const { return ease_; }
     bool autoKill() const { return autoKill_; }
     bool isIndependentUpdate() const { return independentUpdate_; }
-    const TweenId& id() const { return id_; }
+    const TweenId& id() const;
     // The target, or null (also once destroyed).
     Object* target() const;
     bool HasTarget(const Object* target) const { return hasTarget_ && targetKey_ == target; }
@@ -131,8 +139,13 @@ protected:
     // position in the same terms before the move (sequences walk their items between them).
     virtual void Apply(float position, int loop, float previousFull, float full) = 0;
     // Whether the target is gone (safe mode).
-    bool TargetLost() const;
+    bool TargetLost() const { return hasTarget_ && TargetGone(); }
+    bool TargetGone() const;
     void Fire(const Callback& cb, const char* what);
+    void FireEvent(Callback TweenExtras::*which, const char* what) {
+        if (extras_ && extras_.get()->*which) Fire(extras_.get()->*which, what);
+    }
+    TweenExtras& Extras();
 
     // Advances by one frame's delta; the manager calls it for playing top-level tweens.
     void Advance(float delta);
@@ -176,11 +189,10 @@ protected:
     float overshoot_ = DEFAULT_OVERSHOOT;
     float period_ = 0;
     bool customEase_ = false;
-    AnimationCurve easeCurve_;
-    TweenId id_;
+    bool hasUpdateCallbacks_ = false;  // OnUpdate, OnStepComplete or OnComplete set
     std::weak_ptr<Object> target_;
     const Object* targetKey_ = nullptr;
-    Callback onStart_, onPlay_, onUpdate_, onStepComplete_, onComplete_, onKill_, onPause_, onRewind_;
+    std::unique_ptr<TweenExtras> extras_;
 };
 
 }  // namespace engine

@@ -124,9 +124,10 @@ Tweener* TweenManager::To(Tweener::TextGetter getter, Tweener::TextSetter setter
                           float duration) {
     Tweener* t = Spawn<Tweener>();
     t->kind_ = TweenValueKind::Text;
-    t->textGetter_ = std::move(getter);
-    t->textSetter_ = std::move(setter);
-    t->endText_ = std::move(endValue);
+    Tweener::TextParts& text = t->Text();
+    text.getter = std::move(getter);
+    text.setter = std::move(setter);
+    text.end = std::move(endValue);
     t->duration_ = std::isfinite(duration) && duration > 0 ? duration : 0;
     t->ease_ = Ease::Linear;
     return t;
@@ -171,7 +172,9 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     for (std::size_t i = 0; i < n; ++i) {
         Tween* t = m.listed[i];
         if (!t->active_ || !t->playing_ || t->sequenced_) continue;
-        t->Advance((t->independentUpdate_ ? unscaledDelta : scaledDelta) * scale * t->timeScale);
+        const float delta = (t->independentUpdate_ ? unscaledDelta : scaledDelta) * scale * t->timeScale;
+        if (t->type_ == TweenType::Tweener && static_cast<Tweener*>(t)->AdvanceWithinCycle(delta)) continue;
+        t->Advance(delta);
     }
     m.updating = false;
     if (m.compactDue && detail::tweenCallbackDepth == 0) Compact();
@@ -223,7 +226,7 @@ void TweenManager::Despawn(Tween& t) {
     t.playing_ = false;
     m.slots[t.handle_.slot].generation = 0;
     if (t.type() == TweenType::Sequence) static_cast<Sequence&>(t).KillItems();
-    t.Fire(t.onKill_, "OnKill");
+    t.FireEvent(&TweenExtras::onKill, "OnKill");
     if (!t.listed_) m.dead.push_back(&t);
     m.compactDue = true;
 }

@@ -64,6 +64,11 @@ TweenValue Slerp(const TweenValue& a, TweenValue b, float t) {
 
 }  // namespace
 
+Tweener::TextParts& Tweener::Text() {
+    if (!text_) text_ = std::make_unique<TextParts>();
+    return *text_;
+}
+
 Tweener* Tweener::From(bool isRelative) {
     if (startupDone_) return this;
     fromMode_ = true;
@@ -102,19 +107,21 @@ void Tweener::Reset() {
     motion_ = Motion::Plain;
     getter_ = nullptr;
     setter_ = nullptr;
-    textGetter_ = nullptr;
-    textSetter_ = nullptr;
+    if (text_) {
+        text_->getter = nullptr;
+        text_->setter = nullptr;
+        text_->start.clear();
+        text_->end.clear();
+    }
     start_ = end_ = change_ = TweenValue{};
     fromMode_ = fromRelative_ = explicitStart_ = snapping_ = false;
-    startText_.clear();
-    endText_.clear();
     vibrato_ = 10;
     elasticity_ = 1;
     fadeOut_ = true;
 }
 
 float Tweener::ChangeLength() const {
-    if (kind_ == TweenValueKind::Text) return static_cast<float>(CodePointCount(endText_));
+    if (kind_ == TweenValueKind::Text) return static_cast<float>(CodePointCount(text_->end));
     if (kind_ == TweenValueKind::Color) {
         float most = 0;
         for (float c : change_.v) most = std::max(most, std::fabs(c));
@@ -132,9 +139,9 @@ float Tweener::ChangeLength() const {
 
 bool Tweener::Startup() {
     if (kind_ == TweenValueKind::Text) {
-        if (!textSetter_) return false;
-        if (!explicitStart_) startText_ = textGetter_ ? textGetter_() : std::string();
-        if (fromMode_) std::swap(startText_, endText_);
+        if (!text_ || !text_->setter) return false;
+        if (!explicitStart_) text_->start = text_->getter ? text_->getter() : std::string();
+        if (fromMode_) std::swap(text_->start, text_->end);
     } else {
         if (!setter_) return false;
         const TweenValue current = getter_ ? getter_() : TweenValue{};
@@ -162,11 +169,13 @@ bool Tweener::Startup() {
 }
 
 std::string Tweener::TextAt(float eased) const {
-    const std::size_t total = CodePointCount(endText_);
+    const std::string& endText = text_->end;
+    const std::string& startText = text_->start;
+    const std::size_t total = CodePointCount(endText);
     const auto shown = static_cast<std::size_t>(std::clamp(std::round(eased * float(total)), 0.0f, float(total)));
-    std::string out = endText_.substr(0, BytesOfCodePoints(endText_, shown));
+    std::string out = endText.substr(0, BytesOfCodePoints(endText, shown));
     // What is left of the start text shows after the revealed part.
-    if (CodePointCount(startText_) > shown) out += startText_.substr(BytesOfCodePoints(startText_, shown));
+    if (CodePointCount(startText) > shown) out += startText.substr(BytesOfCodePoints(startText, shown));
     return out;
 }
 
@@ -211,9 +220,9 @@ void Tweener::Apply(float position, int loop, float, float) {
     if (TargetLost()) return;  // in a sequence, which carries on without it
     float t = duration_ > 0 ? position / duration_ : 1;
     if (loopType_ == LoopType::Yoyo && (loop & 1)) t = 1 - t;
-    const float eased = customEase_ ? easeCurve_.Evaluate(t) : EaseValue(ease_, t, overshoot_, period_);
+    const float eased = customEase_ ? extras_->easeCurve.Evaluate(t) : EaseValue(ease_, t, overshoot_, period_);
     if (kind_ == TweenValueKind::Text) {
-        textSetter_(TextAt(eased));
+        text_->setter(TextAt(eased));
         return;
     }
     setter_(ValueAt(eased, loop));
