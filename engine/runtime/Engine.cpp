@@ -8,6 +8,8 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimTypes.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
@@ -84,6 +86,7 @@ void Engine::Step(double unscaledDelta) {
     }
     RegisterCoreTypes();
     RegisterAudioTypes();
+    RegisterAnimTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
@@ -103,6 +106,7 @@ void Engine::Step(double unscaledDelta) {
     detail::RoutineScheduler::Run(RoutinePhase::AfterUpdate);
     // Tweens, then clips and timelines (which win where they animate the same property).
     TweenManager::Update(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    Animation::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     RunCallbacks(FramePhase::PreLateUpdate);
     detail::Lifecycle::RunLateUpdate();
     // 8-10.
