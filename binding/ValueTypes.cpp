@@ -238,6 +238,11 @@ bool ReadValue(lua_State* L, int idx, ValueKind kind, void* out) {
         return true;
     }
     if (lua_istable(L, idx)) return info.tableForm && ReadTable(L, idx, info, out);
+    // A layer mask and its number convert into each other.
+    if (kind == ValueKind::LayerMask && lua_isinteger(L, idx)) {
+        static_cast<LayerMask*>(out)->value = static_cast<int>(lua_tointeger(L, idx));
+        return true;
+    }
     const ValueKind from = KindAt(L, idx);
     return from != ValueKind::Count && ConvertKind(from, lua_touserdata(L, idx), kind, out);
 }
@@ -245,6 +250,7 @@ bool ReadValue(lua_State* L, int idx, ValueKind kind, void* out) {
 bool IsValue(lua_State* L, int idx, ValueKind kind) {
     if (ToValue(L, idx, kind)) return true;
     if (lua_istable(L, idx)) return Info(kind).tableForm;
+    if (kind == ValueKind::LayerMask && lua_isinteger(L, idx)) return true;
     const ValueKind from = KindAt(L, idx);
     if (from == ValueKind::Count) return false;
     alignas(16) unsigned char scratch[64];
