@@ -5,6 +5,8 @@ namespace binding {
 class LuaEnv;
 }
 
+// The value types (vectors, quaternions, colours, ...) and the mathematics helpers.
+void RegisterValueClasses(binding::LuaEnv& env);
 void RegisterLaunchClasses(binding::LuaEnv& env);
 void RegisterUpdateClasses(binding::LuaEnv& env);
 void RegisterBundleClasses(binding::LuaEnv& env);
@@ -17,6 +19,7 @@ void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
+    RegisterValueClasses(env);
     RegisterLaunchClasses(env);
     RegisterUpdateClasses(env);
     RegisterBundleClasses(env);
