@@ -108,10 +108,24 @@ Tweener* TweenShortcuts::DOLocalMoveZ(Transform* t, float to, float duration, bo
     return Present(t, "DOLocalMoveZ") ? PositionAxis(t, 2, to, duration, snapping, false) : nullptr;
 }
 Tweener* TweenShortcuts::DORotate(Transform* t, Vector3 angles, float duration) {
-    return Present(t, "DORotate") ? Vector(t, LOCAL_ANGLES, angles, duration) : nullptr;
+    return Present(t, "DORotate") ? DORotateQuaternion(t, Quaternion::Euler(angles), duration) : nullptr;
 }
 Tweener* TweenShortcuts::DOLocalRotate(Transform* t, Vector3 angles, float duration) {
-    return Present(t, "DOLocalRotate") ? Vector(t, LOCAL_ANGLES, angles, duration) : nullptr;
+    return Present(t, "DOLocalRotate") ? DOLocalRotateQuaternion(t, Quaternion::Euler(angles), duration) : nullptr;
+}
+Tweener* TweenShortcuts::DORotateQuaternion(Transform* t, Quaternion to, float duration) {
+    if (!Present(t, "DORotateQuaternion")) return nullptr;
+    return Targeted(TweenManager::To([t] { return TweenValue(t->rotation()); },
+                                     [t](const TweenValue& v) { t->SetRotation(v.AsQuaternion()); }, to, duration,
+                                     TweenValueKind::Quaternion),
+                    t);
+}
+Tweener* TweenShortcuts::DOLocalRotateQuaternion(Transform* t, Quaternion to, float duration) {
+    if (!Present(t, "DOLocalRotateQuaternion")) return nullptr;
+    return Targeted(TweenManager::To([t] { return TweenValue(t->localRotation()); },
+                                     [t](const TweenValue& v) { t->SetLocalRotation(v.AsQuaternion()); }, to,
+                                     duration, TweenValueKind::Quaternion),
+                    t);
 }
 Tweener* TweenShortcuts::DOScale(Transform* t, Vector3 to, float duration) {
     return Present(t, "DOScale") ? Vector(t, LOCAL_SCALE, to, duration) : nullptr;

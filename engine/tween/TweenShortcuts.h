@@ -1,13 +1,15 @@
 #pragma once
 // engine::TweenShortcuts: tweens of engine objects' properties, each with the object as its
-// target (so killing by target and safe mode reach it). Rotations are Euler angles in degrees.
-// Punch and shake move around the current value and end on it. Every shortcut returns the new
+// target (so killing by target and safe mode reach it). Rotations take the shortest way to the
+// end rotation (Euler angles in degrees, or a quaternion); punch and shake of rotations add to
+// the Euler angles. Punch and shake move around the current value and end on it. Every shortcut returns the new
 // tweener, already playing; a null object gives null (and a logged warning).
 #include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
 #include "engine/tween/Tweener.h"
 
 namespace engine {
@@ -34,6 +36,8 @@ public:
     static Tweener* DOLocalMoveZ(Transform* t, float to, float duration, bool snapping = false);
     static Tweener* DORotate(Transform* t, Vector3 eulerAngles, float duration);
     static Tweener* DOLocalRotate(Transform* t, Vector3 eulerAngles, float duration);
+    static Tweener* DORotateQuaternion(Transform* t, Quaternion to, float duration);
+    static Tweener* DOLocalRotateQuaternion(Transform* t, Quaternion to, float duration);
     static Tweener* DOScale(Transform* t, Vector3 to, float duration);
     static Tweener* DOScale(Transform* t, float to, float duration);
     static Tweener* DOScaleX(Transform* t, float to, float duration);

@@ -5,6 +5,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
+#include "engine/math/Quaternion.h"
 
 namespace engine {
 
@@ -17,12 +18,14 @@ struct TweenValue {
     constexpr TweenValue(Vector3 p) : v{p.x, p.y, p.z, 0} {}
     constexpr TweenValue(Vector4 p) : v{p.x, p.y, p.z, p.w} {}
     constexpr TweenValue(Color c) : v{c.r, c.g, c.b, c.a} {}
+    constexpr TweenValue(Quaternion q) : v{q.x, q.y, q.z, q.w} {}
 
     constexpr float AsFloat() const { return v[0]; }
     constexpr Vector2 AsVector2() const { return {v[0], v[1]}; }
     constexpr Vector3 AsVector3() const { return {v[0], v[1], v[2]}; }
     constexpr Vector4 AsVector4() const { return {v[0], v[1], v[2], v[3]}; }
     constexpr Color AsColor() const { return {v[0], v[1], v[2], v[3]}; }
+    constexpr Quaternion AsQuaternion() const { return {v[0], v[1], v[2], v[3]}; }
     constexpr bool operator==(const TweenValue&) const = default;
 };
 

@@ -33,9 +33,15 @@ TEST_F(TweenTest, TransformShortcutsMoveScaleAndRotate) {
     EXPECT_EQ(t->position(), Vector3(105, 10, 0));
     EXPECT_EQ(t->localPosition(), Vector3(5, 10, 0));
     EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
-    EXPECT_EQ(t->localEulerAngles(), Vector3(0, 0, 45));
+    EXPECT_NEAR(t->localEulerAngles().z, 45, 1e-3);
+    EXPECT_NEAR(t->localEulerAngles().x, 0, 1e-3);
     EXPECT_TRUE(TweenManager::IsTweening(t));
     EXPECT_EQ(TweenManager::Kill(t), 3);
+    // The shortest way: from 0 to 270 degrees turns back through -45.
+    TweenShortcuts::DORotate(t, {0, 0, 270}, 1)->SetEase(engine::Ease::Linear);
+    t->SetLocalEulerAngles({0, 0, 0});
+    Frames(4);
+    EXPECT_NEAR(t->localEulerAngles().z, 315, 1e-3);
 }
 
 TEST_F(TweenTest, PunchAndShakeEndWhereTheyStarted) {
