@@ -11,10 +11,10 @@ namespace engine {
 
 void RegisterAnimTypes() {
     static bool done = false;
-    RegisterType<Animation>();
-    RegisterType<AnimationClip>();
     if (done) return;
     done = true;
+    RegisterType<Animation>();
+    RegisterType<AnimationClip>();
     AssetTypes::Register("AnimationClip", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         auto clip = AnimationClipFormat::Parse(name, text, error);

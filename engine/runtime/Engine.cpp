@@ -10,6 +10,8 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimTypes.h"
+#include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineTypes.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
@@ -87,6 +89,7 @@ void Engine::Step(double unscaledDelta) {
     RegisterCoreTypes();
     RegisterAudioTypes();
     RegisterAnimTypes();
+    RegisterTimelineTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
@@ -107,6 +110,7 @@ void Engine::Step(double unscaledDelta) {
     // Tweens, then clips and timelines (which win where they animate the same property).
     TweenManager::Update(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     Animation::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    PlayableDirector::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     RunCallbacks(FramePhase::PreLateUpdate);
     detail::Lifecycle::RunLateUpdate();
     // 8-10.
