@@ -17,6 +17,9 @@ void RegisterChannelClasses(binding::LuaEnv& env);
 void RegisterUiClasses(binding::LuaEnv& env);
 void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
+void RegisterTweenClasses(binding::LuaEnv& env);
+void RegisterAnimClasses(binding::LuaEnv& env);
+void RegisterTimelineClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -30,4 +33,7 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiClasses(env);
     RegisterAudioClasses(env);
     RegisterUiComponentClasses(env);
+    RegisterTweenClasses(env);
+    RegisterAnimClasses(env);
+    RegisterTimelineClasses(env);
 }
