@@ -158,6 +158,7 @@ tagged.layer = 5
 check(E.GameObject.FindWithTag("Player") == tagged and #E.GameObject.FindGameObjectsWithTag("Player") == 1
       and tagged:CompareTag("Player") and not child:CompareTag("Player") and child.tag == "Untagged", "tags")
 local cam = tagged:GetComponent("Camera")
+check(tagged:GetComponent(E.Camera) == cam and tagged:GetComponent(native.typeof(cam)) == cam, "GetComponent by type")
 check(cam ~= nil and E.Object.FindObjectOfType(E.Camera) == cam and #E.Object.FindObjectsOfType("Camera") == 1, "FindObjectOfType")
 check(#tagged:GetComponents("Component") == 2 and pt.gameObject:GetComponentInChildren("Transform") == pt
       and tagged:GetComponentInParent("Camera") == cam and #pt.gameObject:GetComponentsInChildren("Transform") == 1,
@@ -178,5 +179,9 @@ check(near(cam:WorldToScreenPoint(V3(0, 0, -10) + V3.right * 3), V3(w / 2, hgt /
 cam.cullingMask = E.LayerMask.GetMask("UI")
 cam.backgroundColor, cam.clearFlags, cam.depth = C.black, E.CameraClearFlags.SolidColor, 2
 check(cam.cullingMask == 32 and cam.backgroundColor == C.black and cam.clearFlags == 2 and cam.depth == 2, "camera fields")
+
+E.Input.InjectMousePosition(V2(12, 34))
+E.Engine.Step(1 / 60)
+check(E.Input.mousePosition == V3(12, 34, 0), "mousePosition %s", tostring(E.Input.mousePosition))
 
 S.done()
