@@ -28,7 +28,7 @@ TEST_P(ScriptSurfaceTest, MembersAreRegisteredWithTheirKinds) {
 
 INSTANTIATE_TEST_SUITE_P(Areas, ScriptSurfaceTest,
                          ::testing::Values("bundles", "update", "launch", "host", "net", "channel", "components",
-                                           "engine"),
+                                           "engine", "values"),
                          [](const auto& area) { return std::string(area.param); });
 
 // The launch chain's components exist only where the chain made them; the script finds them.
