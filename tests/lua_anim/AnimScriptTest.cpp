@@ -58,6 +58,23 @@ TEST_F(AnimScriptTest, ScriptTweensANumberWithCallbacksAndLoops) {
     EXPECT_EQ(Eval("native.Tweening.Ease.OutBack"), "27");
 }
 
+TEST_F(AnimScriptTest, EndValueTypeChoosesTheKindOfTween) {
+    Run(R"(
+        local T, E, Ease = native.Tweening.Tweens, native.Engine, native.Tweening.Ease
+        pos, col, words = E.Vector3(0, 0, 0), E.Color(0, 0, 0, 1), ""
+        T.To(function() return pos end, function(v) pos = v end, E.Vector3(4, 8, -4), 1):SetEase(Ease.Linear)
+        T.To(function() return col end, function(c) col = c end, E.Color(1, 0.5, 0, 0), 1):SetEase(Ease.Linear)
+        T.To(function() return words end, function(s) words = s end, "abcd", 1)
+        flat = {x = 0, y = 0}
+        T.To(function() return flat end, function(v) flat = v end, {x = 2, y = 6}, 1):SetEase(Ease.Linear)
+    )");
+    Frames(4);
+    EXPECT_EQ(Eval("pos.x .. ',' .. pos.y .. ',' .. pos.z"), "2.0,4.0,-2.0");
+    EXPECT_EQ(Eval("col.r .. ',' .. col.g .. ',' .. col.a"), "0.5,0.25,0.5");
+    EXPECT_EQ(Eval("words"), "ab");
+    EXPECT_EQ(Eval("flat.x .. ',' .. flat.y"), "1.0,3.0");
+}
+
 TEST_F(AnimScriptTest, ScriptSequencesShortcutsOnObjects) {
     Run(R"(
         local V3 = native.Engine.Vector3
