@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/render/Framebuffer.h"
@@ -59,6 +60,9 @@ KeyCode ToKeyCode(SDL_Keycode key) {
     }
 }
 
+// The finger the left mouse button stands for; SDL gives real fingers other ids.
+constexpr SDL_FingerID MOUSE_FINGER = std::numeric_limits<SDL_FingerID>::min();
+
 int MouseButtonIndex(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return 0;
@@ -90,6 +94,16 @@ struct ScreenWindow::Impl {
     }
 
     Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(height) - y}; }
+
+    // The left mouse button is a finger too, as a phone game played with a mouse expects.
+    void MouseTouch(TouchPhase phase, float x, float y) {
+        Touch t;
+        t.fingerId = FingerIndex(MOUSE_FINGER);
+        t.phase = phase;
+        t.position = ToScreen(x, y);
+        if (phase == TouchPhase::Ended) fingers.erase(MOUSE_FINGER);
+        Input::InjectTouch(t);
+    }
 
     void Destroy() {
         if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
@@ -181,14 +195,18 @@ void ScreenWindow::PollEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Quit();
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
+                if (w.fingers.contains(MOUSE_FINGER)) w.MouseTouch(TouchPhase::Moved, e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
                 const int button = MouseButtonIndex(e.button.button);
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 Input::InjectMousePosition(w.ToScreen(e.button.x, e.button.y));
-                Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                Input::InjectMouseButton(button, down);
+                if (button == 0) w.MouseTouch(down ? TouchPhase::Began : TouchPhase::Ended, e.button.x, e.button.y);
                 break;
             }
             case SDL_FINGERDOWN:

@@ -1,7 +1,8 @@
 #pragma once
 // engine::ScreenWindow: shows the screen framebuffer in an SDL2 window of the screen's size and
 // feeds the window's mouse, touch and keyboard input (keys and typed text) to engine::Input, with
-// small finger ids (the lowest free one) for touches. The player opens one for --window.
+// small finger ids (the lowest free one) for touches; the left mouse button, held, is a finger
+// too (began, moved, ended), as a phone game played with a mouse expects. The player opens one for --window.
 // Attached to the frame loop it presents and polls at the end of each frame; the frame loop reads
 // input at a frame's start, so events polled after frame N reach the game in frame N + 1.
 // Closing the window quits the game

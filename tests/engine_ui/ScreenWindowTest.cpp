@@ -44,6 +44,25 @@ TEST_F(ScreenWindowTest, ShowsFramesAndFeedsInput) {
     engine::Input::ReadFrame();
     EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
     EXPECT_EQ(engine::Input::mousePosition(), engine::Vector2(10, 27));
+    // The held left button is a finger: it began, moves with the mouse and ends with the button.
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(10, 27));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 14;
+    move.motion.y = 5;
+    SDL_PushEvent(&move);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, engine::Vector2(4, 0));
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
 
     EXPECT_FALSE(engine::Engine::IsQuitRequested());
     SDL_Event quit{};
