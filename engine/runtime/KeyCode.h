@@ -6,19 +6,24 @@
 #include <utility>
 #include <vector>
 
+// X11's headers define None as a macro; the key of that name must survive them in either order.
+#pragma push_macro("None")
+#undef None
+
 namespace engine {
 
 // KEY(name, value)
 #define ENGINE_KEY_CODES(KEY)                                                                                          \
     KEY(None, 0)                                                                                                       \
     KEY(Backspace, 8)                                                                                                  \
-    KEY(Tab, 9) KEY(Clear, 12) KEY(Return, 13) KEY(Pause, 19) KEY(Escape, 27) KEY(Space, 32) KEY(Exclaim, 33)          \
-        KEY(DoubleQuote, 34) KEY(Hash, 35) KEY(Dollar, 36) KEY(Percent, 37) KEY(Ampersand, 38) KEY(Quote, 39)          \
-            KEY(LeftParen, 40) KEY(RightParen, 41) KEY(Asterisk, 42) KEY(Plus, 43) KEY(Comma, 44) KEY(Minus, 45)       \
-                KEY(Period, 46) KEY(Slash, 47) KEY(Alpha0, 48) KEY(Alpha1, 49) KEY(Alpha2, 50) KEY(Alpha3, 51) KEY(    \
-                    Alpha4, 52) KEY(Alpha5, 53) KEY(Alpha6, 54) KEY(Alpha7, 55) KEY(Alpha8, 56) KEY(Alpha9, 57)        \
-                    KEY(Colon, 58) KEY(Semicolon, 59) KEY(Less, 60) KEY(Equals, 61) KEY(Greater, 62) KEY(Question, 63) \
-                        KEY(At, 64) KEY(LeftBracket, 91) KEY(Backslash, 92) KEY(RightBracket, 93) KEY(Caret, 94)       \
+    KEY(Tab, 9)                                                                                                        \
+    KEY(Clear, 12) KEY(Return, 13) KEY(Pause, 19) KEY(Escape, 27) KEY(Space, 32) KEY(Exclaim, 33) KEY(DoubleQuote, 34) \
+        KEY(Hash, 35) KEY(Dollar, 36) KEY(Percent, 37) KEY(Ampersand, 38) KEY(Quote, 39) KEY(LeftParen, 40)            \
+            KEY(RightParen, 41) KEY(Asterisk, 42) KEY(Plus, 43) KEY(Comma, 44) KEY(Minus, 45) KEY(Period, 46)          \
+                KEY(Slash, 47) KEY(Alpha0, 48) KEY(Alpha1, 49) KEY(Alpha2, 50) KEY(Alpha3, 51) KEY(Alpha4, 52) KEY(    \
+                    Alpha5, 53) KEY(Alpha6, 54) KEY(Alpha7, 55) KEY(Alpha8, 56) KEY(Alpha9, 57) KEY(Colon, 58)         \
+                    KEY(Semicolon, 59) KEY(Less, 60) KEY(Equals, 61) KEY(Greater, 62) KEY(Question, 63) KEY(At, 64)    \
+                        KEY(LeftBracket, 91) KEY(Backslash, 92) KEY(RightBracket, 93) KEY(Caret, 94)                   \
                             KEY(Underscore, 95) KEY(BackQuote, 96) KEY(A, 97) KEY(B, 98) KEY(C, 99) KEY(D, 100)        \
                                 KEY(E, 101) KEY(F, 102) KEY(G, 103) KEY(H, 104) KEY(I, 105) KEY(J, 106) KEY(K, 107)    \
                                     KEY(L, 108) KEY(M, 109) KEY(N, 110) KEY(O, 111) KEY(P, 112) KEY(Q, 113)            \
@@ -88,3 +93,5 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 inline constexpr int MAX_KEY_CODE = 329;
 
 }  // namespace engine
+
+#pragma pop_macro("None")

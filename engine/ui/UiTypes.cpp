@@ -4,15 +4,24 @@
 #include "engine/core/RectTransform.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -63,6 +72,19 @@ void RegisterUiTypes() {
     RegisterType<Toggle>();
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
+    RegisterType<EventTrigger>();
+    RegisterType<Shadow>();
+    RegisterType<Outline>();
+    RegisterType<Scrollbar>();
+    RegisterType<ScrollRect>();
+    RegisterType<LayoutElement>();
+    RegisterType<LayoutGroup>();
+    RegisterType<HorizontalOrVerticalLayoutGroup>();
+    RegisterType<HorizontalLayoutGroup>();
+    RegisterType<VerticalLayoutGroup>();
+    RegisterType<GridLayoutGroup>();
+    RegisterType<ContentSizeFitter>();
+    RegisterType<AspectRatioFitter>();
     RegisterAssetMakers();
 }
 
