@@ -141,6 +141,8 @@ S.check(ms.Length == 6 and ms.Position == 6, "MemoryStream length %d", ms.Length
 ms.Position = 0
 S.check(ms:Read(3) == "hel" and ms:ReadByte() == 108 and ms:ToArray() == "hello!", "MemoryStream reads")
 S.check(ms:Seek(-1, native.System.IO.SeekOrigin.End) == 5 and ms:Read(10) == "!" and ms:ReadByte() == -1, "Seek")
+S.check(not pcall(ms.Seek, ms, math.maxinteger, native.System.IO.SeekOrigin.End), "a seek far past the end")
+S.check(not pcall(ms.Seek, ms, -1, native.System.IO.SeekOrigin.Begin), "a seek before the start")
 local fixed = MS("abc")
 S.check(not pcall(fixed.Write, fixed, "abcd"), "a fixed stream grew")
 ms:Close()
