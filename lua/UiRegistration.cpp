@@ -283,10 +283,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
-        .Property("scrollDelta",
-                  [](PointerEventData& d) {
-                      return std::array<float, 2>{d.scrollDelta.x, d.scrollDelta.y};
-                  })
+        .Property("scrollDelta", [](PointerEventData& d) { return d.scrollDelta; })
         .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
