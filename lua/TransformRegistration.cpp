@@ -11,6 +11,7 @@
 #include "binding/TypeRef.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "lua/EngineRegistrationParts.h"
 
@@ -215,6 +216,7 @@ void RegisterTransformClasses(binding::LuaEnv& env) {
 void RegisterSceneObjectQueries(binding::LuaEnv& env) {
     binding::Class<GameObject> go(env, "Engine.GameObject");
     RegisterGameObjectQueries(go);
+    go.Property("scene", [](GameObject& g) { return g.scene(); });
     go.CallableAsNew();
     binding::Class<Component> component(env, "Engine.Component");
     RegisterComponentQueries(component);
