@@ -58,6 +58,7 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         const int queue = r->RenderQueue();
         if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        if (!camera.Sees(r->gameObject()->layer())) continue;
         items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -74,14 +75,14 @@ bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Dr
     const Mesh* mesh = renderer.RenderMesh();
     Transform* t = renderer.transform();
     if (!mesh || !t) return false;
-    const Vector3 origin = t->position(), scale = t->lossyScale();
+    const Matrix4x4& toWorld = t->localToWorldMatrix();
     const Look look = LookOf(renderer);
     const Color32 colour(ToByte(look.tint.r), ToByte(look.tint.g), ToByte(look.tint.b), ToByte(look.tint.a));
     if (colour.a == 0) return false;
     std::vector<bool> visible(mesh->vertices.size());
     out.vertices.reserve(mesh->vertices.size());
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
-        const Vector3 s = camera.WorldToScreenPoint(origin + Vector3::Scale(scale, mesh->vertices[i]));
+        const Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
         const Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2{};
         visible[i] = s.z >= camera.nearClipPlane && s.z <= camera.farClipPlane;
         out.vertices.push_back(

@@ -71,24 +71,27 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
             Intersect(op.clip, {FirstPixel(item.clip.x), FirstPixel(item.clip.y),
                                 FirstPixel(item.clip.x + item.clip.width), FirstPixel(item.clip.y + item.clip.height)});
     }
+    // The box around the mesh's four corners on the screen (a turned element's too).
     const Rect b = g.meshBounds();
-    Vector2 lo = m.ToScreen(b.min()), hi = m.ToScreen(b.max());
-    if (lo.x > hi.x) std::swap(lo.x, hi.x);
-    if (lo.y > hi.y) std::swap(lo.y, hi.y);
+    const Vector2 corners[] = {m.ToScreen(b.min()), m.ToScreen(b.max()), m.ToScreen({b.xMin(), b.yMax()}),
+                               m.ToScreen({b.xMax(), b.yMin()})};
+    Vector2 lo = corners[0], hi = corners[0];
+    for (const Vector2& c : corners) lo = Vector2::Min(lo, c), hi = Vector2::Max(hi, c);
     entry.id = g.GetInstanceID();
     entry.bounds =
         Intersect(op.clip, {FloorPixel(lo.x) - 1, FloorPixel(lo.y) - 1, FloorPixel(hi.x) + 2, FloorPixel(hi.y) + 2});
     const Texture2D* texture = g.mainTexture();
     struct {
         std::int64_t rebuilds, texture, textureVersion;
-        float origin[2], scale[2];
+        float origin[2], xAxis[2], yAxis[2];
         std::uint32_t tint[4];
         PaintClip clip;
     } key{};
     key.rebuilds = g.rebuildCount();
     key.texture = texture ? texture->GetInstanceID() : 0;
     key.textureVersion = texture ? texture->applyCount() : 0;
-    key.origin[0] = m.origin.x, key.origin[1] = m.origin.y, key.scale[0] = m.scale.x, key.scale[1] = m.scale.y;
+    key.origin[0] = m.origin.x, key.origin[1] = m.origin.y;
+    key.xAxis[0] = m.xAxis.x, key.xAxis[1] = m.xAxis.y, key.yAxis[0] = m.yAxis.x, key.yAxis[1] = m.yAxis.y;
     std::memcpy(key.tint, op.tint, sizeof key.tint);
     key.clip = op.clip;
     // The fields are laid out without gaps but for the tail: hash them one by one.
@@ -99,7 +102,7 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
     };
     mix(&key.rebuilds, sizeof key.rebuilds), mix(&key.texture, sizeof key.texture);
     mix(&key.textureVersion, sizeof key.textureVersion), mix(key.origin, sizeof key.origin);
-    mix(key.scale, sizeof key.scale), mix(key.tint, sizeof key.tint), mix(&key.clip, sizeof key.clip);
+    mix(key.xAxis, sizeof key.xAxis), mix(key.yAxis, sizeof key.yAxis), mix(key.tint, sizeof key.tint), mix(&key.clip, sizeof key.clip);
     entry.digest = h;
     return true;
 }
