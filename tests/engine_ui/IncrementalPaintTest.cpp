@@ -121,6 +121,8 @@ TEST_F(IncrementalPaintTest, ChangedFramesEqualFullRepaints) {
         {"deactivation", [&] { At(root, "Top")->SetActive(false); }},
         {"activation", [&] { At(root, "Top")->SetActive(true); }},
         {"a tint", [&] { graphic("Top")->CrossFadeColor(engine::Color(0.5f, 0.5f, 1, 1), 0, true, true); }},
+        {"a turn", [&] { At(root, "Group/Red")->transform()->SetLocalEulerAngles({0, 0, 30}); }},
+        {"a world sprite turned", [&] { sprite->transform()->SetLocalEulerAngles({0, 0, 20}); }},
         {"a world sprite moved",
          [&] {
              sprite->transform()->SetLocalPosition({-20, 5, 0});
