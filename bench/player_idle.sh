@@ -4,10 +4,14 @@
 # short and a long time (--game-seconds); the difference in CPU time (getrusage of the child)
 # over the difference in frames is the cost of one game-screen frame, without the start-up.
 #
-#   player_idle.sh path/to/gameshell [RUNS]      (a release build; RUNS pairs, default 5)
+#   player_idle.sh path/to/gameshell [RUNS [OTHER_GAMESHELL]]
+#       (release builds; RUNS measurements, default 5; with a second player, for instance an
+#       older build, the two alternate run by run so that the machine's load falls on both alike)
 set -euo pipefail
-gameshell="$(realpath "${1:?usage: player_idle.sh path/to/gameshell [RUNS]}")"
+gameshell="$(realpath "${1:?usage: player_idle.sh path/to/gameshell [RUNS [OTHER_GAMESHELL]]}")"
 runs="${2:-5}"
+players=("$gameshell")
+[ -n "${3:-}" ] && players+=("$(realpath "$3")")
 here="$(cd "$(dirname "$0")/../examples/demo" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/gameshell-idle.XXXXXX")"
 server_pid=""
@@ -37,9 +41,9 @@ sed -i "s/\"velmoraConfig\": \"[^\"]*\"/\"velmoraConfig\": \"$host\"/" "$work/ap
 "$gameshell" run "$work/app" --persistent "$work/persistent" --cache "$work/cache" --auto-confirm \
     --game-seconds 1 --seconds 60 > /dev/null
 
-# One run: prints "cpu_seconds frames".
+# One run of player $1 for $2 game seconds: prints "cpu_seconds frames".
 measure() {
-    python3 - "$gameshell" "$work" "$1" <<'PY'
+    python3 - "$1" "$work" "$2" <<'PY'
 import re, resource, subprocess, sys
 gameshell, work, seconds = sys.argv[1:]
 out = subprocess.run([gameshell, "run", work + "/app", "--persistent", work + "/persistent", "--cache",
@@ -50,13 +54,17 @@ frames = re.search(r"run: (\d+) frames", out)
 print(r.ru_utime + r.ru_stime, frames.group(1) if frames else 0)
 PY
 }
-results=()
+declare -A results
 for i in $(seq "$runs"); do
-    read -r cs fs <<< "$(measure 2)"
-    read -r cl fl <<< "$(measure 10)"
-    per=$(awk "BEGIN { printf \"%.3f\", ($cl - $cs) * 1000 / ($fl - $fs) }")
-    echo "player_idle: run $i: $((fl - fs)) game-screen frames, $per ms CPU per frame"
-    results+=("$per")
+    for p in "${!players[@]}"; do
+        read -r cs fs <<< "$(measure "${players[$p]}" 2)"
+        read -r cl fl <<< "$(measure "${players[$p]}" 10)"
+        per=$(awk "BEGIN { printf \"%.3f\", ($cl - $cs) * 1000 / ($fl - $fs) }")
+        echo "player_idle: ${players[$p]} run $i: $((fl - fs)) game-screen frames, $per ms CPU per frame"
+        results[$p]+="$per "
+    done
 done
-printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END {
-    printf "player_idle: CPU per game-screen frame median %.3f ms (%.3f..%.3f over %d runs)\n", v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+for p in "${!players[@]}"; do
+    printf '%s\n' ${results[$p]} | sort -n | awk -v who="${players[$p]}" '{ v[NR] = $1 } END {
+        printf "player_idle: %s: CPU per game-screen frame median %.3f ms (%.3f..%.3f over %d runs)\n", who, v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+done
