@@ -31,8 +31,8 @@ void Transform::MarkWorldDirty() {
         if (t->worldDirty_) continue;
         t->worldDirty_ = true;
         if (GameObject* go = t->gameObject())
-            for (std::size_t i = 0; i < go->childCount(); ++i)
-                if (Transform* c = go->GetChild(i)->transform()) pending.push_back(c);
+            for (GameObject* child : go->children())
+                if (Transform* c = child->transform()) pending.push_back(c);
     }
 }
 
@@ -84,9 +84,7 @@ Vector3 Transform::lossyScale() const {
     return {(inverse * m.GetColumn3(0)).x, (inverse * m.GetColumn3(1)).y, (inverse * m.GetColumn3(2)).z};
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    return worldToLocalMatrix().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
 void Transform::SetWorld(Vector3 worldPosition, Quaternion worldRotation) {
     SetRotation(worldRotation);
@@ -145,8 +143,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         const Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-        SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                       div(worldScale.z, parentScale.z)});
+        SetLocalScale(
+            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
         SetWorld(worldPosition, worldRotation);
     }
     return true;
