@@ -158,6 +158,19 @@ void RegisterGameObjectQueries(binding::Class<GameObject>& c) {
         .StaticMethod("FindGameObjectWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
         .StaticMethod("FindGameObjectsWithTag",
                       [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); })
+        // The object base's finders, as a scene object's class offers them too.
+        .StaticMethod(
+            "FindObjectOfType",
+            [](const TypeRef& type) { return GameObject::FindObjectOfType(type.EngineLookupName()); },
+            [](const TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectOfType(type.EngineLookupName(), includeInactive);
+            })
+        .StaticMethod(
+            "FindObjectsOfType",
+            [](const TypeRef& type) { return GameObject::FindObjectsOfType(type.EngineLookupName()); },
+            [](const TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectsOfType(type.EngineLookupName(), includeInactive);
+            })
         .Property(
             "tag", [](GameObject& go) { return go.tag(); }, [](GameObject& go, const std::string& t) { go.SetTag(t); })
         .Property(

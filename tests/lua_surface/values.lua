@@ -159,7 +159,8 @@ check(E.GameObject.FindWithTag("Player") == tagged and #E.GameObject.FindGameObj
       and tagged:CompareTag("Player") and not child:CompareTag("Player") and child.tag == "Untagged", "tags")
 local cam = tagged:GetComponent("Camera")
 check(tagged:GetComponent(E.Camera) == cam and tagged:GetComponent(native.typeof(cam)) == cam, "GetComponent by type")
-check(cam ~= nil and E.Object.FindObjectOfType(E.Camera) == cam and #E.Object.FindObjectsOfType("Camera") == 1, "FindObjectOfType")
+check(cam ~= nil and E.Object.FindObjectOfType(E.Camera) == cam and #E.Object.FindObjectsOfType("Camera") == 1
+      and E.GameObject.FindObjectOfType("Camera") == cam, "FindObjectOfType")
 check(#tagged:GetComponents("Component") == 2 and pt.gameObject:GetComponentInChildren("Transform") == pt
       and tagged:GetComponentInParent("Camera") == cam and #pt.gameObject:GetComponentsInChildren("Transform") == 1,
       "component lookups")
