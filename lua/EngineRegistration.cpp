@@ -204,11 +204,6 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
     // The mouse as the frame loop reads it; a script injects a press and a release as a player
     // would, and the event system turns them into pointer events in the next frames.
     binding::Class<InputFacade>(env, "Engine.Input")
-        .StaticProperty("mousePosition",
-                        [] {
-                            const engine::Vector2 p = engine::Input::mousePosition();
-                            return engine::Vector3(p.x, p.y, 0);
-                        })
         .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
         .StaticMethod(
             "InjectMousePosition",

@@ -17,6 +17,12 @@ void RegisterChannelClasses(binding::LuaEnv& env);
 void RegisterUiClasses(binding::LuaEnv& env);
 void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
+void RegisterUiLayoutClasses(binding::LuaEnv& env);
+void RegisterUiEventClasses(binding::LuaEnv& env);
+void RegisterSceneClasses(binding::LuaEnv& env);
+void RegisterResourcesClasses(binding::LuaEnv& env);
+void RegisterInputClasses(binding::LuaEnv& env);
+void RegisterRuntimeClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -30,4 +36,10 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiClasses(env);
     RegisterAudioClasses(env);
     RegisterUiComponentClasses(env);
+    RegisterUiLayoutClasses(env);
+    RegisterUiEventClasses(env);
+    RegisterSceneClasses(env);
+    RegisterResourcesClasses(env);
+    RegisterInputClasses(env);
+    RegisterRuntimeClasses(env);
 }

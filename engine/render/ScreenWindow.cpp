@@ -1,15 +1,85 @@
 #include "engine/render/ScreenWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <xxhash.h>
+// Xlib's macros would otherwise rename the engine's key names (KeyCode::None).
+#undef None
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
+#include "engine/platform/SdlLog.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
+#include "engine/runtime/StderrCapture.h"
 
 namespace engine {
+
+namespace {
+
+// SDL's key codes equal the engine's for the printable ASCII keys, backspace, tab, return,
+// escape and delete; the others are looked up.
+KeyCode ToKeyCode(SDL_Keycode key) {
+    if (key >= 8 && key < 128)
+        return KeyCodeName(static_cast<KeyCode>(key)).empty() ? KeyCode::None : static_cast<KeyCode>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (key - SDLK_KP_1));
+    switch (key) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_INSERT: return KeyCode::Insert;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_PAGEUP: return KeyCode::PageUp;
+        case SDLK_PAGEDOWN: return KeyCode::PageDown;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        case SDLK_LGUI: return KeyCode::LeftCommand;
+        case SDLK_RGUI: return KeyCode::RightCommand;
+        case SDLK_CAPSLOCK: return KeyCode::CapsLock;
+        case SDLK_NUMLOCKCLEAR: return KeyCode::Numlock;
+        case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
+        case SDLK_PAUSE: return KeyCode::Pause;
+        case SDLK_PRINTSCREEN: return KeyCode::Print;
+        case SDLK_MENU: return KeyCode::Menu;
+        case SDLK_KP_0: return KeyCode::Keypad0;
+        case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
+        case SDLK_KP_DIVIDE: return KeyCode::KeypadDivide;
+        case SDLK_KP_MULTIPLY: return KeyCode::KeypadMultiply;
+        case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
+        case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
+        case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+        case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
+        default: return KeyCode::None;
+    }
+}
+
+int MouseButtonIndex(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        case SDL_BUTTON_X1: return 3;
+        default: return 4;
+    }
+}
+
+}  // namespace
+
+// Sections: the window's state; the X11 error handlers (a window destroyed from outside, a lost
+// display); opening; presenting; events.
 
 struct ScreenWindow::Impl {
     SDL_Window* window = nullptr;
@@ -18,31 +88,145 @@ struct ScreenWindow::Impl {
     int width = 0, height = 0;
     int presentId = -1, pollId = -1;
     bool videoStarted = false;
+    // SDL's finger ids are arbitrary numbers; a game expects small ones, reused once free.
+    std::map<SDL_FingerID, int> fingers;
 
-    Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(height) - y}; }
+    int FingerIndex(SDL_FingerID id) {
+        if (auto it = fingers.find(id); it != fingers.end()) return it->second;
+        int index = 0;
+        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == index; })) ++index;
+        fingers[id] = index;
+        return index;
+    }
+    bool minimised = false;
+    bool presentDue = true;  // the window needs the frame again (shown, exposed, resized)
+    XXH64_hash_t lastFrame = 0;
+    std::uint64_t presents = 0;
+    bool closed = false;
+    bool displayLost = false;
+    bool destroyedOutside = false;  // by another X client
+    // X11 only: the connection and the window, for the error handlers.
+    Display* display = nullptr;
+    unsigned long xWindow = 0;
+    XErrorHandler previousErrorHandler = nullptr;
+    XIOErrorHandler previousIoHandler = nullptr;
 
-    void Destroy() {
-        if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
-        if (pollId >= 0) Engine::RemoveFrameCallback(pollId);
-        presentId = pollId = -1;
+    // A window pixel (top-left origin, in the logical size SDL maps mouse events to) as screen
+    // coordinates (lower-left origin): the top row is height - 1.
+    Vector2 PixelToScreen(int x, int y) const { return {float(x), float(height - 1 - y)}; }
+    // A touch, normalised to the logical size, to continuous screen coordinates.
+    Vector2 TouchToScreen(float nx, float ny) const;
+
+    void Gone(bool lost);
+    void InstallX11Handlers();
+    void RemoveX11Handlers();
+    void Destroy();
+};
+
+namespace {
+
+// Xlib's handlers are process-wide and take no user data; one window at a time.
+ScreenWindow::Impl* x11Window = nullptr;
+
+int OnXError(Display*, XErrorEvent* e) {
+    // A window destroyed by another client (no window manager to ask ours to close) fails our
+    // next draw with BadWindow or BadDrawable: that is a close. Anything else is logged; the
+    // default handler would end the process.
+    if (x11Window && (e->error_code == BadWindow || e->error_code == BadDrawable) &&
+        (e->resourceid == x11Window->xWindow || x11Window->closed)) {
+        x11Window->Gone(false);
+        return 0;
+    }
+    Debug::Log("window: X error " + std::to_string(int(e->error_code)) + " on request " +
+               std::to_string(int(e->request_code)));
+    return 0;
+}
+
+// Xlib's default prints "X connection ... broken" and exits; the exit handler below takes over.
+int OnXIoError(Display*) { return 0; }
+
+void OnXIoExit(Display*, void*) {
+    if (x11Window) x11Window->Gone(true);
+}
+
+}  // namespace
+
+void ScreenWindow::Impl::Gone(bool lost) {
+    if (lost && !displayLost) Debug::LogWarning("window: the display connection was lost");
+    else if (!lost && !closed) Debug::Log("window: closed from outside");
+    destroyedOutside = destroyedOutside || !lost;
+    closed = true;
+    displayLost = displayLost || lost;
+    Engine::Quit();
+}
+
+void ScreenWindow::Impl::InstallX11Handlers() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    x11Window = this;
+    previousErrorHandler = XSetErrorHandler(&OnXError);
+    previousIoHandler = XSetIOErrorHandler(&OnXIoError);
+    XSetIOErrorExitHandler(display, &OnXIoExit, nullptr);
+    // Raw X events reach PollEvents too: SDL makes nothing of a DestroyNotify for its window.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void ScreenWindow::Impl::RemoveX11Handlers() {
+    if (x11Window != this) return;
+    XSetErrorHandler(previousErrorHandler);
+    XSetIOErrorHandler(previousIoHandler);
+    x11Window = nullptr;
+    display = nullptr;
+}
+
+Vector2 ScreenWindow::Impl::TouchToScreen(float nx, float ny) const {
+    // SDL's renderer has already taken the letterbox out (its event watch renormalises touches
+    // to the logical size, as it maps mouse events to logical pixels); what is left is the flip.
+    return {nx * float(width), (1 - ny) * float(height)};
+}
+
+void ScreenWindow::Impl::Destroy() {
+    if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
+    if (pollId >= 0) Engine::RemoveFrameCallback(pollId);
+    presentId = pollId = -1;
+    // Errors of requests still on their way meet our handler, not the default one that exits.
+    if (display && !displayLost) XSync(display, False);
+    // On a lost display every X call fails, and a window another client destroyed cannot be
+    // destroyed again: SDL's clean-up would only make more errors, met by the default handler
+    // it puts back before it closes the display. The process is ending; the rest goes with it.
+    if (!displayLost && !destroyedOutside) {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        texture = nullptr, renderer = nullptr, window = nullptr;
+        // The display closes here, with the errors of a window already gone still handled.
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoStarted = false;
     }
-};
+    RemoveX11Handlers();
+    texture = nullptr, renderer = nullptr, window = nullptr;
+    videoStarted = false;
+}
 
 ScreenWindow::ScreenWindow() : impl_(std::make_unique<Impl>()) {}
 ScreenWindow::~ScreenWindow() { Close(); }
 
 bool ScreenWindow::Open(const std::string& title, int width, int height) {
     Close();
+    *impl_ = Impl{};
     Impl& w = *impl_;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Debug::LogWarning(std::string("window: no display (") + SDL_GetError() + "); running headless");
-        return false;
+    RouteSdlLog();
+    // The player handles SIGINT and SIGTERM itself, in every mode alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    {
+        // What the back ends print while SDL probes them (Wayland without XDG_RUNTIME_DIR, Xlib
+        // without a display) goes to the log.
+        StderrCapture quiet("window");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Debug::LogWarning(std::string("window: no display (") + SDL_GetError() + "); running headless");
+            return false;
+        }
     }
     w.videoStarted = true;
     // Without a display SDL falls back to drivers that show nothing; those count as no display
@@ -56,10 +240,14 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
         return false;
     }
     w.width = width, w.height = height;
+    StderrCapture quiet("window");
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (!w.renderer && w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an OpenGL renderer makes SDL create the X window anew, and the
+    // handlers must know the window that stays.
+    if (w.renderer) w.InstallX11Handlers();
     if (w.renderer) {
         SDL_RenderSetLogicalSize(w.renderer, width, height);
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -72,7 +260,10 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
     return true;
 }
 
-bool ScreenWindow::isOpen() const { return impl_->texture != nullptr; }
+bool ScreenWindow::isOpen() const { return impl_->texture != nullptr && !impl_->closed; }
+bool ScreenWindow::closed() const { return impl_->closed; }
+bool ScreenWindow::displayLost() const { return impl_->displayLost; }
+std::uint64_t ScreenWindow::presentCount() const { return impl_->presents; }
 
 void ScreenWindow::AttachToFrameLoop() {
     Impl& w = *impl_;
@@ -85,7 +276,11 @@ void ScreenWindow::Close() { impl_->Destroy(); }
 
 void ScreenWindow::Present(const Framebuffer& frame) {
     Impl& w = *impl_;
-    if (!isOpen() || frame.width() != w.width || frame.height() != w.height) return;
+    if (!isOpen() || w.minimised || frame.width() != w.width || frame.height() != w.height) return;
+    // Only a frame that differs from the one shown (or a window that lost its contents) is
+    // copied and presented: an idle screen costs a hash, not a present.
+    const XXH64_hash_t hash = XXH3_64bits(frame.pixels().data(), frame.pixels().size());
+    if (!w.presentDue && hash == w.lastFrame) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
@@ -98,26 +293,39 @@ void ScreenWindow::Present(const Framebuffer& frame) {
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
+    w.lastFrame = hash;
+    w.presentDue = false;
+    ++w.presents;
 }
 
 void ScreenWindow::PollEvents() {
     Impl& w = *impl_;
     if (!isOpen()) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (isOpen() && SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: Engine::Quit(); break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Quit();
+            case SDL_QUIT:
+                w.closed = true;
+                Engine::Quit();
+                break;
+            case SDL_WINDOWEVENT: HandleWindowEvent(e.window.event); break;
+            case SDL_SYSWMEVENT:
+                // Destroyed by another X client, with no window manager to ask us to close.
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                    e.syswm.msg->msg.x11.event.xdestroywindow.window == w.xWindow) {
+                    w.Gone(false);
+                }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
-                const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                Input::InjectMousePosition(w.ToScreen(e.button.x, e.button.y));
+                const int button = MouseButtonIndex(e.button.button);
+                Input::InjectMousePosition(w.PixelToScreen(e.button.x, e.button.y));
                 Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
@@ -125,16 +333,49 @@ void ScreenWindow::PollEvents() {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 Touch t;
-                t.fingerId = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+                t.fingerId = w.FingerIndex(e.tfinger.fingerId);
                 t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                    : TouchPhase::Moved;
-                t.position = {e.tfinger.x * w.width, (1 - e.tfinger.y) * w.height};
+                t.position = w.TouchToScreen(e.tfinger.x, e.tfinger.y);
+                if (e.type == SDL_FINGERUP) w.fingers.erase(e.tfinger.fingerId);
                 Input::InjectTouch(t);
                 break;
             }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const KeyCode key = ToKeyCode(e.key.keysym.sym);
+                if (key != KeyCode::None) Input::InjectKey(key, e.type == SDL_KEYDOWN);
+                // Editing keys type a character too, as a text field expects.
+                if (e.type == SDL_KEYDOWN && (key == KeyCode::Backspace || key == KeyCode::Return))
+                    Input::InjectText(key == KeyCode::Backspace ? "\b" : "\n");
+                break;
+            }
+            case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
             default: break;
         }
+    }
+}
+
+void ScreenWindow::HandleWindowEvent(std::uint8_t event) {
+    Impl& w = *impl_;
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            w.closed = true;
+            Engine::Quit();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: w.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            w.minimised = false;
+            w.presentDue = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: w.presentDue = true; break;
+        default: break;
     }
 }
 

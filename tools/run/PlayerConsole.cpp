@@ -107,7 +107,7 @@ void PlayerConsole::Capture(const char* name) {
     if (engine::ScreenCapture::CaptureScreenshot(path)) summary_.screenshots.push_back(path);
 }
 
-void PlayerConsole::Finish(std::int64_t frames) {
+void PlayerConsole::Finish(std::int64_t frames, const std::string& reason) {
     progress_.Finish(SecondsSince(start_));
     summary_.seconds = SecondsSince(start_);
     out_ << "run: " << frames << " frames in " << fmt::format("{:.1f}", summary_.seconds) << " s";
@@ -117,6 +117,7 @@ void PlayerConsole::Finish(std::int64_t frames) {
         out_ << "; " << summary_.bundles << " bundles, " << DownloadProgress::Bytes(summary_.bytes) << " fetched";
         out_ << (summary_.gameStarted ? "; game started" : "; game not started");
     }
+    if (!reason.empty()) out_ << "; " << reason;
     out_ << '\n';
     for (const auto& path : summary_.screenshots) out_ << "screenshot: " << path << '\n';
     out_ << std::flush;
