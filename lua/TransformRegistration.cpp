@@ -83,6 +83,7 @@ void RegisterTransformMotion(binding::Class<Transform>& c) {
             [](Transform& t, float x, float y, float z) { t.Rotate(Vector3(x, y, z)); },
             [](Transform& t, const Vector3& axis, float angle, SpaceArg s) { t.Rotate(axis, angle, s.value); },
             [](Transform& t, float x, float y, float z, SpaceArg s) { t.Rotate(Vector3(x, y, z), s.value); })
+        .Method("SetPositionAndRotation", &Transform::SetPositionAndRotation)
         .Method("RotateAround", [](Transform& t, const Vector3& point, const Vector3& axis,
                                    float angle) { t.RotateAround(point, axis, angle); })
         .Method(

@@ -150,6 +150,8 @@ ct:LookAt(pt)
 check(near(ct.forward, (pt.position - ct.position).normalized), "LookAt a transform")
 ct.forward = V3.up
 check(near(ct.forward, V3.up), "writing forward")
+ct:SetPositionAndRotation(V3(1, 2, 3), yaw)
+check(near(ct.position, V3(1, 2, 3)) and near(ct.forward, V3.right), "SetPositionAndRotation")
 
 -- Objects by constructor, tag, layer and type.
 local tagged = E.GameObject("Tagged", "Camera")
