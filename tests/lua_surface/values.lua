@@ -47,6 +47,7 @@ check(V4(1, 2, 3, 4) * 2 == V4(2, 4, 6, 8) and V4.Dot(V4.one, V4(1, 2, 3, 4)) ==
 -- A table still converts where a vector is taken; a Vector2 is a Vector3 with z = 0.
 check(V3.Dot({1, 2, 3}, {x = 1, y = 1, z = 1}) == 6 and V3.Distance(V2(3, 4), V3.zero) == 5, "tables and Vector2 convert")
 check(not pcall(function() return a + 1 end), "adding a number to a vector is an error")
+check(native.typeof(a) == native.typeof(V3) and native.typeof(a).FullName == "Engine.Vector3", "typeof a value")
 
 -- Quaternions: Euler order z, x, y; eulerAngles in 0..360; rotating vectors and composing.
 local yaw = Q.Euler(0, 90, 0)
