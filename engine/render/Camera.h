@@ -51,8 +51,10 @@ public:
     // Whether the world pass draws objects of this layer.
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
 
-    // The enabled camera on an active object of the loaded scenes with the highest depth (the
-    // first found among equals); null when there is none.
+    // The enabled camera on an active object of the loaded scenes tagged "MainCamera", or, when
+    // none is tagged, any enabled one; the one with the highest depth among those (the first found
+    // among equals); null when there is none.
+    static constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
     static Camera* main();
     // Every enabled camera on an active object of the loaded scenes, in scene order.
     static std::vector<Camera*> allCameras();
