@@ -45,13 +45,11 @@ using ToggleHandle = lua_host::UiEventHandle<Toggle, ToggleEvent, bool>;
 struct ScreenPixels {};
 struct UIBuilder {};
 
-
 // A template's JSON text built under `parent` (or at the root of the active scene).
 GameObject* BuildFromJson(const std::string& json, GameObject* parent) {
     auto tmpl = ObjectTemplate::FromJson("script", json);
     return tmpl ? Object::Instantiate(*tmpl, parent) : nullptr;
 }
-
 
 template <class H>
 void RegisterEventHandle(binding::LuaEnv& env, const char* name) {
@@ -283,7 +281,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
-        .Property("scrollDelta", [](PointerEventData& d) { return d.scrollDelta; })
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
         .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
@@ -322,9 +320,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })
-        .StaticMethod("GetPixel", [](int x, int y) {
-            return Framebuffer::ScreenBuffer().GetPixel(x, y);
-        });
+        .StaticMethod("GetPixel", [](int x, int y) { return Framebuffer::ScreenBuffer().GetPixel(x, y); });
 }
 
 }  // namespace
