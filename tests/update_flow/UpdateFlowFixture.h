@@ -19,11 +19,13 @@
 #include "engine/runtime/Routine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/update_flow/ContentServer.h"
+#include "tests/support/HostileServer.h"
 
 class AssetbundleUpdater;
 
 namespace updateflow {
+
+using ContentServer = testsupport::HostileServer;
 
 // Package path -> text; "version" names the content version GameMain reports.
 struct Content {
