@@ -651,8 +651,8 @@ engine::Routine AssetbundleUpdater::WaitForFreeSpace() {
     // No body can pass the ceiling, whatever the list claims.
     std::uint64_t listed = 0;
     for (const std::string& name : needDownloadList) listed += std::min(ListedBytes(name), Limits.maxBodyBytes);
-    const std::uint64_t needed = listed + Limits.diskMarginBytes;
     for (;;) {
+        const std::uint64_t needed = listed + Limits.diskMarginBytes;
         const std::optional<std::uint64_t> free = DiskSpace::FreeBytes(VersionRules::PersistentBundleFolder());
         // A file system that cannot be asked is tried: a write that fails is a failed download.
         if (!free || *free >= needed) co_return;
