@@ -68,7 +68,10 @@ std::string LogText::Escaped(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            // A line break may be "\r\n" (the stack-trace texts are); a lone "\r" would let a
+            // line overwrite what is before it on a terminal.
+            const bool lineBreak = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            if ((c < 0x20 && !lineBreak && c != '\t') || c == 0x7F) {
                 AppendHex(out, c);
             } else {
                 out += static_cast<char>(c);

@@ -21,7 +21,7 @@ TEST(LogText, CredentialsAreDroppedAndControlBytesEscaped) {
         {"no address ://@", "no address ://"},
         {"name\x1b]0;title\x07.assetbundle", "name\\x1b]0;title\\x07.assetbundle"},
         {"clear\x1b[2J\r", "clear\\x1b[2J\\x0d"},
-        {"line one\nline\ttwo", "line one\nline\ttwo"},
+        {"line one\nline\ttwo\r\nthree", "line one\nline\ttwo\r\nthree"},
         {"del\x7f", "del\\x7f"},
         {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
         {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
