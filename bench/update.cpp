@@ -265,6 +265,61 @@ void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) 
               R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
 }
 
+// ---- (d) peak memory -----------------------------------------------------------------------------
+
+// The update in a process of its own: this program again, with --rss-child; its peak resident set
+// in KiB, or 0 when it failed.
+double ChildPeakKiB(const fs::path& root) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/proc/self/exe", "update", "--rss-child", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "update: the child run failed (%d)\n", status);
+        return 0;
+    }
+    return static_cast<double>(usage.ru_maxrss);
+}
+
+void BenchPeakMemory(const fs::path& root, const fs::path& www, const Nginx& nginx) {
+    const Scenario scenarios[] = {{"rss-small", 200, 4096}, {"rss-big", 200, 1024 * 1024}};
+    for (const Scenario& s : scenarios) {
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+    }
+    std::vector<double> small, big;
+    const auto run = [&](const Scenario& s, std::vector<double>& peaks) {
+        PublishUrlList(www, nginx, s);
+        const double kib = ChildPeakKiB(root);
+        peaks.push_back(kib);
+        return kib;
+    };
+    bench::RatioOptions options;
+    options.pinToOneCore = false;
+    options.minPairs = 5;
+    options.maxPairs = 8;
+    options.budgetSeconds = 60;
+    const bench::Ratio ratio = bench::MeasureRatioOfRuns([&] { return run(scenarios[0], small); },
+                                                         [&] { return run(scenarios[1], big); }, options);
+    bench::PrintRatio("update", "(d) peak RSS of a 200 x 1 MiB update", "200 x 4 KiB", ratio, "<= 1.2");
+    const bench::Ratio smallKiB = bench::detail::Summarise(small), bigKiB = bench::detail::Summarise(big);
+    std::printf("update: (d) peak RSS 200 x 4 KiB median %.1f MiB (IQR %.1f..%.1f), 200 x 1 MiB median %.1f MiB "
+                "(IQR %.1f..%.1f)\n",
+                smallKiB.median / 1024, smallKiB.q1 / 1024, smallKiB.q3 / 1024, bigKiB.median / 1024, bigKiB.q1 / 1024,
+                bigKiB.q3 / 1024);
+}
+
+// The child of (d): one update with the application folder under `root`, then its exit status.
+int RssChild(const fs::path& root) {
+    engine::Debug::SetStderrEnabled(false);
+    const UpdateRun run = RunUpdate(root, root / ("persistent-" + std::to_string(getpid())), false);
+    fs::remove_all(root / ("persistent-" + std::to_string(getpid())));
+    return run.ok ? 0 : 1;
+}
+
 void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (std::system("curl --version > /dev/null 2>&1") != 0) {
         std::printf("update: skipped, curl is not installed\n");
@@ -326,61 +381,6 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         engine::Debug::SetStderrEnabled(false);
     }
     engine::Debug::SetStderrEnabled(true);
-}
-
-// ---- (d) peak memory -----------------------------------------------------------------------------
-
-// The update in a process of its own: this program again, with --rss-child; its peak resident set
-// in KiB, or 0 when it failed.
-double ChildPeakKiB(const fs::path& root) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/proc/self/exe", "update", "--rss-child", root.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "update: the child run failed (%d)\n", status);
-        return 0;
-    }
-    return static_cast<double>(usage.ru_maxrss);
-}
-
-void BenchPeakMemory(const fs::path& root, const fs::path& www, const Nginx& nginx) {
-    const Scenario scenarios[] = {{"rss-small", 200, 4096}, {"rss-big", 200, 1024 * 1024}};
-    for (const Scenario& s : scenarios) {
-        WriteProject(root / ("project-" + s.name), &s);
-        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
-    }
-    std::vector<double> small, big;
-    const auto run = [&](const Scenario& s, std::vector<double>& peaks) {
-        PublishUrlList(www, nginx, s);
-        const double kib = ChildPeakKiB(root);
-        peaks.push_back(kib);
-        return kib;
-    };
-    bench::RatioOptions options;
-    options.pinToOneCore = false;
-    options.minPairs = 5;
-    options.maxPairs = 8;
-    options.budgetSeconds = 60;
-    const bench::Ratio ratio = bench::MeasureRatioOfRuns([&] { return run(scenarios[0], small); },
-                                                         [&] { return run(scenarios[1], big); }, options);
-    bench::PrintRatio("update", "(d) peak RSS of a 200 x 1 MiB update", "200 x 4 KiB", ratio, "<= 1.2");
-    const bench::Ratio smallKiB = bench::detail::Summarise(small), bigKiB = bench::detail::Summarise(big);
-    std::printf("update: (d) peak RSS 200 x 4 KiB median %.1f MiB (IQR %.1f..%.1f), 200 x 1 MiB median %.1f MiB "
-                "(IQR %.1f..%.1f)\n",
-                smallKiB.median / 1024, smallKiB.q1 / 1024, smallKiB.q3 / 1024, bigKiB.median / 1024, bigKiB.q1 / 1024,
-                bigKiB.q3 / 1024);
-}
-
-// The child of (d): one update with the application folder under `root`, then its exit status.
-int RssChild(const fs::path& root) {
-    engine::Debug::SetStderrEnabled(false);
-    const UpdateRun run = RunUpdate(root, root / ("persistent-" + std::to_string(getpid())), false);
-    fs::remove_all(root / ("persistent-" + std::to_string(getpid())));
-    return run.ok ? 0 : 1;
 }
 
 // ---- (c) scale -------------------------------------------------------------------------------
