@@ -306,10 +306,11 @@ void BenchPeakMemory(const fs::path& root, const fs::path& www, const Nginx& ngi
                                                          [&] { return run(scenarios[1], big); }, options);
     bench::PrintRatio("update", "(d) peak RSS of a 200 x 1 MiB update", "200 x 4 KiB", ratio, "<= 1.2");
     const bench::Ratio smallKiB = bench::detail::Summarise(small), bigKiB = bench::detail::Summarise(big);
-    std::printf("update: (d) peak RSS 200 x 4 KiB median %.1f MiB (IQR %.1f..%.1f), 200 x 1 MiB median %.1f MiB "
-                "(IQR %.1f..%.1f)\n",
-                smallKiB.median / 1024, smallKiB.q1 / 1024, smallKiB.q3 / 1024, bigKiB.median / 1024, bigKiB.q1 / 1024,
-                bigKiB.q3 / 1024);
+    std::printf(
+        "update: (d) peak RSS 200 x 4 KiB median %.1f MiB (IQR %.1f..%.1f), 200 x 1 MiB median %.1f MiB "
+        "(IQR %.1f..%.1f)\n",
+        smallKiB.median / 1024, smallKiB.q1 / 1024, smallKiB.q3 / 1024, bigKiB.median / 1024, bigKiB.q1 / 1024,
+        bigKiB.q3 / 1024);
 }
 
 // The child of (d): one update with the application folder under `root`, then its exit status.

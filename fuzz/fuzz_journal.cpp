@@ -15,14 +15,15 @@ namespace {
 void CheckName(std::string_view name) {
     if (!UpdateFileNames::IsStagedName(name)) return;
     if (name.empty() || name.front() == '/') fuzz::Fail("an empty or absolute name is accepted");
-    if (name.find("..") != std::string_view::npos && (name == ".." || name.starts_with("../") ||
-                                                      name.find("/../") != std::string_view::npos ||
-                                                      name.ends_with("/..")))
+    if (name.find("..") != std::string_view::npos &&
+        (name == ".." || name.starts_with("../") || name.find("/../") != std::string_view::npos ||
+         name.ends_with("/..")))
         fuzz::Fail("a name with a \"..\" component is accepted");
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7f || c == '\\') fuzz::Fail("a name with a control byte or \"\\\" is accepted");
     }
-    if (name.starts_with(".staging") && (name.size() == 8 || name[8] == '/')) fuzz::Fail("the staging folder is accepted");
+    if (name.starts_with(".staging") && (name.size() == 8 || name[8] == '/'))
+        fuzz::Fail("the staging folder is accepted");
     if (name.starts_with(".update_journal")) fuzz::Fail("the journal is accepted");
     if (name == "app_version.bytes") fuzz::Fail("the application version file is accepted");
 }

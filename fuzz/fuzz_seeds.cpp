@@ -87,8 +87,12 @@ void WriteUpdateSeeds(const fs::path& root) {
     Write(root / "url_list/status", std::string(R"({"1.0.0": 1, "1.0.1": "1"})"));
     Write(root / "size_list/demo",
           std::string("lua.assetbundle,12\r\nui/main.assetbundle, +7 ,x\n\nno comma\nbig.assetbundle,2147483647\n"));
-    Write(root / "version/pair", std::string("1.0.0\0" "1.0.1", 11));
-    Write(root / "version/padded", std::string(" 1.0.10\r\n\0" "1.0.9.5", 16));
+    Write(root / "version/pair", std::string("1.0.0\0"
+                                             "1.0.1",
+                                             11));
+    Write(root / "version/padded", std::string(" 1.0.10\r\n\0"
+                                               "1.0.9.5",
+                                               16));
     Write(root / "journal/whole", std::string("gameshell update journal 1\nlua.assetbundle\nui/main.assetbundle\n"
                                               "res_version.bytes\nAssetBundles\nend\n"));
     Write(root / "journal/torn", std::string("gameshell update journal 1\nlua.assetbundle\n../x\n"));

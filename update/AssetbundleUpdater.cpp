@@ -661,7 +661,8 @@ engine::Routine AssetbundleUpdater::WaitForFreeSpace() {
         };
         Logger::LogError("Not enough free space for the update: it needs " + std::to_string(needed) + " bytes, " +
                          std::to_string(*free) + " are free");
-        std::string content = Text(NOT_ENOUGH_SPACE_TEXT, "Not enough free storage: the update needs {0}, {1} is free.");
+        std::string content =
+            Text(NOT_ENOUGH_SPACE_TEXT, "Not enough free storage: the update needs {0}, {1} is free.");
         content = ReplaceAll(ReplaceAll(content, "{0}", kb(needed)), "{1}", kb(*free));
         co_await Notify(Text(13), content, Text(12));
     }
@@ -718,7 +719,7 @@ bool AssetbundleUpdater::CheckStaged(ResourceWebRequester& request, std::string&
     const std::uint64_t listed = ListedBytes(name);
     if (request.get_bodySize() > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
         engine::Debug::LogWarning("Bundle " + name + " is " + std::to_string(request.get_bodySize()) +
-                           " bytes, more than its listed " + std::to_string(listed));
+                                  " bytes, more than its listed " + std::to_string(listed));
     }
     return true;
 }
@@ -773,8 +774,7 @@ engine::Routine AssetbundleUpdater::DownloadFailed(std::string what, std::shared
 std::shared_ptr<ResourceWebRequester> AssetbundleUpdater::Download(const std::string& name, std::uint64_t maxBytes) {
     const std::string base = URLSetting::get_SERVER_RESOURCE_URL().value_or("");
     if (!Limits.IsAllowedUrl(base)) {
-        Logger::LogError("Resource server address refused (allowed schemes: http, https or as app.json sets): " +
-                         base);
+        Logger::LogError("Resource server address refused (allowed schemes: http, https or as app.json sets): " + base);
         return nullptr;
     }
     auto request = Bundles()->DownloadAssetBundleAsync(name);

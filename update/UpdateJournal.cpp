@@ -80,7 +80,8 @@ void RemoveTemporaryFiles(const fs::path& bundleDir) {
     }
     for (const fs::path& path : leftovers) {
         std::error_code ignore;
-        if (fs::remove(path, ignore)) Logger::Log("Update journal: removed an unfinished write " + path.filename().string());
+        if (fs::remove(path, ignore))
+            Logger::Log("Update journal: removed an unfinished write " + path.filename().string());
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,8 +82,9 @@ bool BelowFloor(const NetJob& job) {
 
 std::string SlowError(const NetJob& job) {
     const auto seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
-    return "Transfer slower than " + std::to_string(job.transfer->floorBytesPerSecond) + " bytes/s: " +
-           std::to_string(job.body.size()) + " bytes in " + std::to_string(static_cast<long long>(seconds)) + " s";
+    return "Transfer slower than " + std::to_string(job.transfer->floorBytesPerSecond) +
+           " bytes/s: " + std::to_string(job.body.size()) + " bytes in " +
+           std::to_string(static_cast<long long>(seconds)) + " s";
 }
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }

@@ -24,7 +24,9 @@ TEST(LogText, CredentialsAreDroppedAndControlBytesEscaped) {
         {"line one\nline\ttwo\r\nthree", "line one\nline\ttwo\r\nthree"},
         {"del\x7f", "del\\x7f"},
         {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
-        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\xc2\\x9b2J"},
         {"bad \xff\xfe and cut \xe6\x97", "bad \\xff\\xfe and cut \\xe6\\x97"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
     };

@@ -98,7 +98,8 @@ bool HostileServer::ReadFile(const std::string& path, std::string& body) const {
 
 bool HostileServer::Pause(int ms) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stopping_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stopping_ && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return !stopping_;
 }
 
@@ -134,19 +135,21 @@ void HostileServer::Answer(const httplib::Request& req, httplib::Response& res) 
     }
     if (b.fault == Fault::Truncate) {
         const std::size_t keep = std::min(b.keepBytes, body->size());
-        res.set_content_provider(body->size(), BODY_TYPE, [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset >= keep) return false;  // closes the connection short of the length
-            return sink.write(body->data() + offset, keep - offset);
-        });
+        res.set_content_provider(body->size(), BODY_TYPE,
+                                 [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset >= keep) return false;  // closes the connection short of the length
+                                     return sink.write(body->data() + offset, keep - offset);
+                                 });
         return;
     }
     // Trickle: a tenth of the rate every 100 ms.
     const std::size_t step = std::max<std::size_t>(1, b.bytesPerSecond / 10);
-    res.set_content_provider(body->size(), BODY_TYPE, [this, body, step](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (!Pause(100)) return false;
-        const std::size_t n = std::min(step, body->size() - offset);
-        return sink.write(body->data() + offset, n);
-    });
+    res.set_content_provider(body->size(), BODY_TYPE,
+                             [this, body, step](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (!Pause(100)) return false;
+                                 const std::size_t n = std::min(step, body->size() - offset);
+                                 return sink.write(body->data() + offset, n);
+                             });
 }
 
 }  // namespace testsupport

@@ -35,11 +35,11 @@ public:
 
     struct Behaviour {
         Fault fault = Fault::Fail;
-        int status = 500;                   // Fail
-        std::string body;                   // Reply
-        std::size_t bytesPerSecond = 8;     // Trickle
-        std::size_t keepBytes = 0;          // Truncate
-        int times = 1;                      // requests it meets; -1: all
+        int status = 500;                // Fail
+        std::string body;                // Reply
+        std::size_t bytesPerSecond = 8;  // Trickle
+        std::size_t keepBytes = 0;       // Truncate
+        int times = 1;                   // requests it meets; -1: all
     };
 
     explicit HostileServer(std::string root);

@@ -290,7 +290,9 @@ TEST_F(DownloadFaultsTest, AManifestTheClientRefusesFailsTheCheckAndNothingOfItI
         {"an absolute name", {{"/tmp/x.assetbundle", someHash, {}}}, {}},
         {"a control byte", {{"a\x1b]0;owned\x07.assetbundle", someHash, {}}}, {}},
         {"a component longer than a file name", {{longPart + ".assetbundle", someHash, {}}}, {}},
-        {"a file that is also a folder", {{"x.assetbundle", someHash, {}}, {"x.assetbundle/y.assetbundle", someHash, {}}}, {}},
+        {"a file that is also a folder",
+         {{"x.assetbundle", someHash, {}}, {"x.assetbundle/y.assetbundle", someHash, {}}},
+         {}},
         {"a bundle that depends on itself", {{"self.assetbundle", someHash, {"self.assetbundle"}}}, {}},
         {"text that is no manifest", {}, std::string("not a manifest")},
         {"no manifest asset", {}, {}, true},
@@ -302,7 +304,10 @@ TEST_F(DownloadFaultsTest, AManifestTheClientRefusesFailsTheCheckAndNothingOfItI
         std::vector<Info> infos;
         for (const std::string& name : serverBundles) {
             const std::string bytes = ReadServer("res/" + name);
-            infos.push_back({name, engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), {}});
+            infos.push_back(
+                {name,
+                 engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+                 {}});
         }
         infos.insert(infos.end(), c.extra.begin(), c.extra.end());
         const std::string text = c.text.value_or(engine::AssetBundleManifest::Serialize(infos));

@@ -156,14 +156,30 @@ TEST(UpdateFileNamesTest, NamesAreCheckedLexicallyThenAgainstTheShellsOwnFiles) 
     EXPECT_FALSE(UpdateFileNames::BundleNameError(longest).has_value());
     std::string deep;
     while (deep.size() <= UpdateFileNames::MAX_NAME_BYTES) deep += "dir/";
-    for (const std::string& bad :
-         {std::string(), std::string("./.update_journal"), std::string("./.staging/x"), std::string("a/./b"),
-          std::string("a/../b"), std::string("../x"), std::string("/abs"), std::string("a//b"), std::string("a/"),
-          std::string("a\\b"), std::string("C:x"), std::string("tab\there"), std::string("nul\0x", 5),
-          std::string("app_version.bytes"), std::string("Res_Version.Bytes"), std::string("channel_name.bytes"),
-          std::string("assetbundls_size.bytes"), std::string("AssetBundles"), std::string("assetbundles/x"),
-          std::string(".staging"), std::string(".update_journal.0123456789abcdef.tmp"),
-          std::string("ui/.main.assetbundle.0123456789abcdef.tmp"), longest + "n", deep + "x"}) {
+    for (const std::string& bad : {std::string(),
+                                   std::string("./.update_journal"),
+                                   std::string("./.staging/x"),
+                                   std::string("a/./b"),
+                                   std::string("a/../b"),
+                                   std::string("../x"),
+                                   std::string("/abs"),
+                                   std::string("a//b"),
+                                   std::string("a/"),
+                                   std::string("a\\b"),
+                                   std::string("C:x"),
+                                   std::string("tab\there"),
+                                   std::string("nul\0x", 5),
+                                   std::string("app_version.bytes"),
+                                   std::string("Res_Version.Bytes"),
+                                   std::string("channel_name.bytes"),
+                                   std::string("assetbundls_size.bytes"),
+                                   std::string("AssetBundles"),
+                                   std::string("assetbundles/x"),
+                                   std::string(".staging"),
+                                   std::string(".update_journal.0123456789abcdef.tmp"),
+                                   std::string("ui/.main.assetbundle.0123456789abcdef.tmp"),
+                                   longest + "n",
+                                   deep + "x"}) {
         EXPECT_TRUE(UpdateFileNames::BundleNameError(bad).has_value()) << bad;
     }
     // The commit's own two files are staged, the other shell files never.

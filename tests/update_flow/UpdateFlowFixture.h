@@ -17,9 +17,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "tests/support/HostileServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/HostileServer.h"
 
 class AssetbundleUpdater;
 

@@ -142,10 +142,9 @@ TEST_F(UpdateJournalTest, RecoverEndsEveryInterruptedRunInAWholeSet) {
 TEST_F(UpdateJournalTest, RecoverRemovesTheTemporaryFilesOfWritesAKillCutShort) {
     // What a kill between a whole-file write and its rename leaves, beside files that only look
     // alike and must stay.
-    const std::vector<std::string> leftovers = {".res_version.bytes.89abcdef01234567.tmp",
-                                                ".app_version.bytes.0123456789ABCDEF.tmp",
-                                                ".AssetBundles.fedcba9876543210.tmp",
-                                                "ui/.main.assetbundle.0000000000000000.tmp"};
+    const std::vector<std::string> leftovers = {
+        ".res_version.bytes.89abcdef01234567.tmp", ".app_version.bytes.0123456789ABCDEF.tmp",
+        ".AssetBundles.fedcba9876543210.tmp", "ui/.main.assetbundle.0000000000000000.tmp"};
     const std::vector<std::string> kept = {"res_version.bytes", "x.tmp", ".res_version.bytes.123.tmp",
                                            "ui/main.assetbundle"};
     for (const auto& name : leftovers) Write(name, "half");

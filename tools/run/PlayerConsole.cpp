@@ -62,7 +62,8 @@ void PlayerConsole::ReadUpdater(AssetbundleUpdater& updater) {
     summary_.gameStarted = updater.get_gameStarted();
     if (state.statusText != lastStatus_ && !state.statusText.empty()) {
         lastStatus_ = state.statusText;
-        if (!progress_.started()) out_ << "status: " << engine::LogText::Printable(state.statusText) << '\n' << std::flush;
+        if (!progress_.started())
+            out_ << "status: " << engine::LogText::Printable(state.statusText) << '\n' << std::flush;
     }
     if (state.totalDownloadCount > 0 && (state.isDownloading || progress_.started())) {
         DownloadProgress::Sample sample;
