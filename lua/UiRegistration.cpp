@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -80,6 +81,7 @@ void RegisterEnums(binding::LuaEnv& env) {
                                {"LowerCenter", 7},
                                {"LowerRight", 8}});
     binding::Enum<HorizontalWrapMode>(env, "Engine.HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
+    binding::Enum<FontStyle>(env, "Engine.FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
     binding::Enum<VerticalWrapMode>(env, "Engine.VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
     binding::Enum<Image::Type>(env, "Engine.UI.Image.Type",
                                {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
@@ -147,6 +149,7 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("verticalOverflow", &Text::verticalOverflow,
                   [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
+        .Property("fontStyle", &Text::fontStyle, [](Text& t, FontStyle f) { t.SetFontStyle(f); })
         .Property("supportRichText", &Text::supportRichText, [](Text& t, bool v) { t.SetSupportRichText(v); })
         .Property("resizeTextForBestFit", &Text::resizeTextForBestFit,
                   [](Text& t, bool v) { t.SetResizeTextForBestFit(v); })
