@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Vector2.h"
@@ -21,6 +22,8 @@ public:
 
     std::vector<Vector3> vertices;
     std::vector<Vector2> uv;
+    // Per-vertex colours multiplying the texture and tint (white where missing).
+    std::vector<Color> colors;
     std::vector<int> triangles;
 
     // A width x height rectangle centred on the origin, uv (0, 0) lower-left to (1, 1) upper-right.

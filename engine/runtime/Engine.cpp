@@ -10,6 +10,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimTypes.h"
+#include "engine/effects/EffectTypes.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/TimelineTypes.h"
 #include "engine/tween/TweenManager.h"
@@ -90,6 +91,7 @@ void Engine::Step(double unscaledDelta) {
     RegisterAudioTypes();
     RegisterAnimTypes();
     RegisterTimelineTypes();
+    RegisterEffectTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
