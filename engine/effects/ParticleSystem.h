@@ -13,7 +13,8 @@
 // age and move, and those past their lifetime go; then new ones are emitted at age 0. Play starts
 // (after the start delay), Stop stops emitting (the particles alive live on) or, with
 // clear, removes them too; Pause freezes it; Clear removes the particles; Emit(n) emits at once.
-// With playOnAwake it plays when it starts. Template fields: see docs/formats.md, "Particle systems".
+// With playOnAwake it plays when it starts. Template fields: docs/formats.md, "Particle systems
+// and line renderers in templates".
 #include <cstdint>
 #include <memory>
 #include <vector>
