@@ -13,6 +13,8 @@
 #include "engine/effects/LineRenderer.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/render/Color32.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -136,9 +138,22 @@ void RegisterImages(binding::LuaEnv& env) {
         });
 }
 
+void RegisterShaders(binding::LuaEnv& env) {
+    using engine::Shader;
+    binding::Class<Shader>(env, "Engine.Shader")
+        .StaticMethod("Find", [](const std::string& name) { return Shader::Find(name).get(); })
+        .Property("name", [](Shader& s) { return s.GetName(); });
+    binding::Class<engine::Material>(env, "Engine.Material")
+        .Property("shader", [](engine::Material& m) { return m.shader.get(); },
+                  [](engine::Material& m, Shader* s) {
+                      m.shader = s ? std::static_pointer_cast<Shader>(s->shared_from_this()) : nullptr;
+                  });
+}
+
 }  // namespace
 
 void RegisterEffectsClasses(binding::LuaEnv& env) {
+    RegisterShaders(env);
     RegisterParticles(env);
     RegisterLines(env);
     RegisterImages(env);

@@ -11,6 +11,7 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ struct Paint {
     std::shared_ptr<Texture2D> texture;  // null: the tint alone
     Vector2 scale, offset;
     Color tint;
+    ShaderBlend blend = ShaderBlend::Alpha;
 };
 
 float Length(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -48,8 +50,18 @@ Color32 Sample(const Paint& paint, Vector2 uv, const Color& vertex) {
     return Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
 }
 
-void Blend(Framebuffer& target, int x, int y, Color32 src) {
+void Blend(Framebuffer& target, int x, int y, Color32 src, ShaderBlend mode) {
+    if (mode == ShaderBlend::Opaque) {
+        target.SetPixel(x, y, Color32(src.r, src.g, src.b, 255));
+        return;
+    }
     if (src.a == 0) return;
+    if (mode == ShaderBlend::Additive) {
+        const Color32 dst = target.GetPixel(x, y);
+        auto add = [a = src.a](int s, int d) { return static_cast<std::uint8_t>(std::min(255, d + (s * a + 127) / 255)); };
+        target.SetPixel(x, y, Color32(add(src.r, dst.r), add(src.g, dst.g), add(src.b, dst.b), dst.a));
+        return;
+    }
     if (src.a == 255) {
         target.SetPixel(x, y, src);
         return;
@@ -105,7 +117,7 @@ void FillTriangle(Framebuffer& target, std::array<ScreenVertex, 3> v, const Pain
                               v[0].color.g * w0 + v[1].color.g * w1 + v[2].color.g * w2,
                               v[0].color.b * w0 + v[1].color.b * w1 + v[2].color.b * w2,
                               v[0].color.a * w0 + v[1].color.a * w1 + v[2].color.a * w2);
-            Blend(target, x, y, Sample(paint, uv, color));
+            Blend(target, x, y, Sample(paint, uv, color), paint.blend);
         }
     }
 }
@@ -118,6 +130,7 @@ Paint PaintOf(const Renderer& renderer) {
         paint.offset = m->mainTextureOffset;
         paint.tint = Color(paint.tint.r * m->color.r, paint.tint.g * m->color.g, paint.tint.b * m->color.b,
                            paint.tint.a * m->color.a);
+        if (m->shader) paint.blend = m->shader->blend();
     }
     return paint;
 }

@@ -11,6 +11,9 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/WorldRenderPass.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Screen.h"
@@ -193,6 +196,40 @@ TEST_F(EffectsTest, LineRendererPaintsItsWidthAndColours) {
     EXPECT_GT(fb.GetPixel(32, 22).r, 240);  // bottom side
     EXPECT_GT(fb.GetPixel(21, 32).r, 240);  // the closing left side
     EXPECT_EQ(fb.GetPixel(32, 32), Color32(0, 0, 0));
+}
+
+TEST_F(EffectsTest, ShadersChooseHowPixelsGoOnWhatIsThere) {
+    // A grey opaque quad below, a half-transparent red one over it through each shader.
+    auto quad = [](const char* name, Vector3 at, Color color, std::shared_ptr<Shader> shader, int queue) {
+        auto* go = GameObject::Create(name);
+        go->transform()->SetLocalPosition(at);
+        go->transform()->SetLocalScale({8, 8, 1});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::Quad();
+        auto m = std::make_shared<Material>(name);
+        m->color = color;
+        m->renderQueue = queue;
+        m->shader = std::move(shader);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    quad("Under", {0, 0, 10}, Color(0.4f, 0.4f, 0.4f, 1), nullptr, 2000);
+    struct Case {
+        const char* shader;
+        Color32 expected;
+    };
+    for (const Case& c : std::vector<Case>{{"Sprites/Default", Color32(179, 51, 51)},
+                                           {"Unlit/Transparent", Color32(179, 51, 51)},
+                                           {"Unlit/Texture", Color32(255, 0, 0)},
+                                           {"Particles/Additive", Color32(230, 102, 102)}}) {
+        auto shader = Shader::Find(c.shader);
+        ASSERT_TRUE(shader) << c.shader;
+        GameObject* over = quad("Over", {0, 0, 5}, Color(1, 0, 0, 0.5f), shader, 3000);
+        const Color32 got = Paint().GetPixel(32, 32);
+        EXPECT_NEAR(got.r, c.expected.r, 1) << c.shader;
+        EXPECT_NEAR(got.g, c.expected.g, 1) << c.shader;
+        Object::DestroyImmediate(over);
+    }
+    EXPECT_FALSE(Shader::Find("Custom/Unknown"));
 }
 
 }  // namespace
