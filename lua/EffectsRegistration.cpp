@@ -10,11 +10,13 @@
 #include "binding/Enum.h"
 #include "binding/ValueTypes.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Transform.h"
 #include "engine/effects/LineRenderer.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/render/Color32.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -98,6 +100,25 @@ void RegisterLines(binding::LuaEnv& env) {
         .Field("useWorldSpace", &L::useWorldSpace);
 }
 
+void RegisterSkinning(binding::LuaEnv& env) {
+    using S = engine::SkinnedMeshRenderer;
+    using engine::Transform;
+    binding::Class<S>(env, "Engine.SkinnedMeshRenderer")
+        .Base<engine::Component>()
+        .Property("bones",
+                  [](S& s) {
+                      std::vector<Transform*> out;
+                      for (const auto& b : s.bones) out.push_back(b.Get());
+                      return out;
+                  },
+                  [](S& s, const std::vector<Transform*>& bones) {
+                      s.bones.clear();
+                      for (Transform* b : bones) s.bones.emplace_back(b);
+                  })
+        .Property("rootBone", [](S& s) { return s.rootBone.Get(); }, [](S& s, Transform* t) { s.rootBone = engine::Ref<Transform>(t); })
+        .Property("vertexCount", [](S& s) { return s.sharedMesh ? static_cast<int>(s.sharedMesh->vertices.size()) : 0; });
+}
+
 void RegisterImages(binding::LuaEnv& env) {
     using engine::Texture2D;
     binding::Class<Texture2D>(env, "Engine.Texture2D")
@@ -156,5 +177,6 @@ void RegisterEffectsClasses(binding::LuaEnv& env) {
     RegisterShaders(env);
     RegisterParticles(env);
     RegisterLines(env);
+    RegisterSkinning(env);
     RegisterImages(env);
 }
