@@ -173,6 +173,8 @@ void PlayableDirector::DestroyGraph() {
     const auto& tracks = asset_->GetOutputTracks();
     for (std::size_t i = 0; i < tracks.size() && i < mixers.size(); ++i)
         Guarded("track stop", [&] { mixers[i]->OnGraphStop(*this, BindingOf(*tracks[i])); });
+    if (evaluating_ > 0)
+        for (auto& m : mixers) retired_.push_back(std::move(m));
 }
 
 void PlayableDirector::EvaluateAt(double previous, bool playing, bool wrapped, float delta) {
@@ -189,12 +191,16 @@ void PlayableDirector::EvaluateAt(double previous, bool playing, bool wrapped, f
     frame.wrapped = wrapped;
     frame.duration = asset->duration();
     if (playing) firstFrame_ = false;
+    // Kept alive through the frame: a listener may destroy the director.
+    const std::shared_ptr<Object> keep = shared_from_this();
+    ++evaluating_;
     for (std::size_t i = 0; i < tracks.size() && i < mixers_.size() && graphBuilt_; ++i) {
         if (tracks[i]->muted) continue;
         frame.inputs = tracks[i]->Inputs(frame.time, frame.duration);
         TrackMixer* mixer = mixers_[i].get();
         Guarded("track frame", [&] { mixer->ProcessFrame(*this, BindingOf(*tracks[i]), frame); });
     }
+    if (--evaluating_ == 0) retired_.clear();
 }
 
 void PlayableDirector::Advance(float delta) {

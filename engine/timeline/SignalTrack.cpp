@@ -27,6 +27,8 @@ public:
             else
                 passed = m.time > frame.previousTime && m.time <= frame.time;
             if (!passed) continue;
+            // A listener that stopped or destroyed the director ends the frame's signals.
+            if (!director.IsGraphValid() || director.IsDestroyed()) return;
             fired_[i] = true;
             director.EmitSignal(m.signal, binding);
         }

@@ -167,6 +167,26 @@ TEST_F(AnimationTest, EventsFireWhenTheTimePassesThem) {
     EXPECT_EQ(fired, (std::vector<float>{0, 0.5f, 0, 0.5f}));
 }
 
+TEST_F(AnimationTest, EventThatRemovesClipsOrDestroysTheAnimation) {
+    GameObject* go = GameObject::Create("Box");
+    auto* anim = go->AddComponent<Animation>();
+    auto clip = HoldX("Beat", 0);
+    engine::AnimationEvent e;
+    e.time = 0.25f;
+    int calls = 0;
+    e.callback = [&](const engine::AnimationEvent&) {
+        ++calls;
+        anim->RemoveClip("Beat");
+        engine::Object::DestroyImmediate(go);
+    };
+    clip->AddEvent(e);
+    clip->AddEvent(e);  // the second call meets a destroyed animation: skipped
+    anim->AddClip(clip, "Beat");
+    anim->Play("Beat");
+    Frames(4);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(AnimationTest, UnscaledUpdateModeRunsUnderTimeScaleZero) {
     GameObject* a = GameObject::Create("Scaled");
     GameObject* b = GameObject::Create("Unscaled");

@@ -192,6 +192,30 @@ TEST_F(TimelineTest, SignalsReachListenersAndTheBoundObject) {
     EXPECT_EQ(heard.size(), 5u);
 }
 
+TEST_F(TimelineTest, SignalListenerThatStopsOrDestroysTheDirector) {
+    auto timeline = std::make_shared<TimelineAsset>("signals");
+    auto track = std::make_shared<engine::SignalTrack>();
+    track->markers = {{0.25, "Stop", false, false}, {0.25, "After", false, false}};
+    timeline->AddTrack(track);
+    timeline->SetFixedDuration(1);
+    PlayableDirector* stopping = Director(timeline);
+    PlayableDirector* destroying = Director(timeline);
+    std::vector<std::string> heard;
+    stopping->AddSignalListener([&](const std::string& s, engine::Object*) {
+        heard.push_back(s);
+        stopping->Stop();
+    });
+    destroying->AddSignalListener([&](const std::string& s, engine::Object*) {
+        heard.push_back("destroy " + s);
+        engine::Object::DestroyImmediate(destroying->gameObject());
+    });
+    stopping->Play();
+    destroying->Play();
+    Frames(4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Stop", "destroy Stop"}));
+    EXPECT_EQ(stopping->state(), engine::PlayState::Paused);
+}
+
 TEST_F(TimelineTest, DirectorEventsWrapModesAndTimeUpdate) {
     auto timeline = std::make_shared<TimelineAsset>("t");
     timeline->SetFixedDuration(1);
