@@ -272,6 +272,8 @@ TEST_F(AnimationTest, BadClipDocumentsAreRefusedWithAReason) {
          "unknown wrap mode"},
         {R"({"events": [{"time": "soon"}]})", "'time' is not a finite number"},
         {R"({"frameRate": "fast"})", "'frameRate' is not a finite number"},
+        {R"({"curves": [{"type": "T", "property": "x", "keys": [{"time": 0, "value": 0, "inWeight": "inf"}]}]})",
+         "'inWeight' is not a finite number"},
     };
     for (const Case& c : cases) {
         std::string error;
