@@ -110,6 +110,14 @@ TEST_F(TweenTest, ItemsAreRefusedOnceTheSequenceStartedAndGlobalControlsSkipThem
     s->Kill();
     EXPECT_FALSE(itemHandle.IsValid());
     EXPECT_EQ(TweenManager::TotalActiveTweens(), 1);  // the refused tween plays on its own
+    // A nested sequence takes no more items, so a sequence cannot end up inside itself.
+    Sequence* outer = TweenManager::CreateSequence();
+    Sequence* inner = TweenManager::CreateSequence();
+    outer->Append(inner);
+    inner->Append(outer);
+    EXPECT_EQ(inner->ItemCount(), 0u);
+    EXPECT_FALSE(outer->IsSequenced());
+    Frames(2);
 }
 
 }  // namespace
