@@ -67,17 +67,19 @@ void RegisterParticles(binding::LuaEnv& env) {
         .Property("startRotation", getRotation, setRotation)
         .Property("startDelay", getDelay, setDelay)
         .Property("emissionRate", getRate, setRate)
-        .Property("startColor", [](P& p) { return p.startColor; },
-                  [](P& p, const Color& c) { p.startColor = p.startColorMax = c; })
+        .Property(
+            "startColor", [](P& p) { return p.startColor; },
+            [](P& p, const Color& c) { p.startColor = p.startColorMax = c; })
         .Field("gravityModifier", &P::gravityModifier)
         .Field("maxParticles", &P::maxParticles)
         .Field("playOnAwake", &P::playOnAwake)
         .Field("useAutoRandomSeed", &P::useAutoRandomSeed)
         .Field("randomSeed", &P::randomSeed)
         .Field("simulationSpace", &P::simulationSpace)
-        .Method("AddBurst", [](P& p, float time, int count, std::optional<int> cycles, std::optional<float> interval) {
-            p.bursts.push_back({time, count, cycles.value_or(1), interval.value_or(0.01f)});
-        })
+        .Method("AddBurst",
+                [](P& p, float time, int count, std::optional<int> cycles, std::optional<float> interval) {
+                    p.bursts.push_back({time, count, cycles.value_or(1), interval.value_or(0.01f)});
+                })
         .Method("ClearBursts", [](P& p) { p.bursts.clear(); });
     binding::Enum<engine::ParticleSystemSimulationSpace>(env, "Engine.ParticleSystemSimulationSpace",
                                                          {{"Local", 0}, {"World", 1}});
@@ -105,18 +107,22 @@ void RegisterSkinning(binding::LuaEnv& env) {
     using engine::Transform;
     binding::Class<S>(env, "Engine.SkinnedMeshRenderer")
         .Base<engine::Component>()
-        .Property("bones",
-                  [](S& s) {
-                      std::vector<Transform*> out;
-                      for (const auto& b : s.bones) out.push_back(b.Get());
-                      return out;
-                  },
-                  [](S& s, const std::vector<Transform*>& bones) {
-                      s.bones.clear();
-                      for (Transform* b : bones) s.bones.emplace_back(b);
-                  })
-        .Property("rootBone", [](S& s) { return s.rootBone.Get(); }, [](S& s, Transform* t) { s.rootBone = engine::Ref<Transform>(t); })
-        .Property("vertexCount", [](S& s) { return s.sharedMesh ? static_cast<int>(s.sharedMesh->vertices.size()) : 0; });
+        .Property(
+            "bones",
+            [](S& s) {
+                std::vector<Transform*> out;
+                for (const auto& b : s.bones) out.push_back(b.Get());
+                return out;
+            },
+            [](S& s, const std::vector<Transform*>& bones) {
+                s.bones.clear();
+                for (Transform* b : bones) s.bones.emplace_back(b);
+            })
+        .Property(
+            "rootBone", [](S& s) { return s.rootBone.Get(); },
+            [](S& s, Transform* t) { s.rootBone = engine::Ref<Transform>(t); })
+        .Property("vertexCount",
+                  [](S& s) { return s.sharedMesh ? static_cast<int>(s.sharedMesh->vertices.size()) : 0; });
 }
 
 void RegisterImages(binding::LuaEnv& env) {
@@ -126,33 +132,39 @@ void RegisterImages(binding::LuaEnv& env) {
         .CallableAsNew()
         .Property("width", &Texture2D::width)
         .Property("height", &Texture2D::height)
-        .Method("GetPixel", [](Texture2D& t, int x, int y) {
-            const engine::Color32 c = t.GetPixel(x, y);
-            return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        })
-        .Method("SetPixel", [](Texture2D& t, int x, int y, const Color& c) {
-            auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-            t.SetPixel(x, y, engine::Color32(byte(c.r), byte(c.g), byte(c.b), byte(c.a)));
-        })
+        .Method("GetPixel",
+                [](Texture2D& t, int x, int y) {
+                    const engine::Color32 c = t.GetPixel(x, y);
+                    return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+                })
+        .Method("SetPixel",
+                [](Texture2D& t, int x, int y, const Color& c) {
+                    auto byte = [](float v) {
+                        return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+                    };
+                    t.SetPixel(x, y, engine::Color32(byte(c.r), byte(c.g), byte(c.b), byte(c.a)));
+                })
         .Method("Apply", &Texture2D::Apply)
         // PNG bytes (a Lua string); false when they are no PNG image.
         .Method("LoadImage", [](Texture2D& t, const std::vector<std::uint8_t>& png) { return t.LoadImage(png); })
         .Method("EncodeToPNG", [](Texture2D& t) { return t.EncodeToPNG(); });
     using engine::Sprite;
     binding::Class<Sprite>(env, "Engine.Sprite")
-        .StaticMethod("Create",
-                      [](Texture2D* t, const engine::Rect& rect, std::optional<engine::Vector2> pivot) {
-                          auto texture = t ? std::static_pointer_cast<Texture2D>(t->shared_from_this()) : nullptr;
-                          return OwnedByLua<Sprite>{Sprite::Create(texture, rect, pivot.value_or(engine::Vector2(0.5f, 0.5f)))};
-                      })
+        .StaticMethod(
+            "Create",
+            [](Texture2D* t, const engine::Rect& rect, std::optional<engine::Vector2> pivot) {
+                auto texture = t ? std::static_pointer_cast<Texture2D>(t->shared_from_this()) : nullptr;
+                return OwnedByLua<Sprite>{Sprite::Create(texture, rect, pivot.value_or(engine::Vector2(0.5f, 0.5f)))};
+            })
         .Property("texture", [](Sprite& s) { return const_cast<Texture2D*>(s.texture()); })
         .Property("rect", &Sprite::rect)
         .Property("pivot", &Sprite::pivot);
     binding::Class<engine::Image>(env, "Engine.UI.Image")
-        .Property("sprite", [](engine::Image& i) { return i.sprite(); },
-                  [](engine::Image& i, Sprite* s) {
-                      i.SetSprite(s ? std::static_pointer_cast<Sprite>(s->shared_from_this()) : nullptr);
-                  });
+        .Property(
+            "sprite", [](engine::Image& i) { return i.sprite(); },
+            [](engine::Image& i, Sprite* s) {
+                i.SetSprite(s ? std::static_pointer_cast<Sprite>(s->shared_from_this()) : nullptr);
+            });
     binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
         .StaticMethod("New", [](const std::string& text, std::optional<std::string> name) {
             return OwnedByLua<engine::TextAsset>{std::make_shared<engine::TextAsset>(name.value_or("TextAsset"), text)};
@@ -165,10 +177,11 @@ void RegisterShaders(binding::LuaEnv& env) {
         .StaticMethod("Find", [](const std::string& name) { return Shader::Find(name).get(); })
         .Property("name", [](Shader& s) { return s.GetName(); });
     binding::Class<engine::Material>(env, "Engine.Material")
-        .Property("shader", [](engine::Material& m) { return m.shader.get(); },
-                  [](engine::Material& m, Shader* s) {
-                      m.shader = s ? std::static_pointer_cast<Shader>(s->shared_from_this()) : nullptr;
-                  });
+        .Property(
+            "shader", [](engine::Material& m) { return m.shader.get(); },
+            [](engine::Material& m, Shader* s) {
+                m.shader = s ? std::static_pointer_cast<Shader>(s->shared_from_this()) : nullptr;
+            });
 }
 
 }  // namespace

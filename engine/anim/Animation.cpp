@@ -193,12 +193,9 @@ void Animation::Fire(const AnimationEvent& e) {
     }
     if (e.functionName.empty() || !gameObject()) return;
     Value argument;
-    if (!e.stringParameter.empty())
-        argument = Value(e.stringParameter);
-    else if (e.floatParameter != 0)
-        argument = Value(e.floatParameter);
-    else if (e.intParameter != 0)
-        argument = Value(e.intParameter);
+    if (!e.stringParameter.empty()) argument = Value(e.stringParameter);
+    else if (e.floatParameter != 0) argument = Value(e.floatParameter);
+    else if (e.intParameter != 0) argument = Value(e.intParameter);
     gameObject()->SendMessage(e.functionName, argument);
 }
 
@@ -304,11 +301,10 @@ void Animation::Deserialize(const Value& fields) {
                 addNamed(c.AsString());
             } else if (c.IsMap()) {
                 std::string error;
-                auto inline_ = AnimationClipFormat::FromValue(c.GetString("name", "clip" + std::to_string(i)), c, error);
-                if (inline_)
-                    AddClip(inline_, inline_->GetName());
-                else
-                    Debug::LogError("Animation: inline clip " + std::to_string(i) + " is not a clip: " + error);
+                auto inline_ =
+                    AnimationClipFormat::FromValue(c.GetString("name", "clip" + std::to_string(i)), c, error);
+                if (inline_) AddClip(inline_, inline_->GetName());
+                else Debug::LogError("Animation: inline clip " + std::to_string(i) + " is not a clip: " + error);
             }
         }
     }

@@ -223,8 +223,7 @@ std::shared_ptr<AnimationClip> AnimationClipFormat::FromValue(std::string name, 
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClipFormat::Parse(std::string name, std::string_view json,
-                                                          std::string& error) {
+std::shared_ptr<AnimationClip> AnimationClipFormat::Parse(std::string name, std::string_view json, std::string& error) {
     Value doc;
     std::string parseError;
     if (!Value::ParseJson(json, doc, &parseError)) {

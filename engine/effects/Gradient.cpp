@@ -7,7 +7,8 @@ namespace engine {
 Gradient::Gradient(std::vector<GradientKey> keys) { SetKeys(std::move(keys)); }
 
 void Gradient::SetKeys(std::vector<GradientKey> keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const GradientKey& a, const GradientKey& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const GradientKey& a, const GradientKey& b) { return a.time < b.time; });
     keys_ = std::move(keys);
 }
 
@@ -15,7 +16,8 @@ Color Gradient::Evaluate(float t) const {
     if (keys_.empty()) return Color::white();
     if (t <= keys_.front().time) return keys_.front().color;
     if (t >= keys_.back().time) return keys_.back().color;
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const GradientKey& k) { return v < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const GradientKey& k) { return v < k.time; });
     const GradientKey& a = *(next - 1);
     const GradientKey& b = *next;
     const float span = b.time - a.time;

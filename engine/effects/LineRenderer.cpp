@@ -11,7 +11,9 @@ namespace {
 constexpr int MAX_POSITIONS = 65536;
 }
 
-void LineRenderer::SetPositionCount(int count) { positions_.resize(static_cast<std::size_t>(std::clamp(count, 0, MAX_POSITIONS))); }
+void LineRenderer::SetPositionCount(int count) {
+    positions_.resize(static_cast<std::size_t>(std::clamp(count, 0, MAX_POSITIONS)));
+}
 
 Vector3 LineRenderer::GetPosition(int index) const {
     return index >= 0 && index < positionCount() ? positions_[static_cast<std::size_t>(index)] : Vector3();

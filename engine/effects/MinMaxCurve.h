@@ -19,7 +19,8 @@ struct MinMaxCurve {
 
     MinMaxCurve() = default;
     MinMaxCurve(float constant) : constantMax(constant) {}
-    MinMaxCurve(float min, float max) : mode(ParticleSystemCurveMode::TwoConstants), constantMin(min), constantMax(max) {}
+    MinMaxCurve(float min, float max)
+        : mode(ParticleSystemCurveMode::TwoConstants), constantMin(min), constantMax(max) {}
     MinMaxCurve(float multiplier, AnimationCurve curve)
         : mode(ParticleSystemCurveMode::Curve), curveMultiplier(multiplier), curveMax(std::move(curve)) {}
 

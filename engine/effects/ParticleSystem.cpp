@@ -138,8 +138,7 @@ void ParticleSystem::Age(float dt) {
         Vector3 v = p.velocity;
         if (velocityOverLifetimeEnabled) v = v + velocityOverLifetime;
         p.position = p.position + v * dt;
-        if (rotationOverLifetimeEnabled)
-            p.rotation += rotationOverLifetime.Evaluate(p.age / p.lifetime, p.random) * dt;
+        if (rotationOverLifetimeEnabled) p.rotation += rotationOverLifetime.Evaluate(p.age / p.lifetime, p.random) * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     meshDirty_ = true;
@@ -305,9 +304,10 @@ struct ShapeName {
     const char* name;
     ParticleSystemShapeType type;
 };
-constexpr ShapeName SHAPES[] = {{"Sphere", ParticleSystemShapeType::Sphere}, {"Cone", ParticleSystemShapeType::Cone},
-                                {"Box", ParticleSystemShapeType::Box},       {"Circle", ParticleSystemShapeType::Circle},
-                                {"Edge", ParticleSystemShapeType::Edge},     {"Point", ParticleSystemShapeType::Point}};
+constexpr ShapeName SHAPES[] = {
+    {"Sphere", ParticleSystemShapeType::Sphere}, {"Cone", ParticleSystemShapeType::Cone},
+    {"Box", ParticleSystemShapeType::Box},       {"Circle", ParticleSystemShapeType::Circle},
+    {"Edge", ParticleSystemShapeType::Edge},     {"Point", ParticleSystemShapeType::Point}};
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
-#include "engine/runtime/Debug.h"
 #include "engine/render/TextureLookup.h"
+#include "engine/runtime/Debug.h"
 
 namespace engine {
 
@@ -47,10 +47,8 @@ void Material::Deserialize(const Value& fields) {
     if (const Value* v = fields.Find("color")) color = v->AsColor(color);
     renderQueue = static_cast<int>(fields.GetInt("renderQueue", renderQueue));
     if (const Value* v = fields.Find("shader"); v && v->IsString()) {
-        if (auto found = Shader::Find(v->AsString()))
-            shader = found;
-        else
-            Debug::LogWarning("Material: no shader named '" + v->AsString() + "'; it paints as Sprites/Default");
+        if (auto found = Shader::Find(v->AsString())) shader = found;
+        else Debug::LogWarning("Material: no shader named '" + v->AsString() + "'; it paints as Sprites/Default");
     }
 }
 

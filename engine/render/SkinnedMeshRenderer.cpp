@@ -36,8 +36,8 @@ std::vector<Vector3> SkinnedMeshRenderer::SkinnedVertices() const {
             if (weight[k] == 0) continue;
             const bool ok = index[k] >= 0 && static_cast<std::size_t>(index[k]) < bones.size() &&
                             live[static_cast<std::size_t>(index[k])];
-            const Vector3 moved = ok ? skin[static_cast<std::size_t>(index[k])].MultiplyPoint3x4(p)
-                                     : ownToWorld.MultiplyPoint3x4(p);
+            const Vector3 moved =
+                ok ? skin[static_cast<std::size_t>(index[k])].MultiplyPoint3x4(p) : ownToWorld.MultiplyPoint3x4(p);
             world = world + moved * weight[k];
         }
         out.push_back(toLocal.MultiplyPoint3x4(world));

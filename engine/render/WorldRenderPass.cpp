@@ -58,7 +58,9 @@ void Blend(Framebuffer& target, int x, int y, Color32 src, ShaderBlend mode) {
     if (src.a == 0) return;
     if (mode == ShaderBlend::Additive) {
         const Color32 dst = target.GetPixel(x, y);
-        auto add = [a = src.a](int s, int d) { return static_cast<std::uint8_t>(std::min(255, d + (s * a + 127) / 255)); };
+        auto add = [a = src.a](int s, int d) {
+            return static_cast<std::uint8_t>(std::min(255, d + (s * a + 127) / 255));
+        };
         target.SetPixel(x, y, Color32(add(src.r, dst.r), add(src.g, dst.g), add(src.b, dst.b), dst.a));
         return;
     }

@@ -6,23 +6,23 @@
 #include <thread>
 #include <vector>
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/Animation.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/anim/Animation.h"
-#include "engine/anim/AnimTypes.h"
-#include "engine/effects/EffectTypes.h"
-#include "engine/timeline/PlayableDirector.h"
-#include "engine/timeline/TimelineTypes.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
+#include "engine/effects/EffectTypes.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/RoutineScheduler.h"
 #include "engine/runtime/Time.h"
+#include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineTypes.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 

@@ -102,17 +102,13 @@ void PlayableDirector::RebuildGraph() {
 
 void PlayableDirector::SetGenericBinding(const TrackAsset* track, Object* object) {
     if (!track) return;
-    if (object)
-        bindings_[track] = object->weak_from_this();
-    else
-        bindings_.erase(track);
+    if (object) bindings_[track] = object->weak_from_this();
+    else bindings_.erase(track);
 }
 
 void PlayableDirector::SetGenericBinding(std::string_view trackName, Object* object) {
-    if (TrackAsset* track = asset_ ? asset_->FindTrack(trackName) : nullptr)
-        SetGenericBinding(track, object);
-    else
-        Debug::LogWarning("PlayableDirector.SetGenericBinding: no track named '" + std::string(trackName) + "'");
+    if (TrackAsset* track = asset_ ? asset_->FindTrack(trackName) : nullptr) SetGenericBinding(track, object);
+    else Debug::LogWarning("PlayableDirector.SetGenericBinding: no track named '" + std::string(trackName) + "'");
 }
 
 Object* PlayableDirector::GetGenericBinding(const TrackAsset* track) const {
@@ -325,17 +321,14 @@ void PlayableDirector::Deserialize(const Value& fields) {
         std::string error;
         if (a->IsString()) {
             assetName_ = a->AsString();
-            auto found = std::dynamic_pointer_cast<TimelineAsset>(TimelineAsset::ResolveAsset(assetName_, "TimelineAsset"));
+            auto found =
+                std::dynamic_pointer_cast<TimelineAsset>(TimelineAsset::ResolveAsset(assetName_, "TimelineAsset"));
             if (!found) found = TimelineFormat::Find(assetName_);
-            if (found)
-                SetPlayableAsset(found);
-            else
-                Debug::LogWarning("PlayableDirector: no loaded timeline named '" + assetName_ + "'");
+            if (found) SetPlayableAsset(found);
+            else Debug::LogWarning("PlayableDirector: no loaded timeline named '" + assetName_ + "'");
         } else if (a->IsMap()) {
-            if (auto inline_ = TimelineFormat::FromValue("timeline", *a, error))
-                SetPlayableAsset(inline_);
-            else
-                Debug::LogError("PlayableDirector: the inline timeline is not a timeline: " + error);
+            if (auto inline_ = TimelineFormat::FromValue("timeline", *a, error)) SetPlayableAsset(inline_);
+            else Debug::LogError("PlayableDirector: the inline timeline is not a timeline: " + error);
         }
     }
     time_ = initialTime;

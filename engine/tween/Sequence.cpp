@@ -169,7 +169,8 @@ void Sequence::Walk(float from, float to) {
             }
             if (to < item.start) continue;
             // Touch tweens the walk reaches or passes, until they sit at their end.
-            if (from <= item.end || !item.tween->complete_) item.tween->GotoFull(std::min(to, item.end) - item.start, false);
+            if (from <= item.end || !item.tween->complete_)
+                item.tween->GotoFull(std::min(to, item.end) - item.start, false);
         }
     } else {
         for (std::size_t i = items_.size(); i-- > 0 && alive();) {

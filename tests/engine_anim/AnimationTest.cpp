@@ -124,9 +124,9 @@ TEST_F(AnimationTest, WrapModesAndStateTime) {
         bool playing;
     };
     const std::vector<Case> cases = {
-        {WrapMode::Loop, 1, 10, 2, true},          {WrapMode::PingPong, 1, 10, 6, true},
-        {WrapMode::ClampForever, 1, 10, 8, true},  {WrapMode::Once, 1, 10, 8, false},
-        {WrapMode::Loop, 2, 5, 2, true},            {WrapMode::Loop, 0.5f, 4, 2, true},
+        {WrapMode::Loop, 1, 10, 2, true},         {WrapMode::PingPong, 1, 10, 6, true},
+        {WrapMode::ClampForever, 1, 10, 8, true}, {WrapMode::Once, 1, 10, 8, false},
+        {WrapMode::Loop, 2, 5, 2, true},          {WrapMode::Loop, 0.5f, 4, 2, true},
     };
     for (const Case& c : cases) {
         anim->Stop();

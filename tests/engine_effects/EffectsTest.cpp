@@ -60,7 +60,7 @@ TEST_F(EffectsTest, EmissionRateBurstsAndLifetimeOverSteppedFrames) {
     ParticleSystem* ps = System();
     ps->rateOverTime = MinMaxCurve(8.0f);  // one particle per frame of 1/8 s
     ps->startLifetime = MinMaxCurve(1.0f);
-    ps->bursts = {{0.5f, 5, 2, 0.25f}};    // five at 0.5 s and five at 0.75 s
+    ps->bursts = {{0.5f, 5, 2, 0.25f}};  // five at 0.5 s and five at 0.75 s
     ps->duration = 2;
     ps->looping = false;
     std::vector<int> counts;
@@ -70,8 +70,7 @@ TEST_F(EffectsTest, EmissionRateBurstsAndLifetimeOverSteppedFrames) {
     }
     // Frames 1..8 add one each; the bursts add five at 0.5 s and 0.75 s; a particle goes one
     // second after it came; emission ends at 2 s and the last ones go a second later.
-    const std::vector<int> expected = {1, 2, 3, 9, 10, 16, 17, 18, 18, 18, 18, 13, 13, 8, 8, 8,
-                                       7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<int> expected = {1, 2, 3, 9, 10, 16, 17, 18, 18, 18, 18, 13, 13, 8, 8, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     EXPECT_EQ(counts, expected);
     EXPECT_TRUE(ps->isStopped());
     EXPECT_FALSE(ps->isPlaying());

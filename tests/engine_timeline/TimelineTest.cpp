@@ -106,8 +106,8 @@ TEST_F(TimelineTest, EaseInAndOutRampAClipAgainstTheValueFromBefore) {
     c.easeOutDuration = 0.5;
     track->AddClip(c);
     timeline->AddTrack(track);
-    const std::vector<std::pair<double, float>> weights = {{0, 0}, {0.25, 0.15625f}, {0.5, 0.5f}, {1, 1},
-                                                           {1.5, 1}, {1.75, 0.5f}, {2, 0}};
+    const std::vector<std::pair<double, float>> weights = {{0, 0},   {0.25, 0.15625f}, {0.5, 0.5f}, {1, 1},
+                                                           {1.5, 1}, {1.75, 0.5f},     {2, 0}};
     for (auto [t, w] : weights) EXPECT_FLOAT_EQ(track->Inputs(t)[0].weight, w) << t;
     GameObject* box = GameObject::Create("Box");
     box->transform()->SetLocalPosition({20, 0, 0});
@@ -302,7 +302,7 @@ TEST_F(TimelineTest, CustomTrackTypeFromJson) {
     EXPECT_EQ(rec.starts, 1);
     EXPECT_EQ(rec.stops, 1);
     ASSERT_GE(rec.weights.size(), 3u);
-    EXPECT_EQ(rec.weights[0], (std::vector<float>{1, 0}));  // 0.125
+    EXPECT_EQ(rec.weights[0], (std::vector<float>{1, 0}));      // 0.125
     EXPECT_FLOAT_EQ(rec.weights[2][0] + rec.weights[2][1], 1);  // 0.375: inside the blend
     EXPECT_EQ(rec.flips[0], false);
     EXPECT_EQ(rec.flips[4], true);  // 0.625
