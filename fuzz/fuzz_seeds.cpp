@@ -257,6 +257,16 @@ int main(int argc, char** argv) {
     Write(root / "value_json/scene",
           std::string(R"({"name":"Main","roots":[{"name":"Camera","components":[{"type":"Camera","depth":-1}]}]})"));
 
+    Write(root / "motion_json/clip",
+          std::string(R"({"wrapMode":"Loop","curves":[{"path":"A","type":"Transform","property":"m_LocalPosition.x",)"
+                      R"("keys":[[0,0],{"time":0.5,"value":2,"inTangent":"inf","outTangent":1,"inWeight":0.5,)"
+                      R"("weightedMode":"Both"}],"tangents":"smooth"}],"events":[{"time":0.25,"functionName":"F"}]})"));
+    Write(
+        root / "motion_json/timeline",
+        std::string(R"({"tracks":[{"type":"AnimationTrack","name":"A","clips":[{"start":0,"duration":1,"easeIn":0.2},)"
+                    R"({"start":0.5,"duration":1,"clip":{"curves":[]}}]},{"type":"SignalTrack","markers":[{"time":1,)"
+                    R"("signal":"S","retroactive":true}]},{"type":"ActivationTrack","postPlaybackState":"Revert"}]})"));
+
     Write(root / "app_config/demo",
           std::string(
               R"({"identifier":"com.example.demo","version":"1.2.3","platform":"Android",)"
