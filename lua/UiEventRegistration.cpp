@@ -13,9 +13,9 @@
 #include "engine/runtime/Debug.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
 #include "lua/ShellRegistration.h"
 #include "lua/UiEventHandle.h"
 
@@ -97,8 +97,9 @@ void RegisterScrolling(binding::LuaEnv& env) {
     binding::Enum<ScrollRect::ScrollbarVisibility>(
         env, "Engine.UI.ScrollRect.ScrollbarVisibility",
         {{"Permanent", 0}, {"AutoHide", 1}, {"AutoHideAndExpandViewport", 2}});
-    binding::Enum<Scrollbar::Direction>(env, "Engine.UI.Scrollbar.Direction",
-                                        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
+    binding::Enum<Scrollbar::Direction>(
+        env, "Engine.UI.Scrollbar.Direction",
+        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
     binding::Class<ScrollRectEventHandle>(env, "Engine.UI.ScrollRect.ScrollRectEvent")
         .Method("AddListener", &ScrollRectEventHandle::AddListener)
         .Method("RemoveListener", &ScrollRectEventHandle::RemoveListener)
@@ -146,7 +147,8 @@ void RegisterScrolling(binding::LuaEnv& env) {
         .Property("handleRect", &Scrollbar::handleRect, [](Scrollbar& b, RectTransform* rt) { b.SetHandleRect(rt); })
         .Property("onValueChanged",
                   [](Scrollbar& b) {
-                      return std::make_shared<ScrollbarHandle>(&b, &Scrollbar::onValueChanged, "Scrollbar.onValueChanged");
+                      return std::make_shared<ScrollbarHandle>(&b, &Scrollbar::onValueChanged,
+                                                               "Scrollbar.onValueChanged");
                   })
         .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify);
 }

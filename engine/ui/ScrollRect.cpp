@@ -43,7 +43,9 @@ RectTransform* ScrollRect::viewport() const {
     if (RectTransform* v = ResolvePath(viewport_, viewportPath_, gameObject())) return v;
     return dynamic_cast<RectTransform*>(transform());
 }
-Scrollbar* ScrollRect::horizontalScrollbar() const { return ResolvePath(horizontalBar_, horizontalBarPath_, gameObject()); }
+Scrollbar* ScrollRect::horizontalScrollbar() const {
+    return ResolvePath(horizontalBar_, horizontalBarPath_, gameObject());
+}
 Scrollbar* ScrollRect::verticalScrollbar() const { return ResolvePath(verticalBar_, verticalBarPath_, gameObject()); }
 
 void ScrollRect::SetContent(RectTransform* rt) {
@@ -75,8 +77,10 @@ void ScrollRect::HookScrollbars() {
 }
 
 void ScrollRect::UnhookScrollbars() {
-    if (Scrollbar* h = horizontalBar_.Get(); h && horizontalListener_) h->onValueChanged().RemoveListener(horizontalListener_);
-    if (Scrollbar* v = verticalBar_.Get(); v && verticalListener_) v->onValueChanged().RemoveListener(verticalListener_);
+    if (Scrollbar* h = horizontalBar_.Get(); h && horizontalListener_)
+        h->onValueChanged().RemoveListener(horizontalListener_);
+    if (Scrollbar* v = verticalBar_.Get(); v && verticalListener_)
+        v->onValueChanged().RemoveListener(verticalListener_);
     horizontalListener_ = verticalListener_ = 0;
 }
 
@@ -134,7 +138,8 @@ void ScrollRect::UpdateBounds() {
         for (int axis = 0; axis < 2; ++axis) {
             const float excess = At(viewBounds_.size(), axis) - At(content.size(), axis);
             if (excess <= 0) continue;
-            const float centre = (At(content.min, axis) + At(content.max, axis)) / 2 - excess * (At(c->pivot(), axis) - 0.5f);
+            const float centre =
+                (At(content.min, axis) + At(content.max, axis)) / 2 - excess * (At(c->pivot(), axis) - 0.5f);
             At(content.min, axis) = centre - At(viewBounds_.size(), axis) / 2;
             At(content.max, axis) = centre + At(viewBounds_.size(), axis) / 2;
         }
@@ -146,10 +151,8 @@ void ScrollRect::UpdateBounds() {
     for (int axis = 0; axis < 2; ++axis) {
         const float vMin = At(viewBounds_.min, axis), vMax = At(viewBounds_.max, axis);
         const float cMin = At(contentBounds_.min, axis), cMax = At(contentBounds_.max, axis);
-        if (vMax > cMax)
-            At(delta, axis) = std::min(vMin - cMin, vMax - cMax);
-        else if (vMin < cMin)
-            At(delta, axis) = std::max(vMin - cMin, vMax - cMax);
+        if (vMax > cMax) At(delta, axis) = std::min(vMin - cMin, vMax - cMax);
+        else if (vMin < cMin) At(delta, axis) = std::max(vMin - cMin, vMax - cMax);
     }
     if (!horizontal) delta.x = 0;
     if (!vertical) delta.y = 0;
@@ -168,27 +171,24 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         max.x += delta.x;
         const float maxOffset = viewBounds_.max.x - max.x;
         const float minOffset = viewBounds_.min.x - min.x;
-        if (minOffset < -0.001f)
-            offset.x = minOffset;
-        else if (maxOffset > 0.001f)
-            offset.x = maxOffset;
+        if (minOffset < -0.001f) offset.x = minOffset;
+        else if (maxOffset > 0.001f) offset.x = maxOffset;
     }
     if (vertical) {
         min.y += delta.y;
         max.y += delta.y;
         const float maxOffset = viewBounds_.max.y - max.y;
         const float minOffset = viewBounds_.min.y - min.y;
-        if (maxOffset > 0.001f)
-            offset.y = maxOffset;
-        else if (minOffset < -0.001f)
-            offset.y = minOffset;
+        if (maxOffset > 0.001f) offset.y = maxOffset;
+        else if (minOffset < -0.001f) offset.y = minOffset;
     }
     return offset;
 }
 
 float ScrollRect::RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
@@ -307,16 +307,18 @@ void ScrollRect::LateUpdate() {
 
 void ScrollRect::UpdateScrollbars(Vector2 offset) {
     if (Scrollbar* h = horizontalScrollbar()) {
-        const float size = contentBounds_.size().x > 0
-                               ? std::clamp((viewBounds_.size().x - std::fabs(offset.x)) / contentBounds_.size().x, 0.0f, 1.0f)
-                               : 1.0f;
+        const float size =
+            contentBounds_.size().x > 0
+                ? std::clamp((viewBounds_.size().x - std::fabs(offset.x)) / contentBounds_.size().x, 0.0f, 1.0f)
+                : 1.0f;
         h->SetSize(size);
         h->SetValueWithoutNotify(horizontalNormalizedPosition());
     }
     if (Scrollbar* v = verticalScrollbar()) {
-        const float size = contentBounds_.size().y > 0
-                               ? std::clamp((viewBounds_.size().y - std::fabs(offset.y)) / contentBounds_.size().y, 0.0f, 1.0f)
-                               : 1.0f;
+        const float size =
+            contentBounds_.size().y > 0
+                ? std::clamp((viewBounds_.size().y - std::fabs(offset.y)) / contentBounds_.size().y, 0.0f, 1.0f)
+                : 1.0f;
         v->SetSize(size);
         v->SetValueWithoutNotify(verticalNormalizedPosition());
     }

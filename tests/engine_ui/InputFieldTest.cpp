@@ -23,13 +23,13 @@ protected:
     InputField* MakeField(const std::string& fields = "") {
         Build(R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]})");
         root = Build(uitest::CanvasJson(
-            uitest::ElementJson("Field", 10, 40, 150, 30,
-                                R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text",
+            uitest::ElementJson(
+                "Field", 10, 40, 150, 30,
+                R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text",
                                     "placeholder": "Placeholder", "caretBlinkRate": 0)" +
-                                    (fields.empty() ? "" : ", " + fields) + "}",
-                                uitest::ElementJson("Text", 2, 2, 146, 26, R"({"type": "Text", "fontSize": 14})") + "," +
-                                    uitest::ElementJson("Placeholder", 2, 2, 146, 26,
-                                                        R"({"type": "Text", "text": "Enter text..."})")) +
+                    (fields.empty() ? "" : ", " + fields) + "}",
+                uitest::ElementJson("Text", 2, 2, 146, 26, R"({"type": "Text", "fontSize": 14})") + "," +
+                    uitest::ElementJson("Placeholder", 2, 2, 146, 26, R"({"type": "Text", "text": "Enter text..."})")) +
             "," + uitest::ElementJson("Elsewhere", 10, 0, 50, 20, R"({"type": "Image"}, {"type": "Button"})")));
         Frames(1);
         field = At(root, "Field")->GetComponent<InputField>();
