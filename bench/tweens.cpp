@@ -79,8 +79,7 @@ void FloatRatio() {
     };
     auto measured = [] { TweenManager::Update(DT, DT); };
     const bench::Ratio r = bench::MeasureRatio(reference, measured);
-    bench::PrintRatio("tweens", "10 000 float tweens per frame", "a plain loop of the same eased values", r,
-                      "<= 3");
+    bench::PrintRatio("tweens", "10 000 float tweens per frame", "a plain loop of the same eased values", r, "<= 3");
 }
 
 void PositionRatio() {
@@ -137,9 +136,10 @@ void PoolAllocations() {
     for (int i = 0; i < 5; ++i) seconds.push_back(PoolSecond(values, completions));
     long most = 0;
     for (long s : seconds) most = std::max(most, s);
-    std::printf("tweens: creating and killing 10 020 tweens per second: %ld allocations in the warm-up second, "
-                "at most %ld in each of the next %zu seconds (%d completions; goal 0)\n",
-                warmUp, most, seconds.size(), completions);
+    std::printf(
+        "tweens: creating and killing 10 020 tweens per second: %ld allocations in the warm-up second, "
+        "at most %ld in each of the next %zu seconds (%d completions; goal 0)\n",
+        warmUp, most, seconds.size(), completions);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 //   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
 //       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
 //       the frame a slot frees); wall time against curl, reported.
+//   (d) peak memory: the resident set's high-water mark of a whole update of 200 bundles of 1 MiB
+//       against the same update of 200 bundles of 4 KiB, each run in a process of its own (the
+//       bench runs itself with --rss-child). Goal: ratio <= 1.2 (bodies stream to their staging
+//       files, so memory does not grow with the bundles' size). The peak figures are printed too.
 //   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
 //       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
 //       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
@@ -30,6 +34,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +265,62 @@ void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) 
               R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
 }
 
+// ---- (d) peak memory -----------------------------------------------------------------------------
+
+// The update in a process of its own: this program again, with --rss-child; its peak resident set
+// in KiB, or 0 when it failed.
+double ChildPeakKiB(const fs::path& root) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/proc/self/exe", "update", "--rss-child", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "update: the child run failed (%d)\n", status);
+        return 0;
+    }
+    return static_cast<double>(usage.ru_maxrss);
+}
+
+void BenchPeakMemory(const fs::path& root, const fs::path& www, const Nginx& nginx) {
+    const Scenario scenarios[] = {{"rss-small", 200, 4096}, {"rss-big", 200, 1024 * 1024}};
+    for (const Scenario& s : scenarios) {
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+    }
+    std::vector<double> small, big;
+    const auto run = [&](const Scenario& s, std::vector<double>& peaks) {
+        PublishUrlList(www, nginx, s);
+        const double kib = ChildPeakKiB(root);
+        peaks.push_back(kib);
+        return kib;
+    };
+    bench::RatioOptions options;
+    options.pinToOneCore = false;
+    options.minPairs = 5;
+    options.maxPairs = 8;
+    options.budgetSeconds = 60;
+    const bench::Ratio ratio = bench::MeasureRatioOfRuns([&] { return run(scenarios[0], small); },
+                                                         [&] { return run(scenarios[1], big); }, options);
+    bench::PrintRatio("update", "(d) peak RSS of a 200 x 1 MiB update", "200 x 4 KiB", ratio, "<= 1.2");
+    const bench::Ratio smallKiB = bench::detail::Summarise(small), bigKiB = bench::detail::Summarise(big);
+    std::printf(
+        "update: (d) peak RSS 200 x 4 KiB median %.1f MiB (IQR %.1f..%.1f), 200 x 1 MiB median %.1f MiB "
+        "(IQR %.1f..%.1f)\n",
+        smallKiB.median / 1024, smallKiB.q1 / 1024, smallKiB.q3 / 1024, bigKiB.median / 1024, bigKiB.q1 / 1024,
+        bigKiB.q3 / 1024);
+}
+
+// The child of (d): one update with the application folder under `root`, then its exit status.
+int RssChild(const fs::path& root) {
+    engine::Debug::SetStderrEnabled(false);
+    const UpdateRun run = RunUpdate(root, root / ("persistent-" + std::to_string(getpid())), false);
+    fs::remove_all(root / ("persistent-" + std::to_string(getpid())));
+    return run.ok ? 0 : 1;
+}
+
 void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (std::system("curl --version > /dev/null 2>&1") != 0) {
         std::printf("update: skipped, curl is not installed\n");
@@ -278,6 +339,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (!Pack(root / "project-v1", root / "app/packaged", {}, "1.0.0")) return;
     engine::Debug::SetStderrEnabled(false);
 
+    if (parts.find('d') != std::string::npos) BenchPeakMemory(root, www, nginx);
     const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
     for (const Scenario& s : scenarios) {
         if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
@@ -438,12 +500,13 @@ void BenchManagerFrames() {
 
 }  // namespace
 
-// `update [PARTS]`: PARTS picks among a, b, c (default all).
+// `update [PARTS]`: PARTS picks among a, b, c, d (default all).
 int main(int argc, char** argv) {
-    const std::string parts = argc > 1 ? argv[1] : "abc";
+    if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
+    const std::string parts = argc > 1 ? argv[1] : "abcd";
     const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
     fs::create_directories(root);
-    if (parts.find_first_of("ab") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find_first_of("abd") != std::string::npos) BenchUpdates(root, parts);
     if (parts.find('c') != std::string::npos) {
         BenchScale(root);
         BenchManagerFrames();

@@ -46,7 +46,9 @@ constexpr int kObjects = 10000;
 const char* const kVectorLoop = R"(
 local a, b = ...
 local c
-for i = 1, )" "1000000" R"( do c = a + b * 2 end
+for i = 1, )"
+                                "1000000"
+                                R"( do c = a + b * 2 end
 return c
 )";
 

@@ -37,7 +37,8 @@ Field F(const char* name, std::size_t offset, FieldType type = FieldType::Float)
 }
 
 template <class T>
-KindInfo Kind(const char* name, std::initializer_list<Field> fields, bool tableForm, std::array<float, 4> defaults = {}) {
+KindInfo Kind(const char* name, std::initializer_list<Field> fields, bool tableForm,
+              std::array<float, 4> defaults = {}) {
     KindInfo k;
     k.name = name;
     k.size = sizeof(T);
@@ -55,18 +56,17 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
     auto at = [&k](ValueKind kind) -> KindInfo& { return k[static_cast<std::size_t>(kind)]; };
     at(ValueKind::Vector2) =
         Kind<Vector2>("Engine.Vector2", {F("x", offsetof(Vector2, x)), F("y", offsetof(Vector2, y))}, true);
-    at(ValueKind::Vector3) = Kind<Vector3>(
-        "Engine.Vector3",
-        {F("x", offsetof(Vector3, x)), F("y", offsetof(Vector3, y)), F("z", offsetof(Vector3, z))}, true);
+    at(ValueKind::Vector3) =
+        Kind<Vector3>("Engine.Vector3",
+                      {F("x", offsetof(Vector3, x)), F("y", offsetof(Vector3, y)), F("z", offsetof(Vector3, z))}, true);
     at(ValueKind::Vector4) = Kind<Vector4>("Engine.Vector4",
                                            {F("x", offsetof(Vector4, x)), F("y", offsetof(Vector4, y)),
                                             F("z", offsetof(Vector4, z)), F("w", offsetof(Vector4, w))},
                                            true);
-    at(ValueKind::Quaternion) = Kind<Quaternion>(
-        "Engine.Quaternion",
-        {F("x", offsetof(Quaternion, x)), F("y", offsetof(Quaternion, y)), F("z", offsetof(Quaternion, z)),
-         F("w", offsetof(Quaternion, w))},
-        true, {0, 0, 0, 1});
+    at(ValueKind::Quaternion) = Kind<Quaternion>("Engine.Quaternion",
+                                                 {F("x", offsetof(Quaternion, x)), F("y", offsetof(Quaternion, y)),
+                                                  F("z", offsetof(Quaternion, z)), F("w", offsetof(Quaternion, w))},
+                                                 true, {0, 0, 0, 1});
     at(ValueKind::Color) = Kind<Color>("Engine.Color",
                                        {F("r", offsetof(Color, r)), F("g", offsetof(Color, g)),
                                         F("b", offsetof(Color, b)), F("a", offsetof(Color, a))},
@@ -91,7 +91,8 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
     at(ValueKind::RectOffset) = Kind<RectOffset>(
         "Engine.RectOffset",
         {F("left", offsetof(RectOffset, left), FieldType::Int), F("right", offsetof(RectOffset, right), FieldType::Int),
-         F("top", offsetof(RectOffset, top), FieldType::Int), F("bottom", offsetof(RectOffset, bottom), FieldType::Int)},
+         F("top", offsetof(RectOffset, top), FieldType::Int),
+         F("bottom", offsetof(RectOffset, bottom), FieldType::Int)},
         true);
     at(ValueKind::LayerMask) =
         Kind<LayerMask>("Engine.LayerMask", {F("value", offsetof(LayerMask, value), FieldType::Int)}, false);
@@ -180,7 +181,9 @@ bool ConvertKind(ValueKind from, const void* src, ValueKind to, void* out) {
     using K = ValueKind;
     auto asV4 = [](ValueKind k, const void* s, Vector4& v) {
         switch (k) {
-            case K::Vector2: v = {static_cast<const Vector2*>(s)->x, static_cast<const Vector2*>(s)->y, 0, 0}; return true;
+            case K::Vector2:
+                v = {static_cast<const Vector2*>(s)->x, static_cast<const Vector2*>(s)->y, 0, 0};
+                return true;
             case K::Vector3: {
                 const auto* p = static_cast<const Vector3*>(s);
                 v = {p->x, p->y, p->z, 0};
@@ -457,9 +460,9 @@ int QuaternionMul(lua_State* L) {
 template <class T>
 bool Same(const T& a, const T& b) {
     if constexpr (requires { T::Approximately(a, b); }) return T::Approximately(a, b);
-    else if constexpr (std::is_same_v<T, Color>) return Vector4::Approximately({a.r, a.g, a.b, a.a}, {b.r, b.g, b.b, b.a});
-    else if constexpr (requires { a == b; }) return a == b;
-    else return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else if constexpr (std::is_same_v<T, Color>)
+        return Vector4::Approximately({a.r, a.g, a.b, a.a}, {b.r, b.g, b.b, b.a});
+    else return a == b;
 }
 
 template <class T>
@@ -512,8 +515,8 @@ int Format(char* out, std::size_t n, ValueKind kind, const void* p) {
         }
         case ValueKind::Ray: {
             const auto* r = static_cast<const Ray*>(p);
-            return std::snprintf(out, n, "Origin: (%.2f, %.2f, %.2f), Dir: (%.2f, %.2f, %.2f)", r->origin.x, r->origin.y,
-                                 r->origin.z, r->direction.x, r->direction.y, r->direction.z);
+            return std::snprintf(out, n, "Origin: (%.2f, %.2f, %.2f), Dir: (%.2f, %.2f, %.2f)", r->origin.x,
+                                 r->origin.y, r->origin.z, r->direction.x, r->direction.y, r->direction.z);
         }
         case ValueKind::Ray2D: {
             const auto* r = static_cast<const Ray2D*>(p);
@@ -668,8 +671,9 @@ void PushValueMetatable(lua_State* L, ValueKind kind) {
 
 void PushValueMembers(lua_State* L, ValueKind kind, ValueMembers which) {
     PushValueMetatable(L, kind);
-    lua_getfield(L, -1,
-                 which == ValueMembers::Getters ? "__getters" : (which == ValueMembers::Setters ? "__setters" : "__methods"));
+    lua_getfield(
+        L, -1,
+        which == ValueMembers::Getters ? "__getters" : (which == ValueMembers::Setters ? "__setters" : "__methods"));
     lua_remove(L, -2);
 }
 

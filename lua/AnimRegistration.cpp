@@ -44,8 +44,9 @@ std::shared_ptr<AnimationClip> Shared(AnimationClip* clip) {
 }
 
 void RegisterEnums(binding::LuaEnv& env) {
-    binding::Enum<WrapMode>(env, "Engine.WrapMode",
-                            {{"Default", 0}, {"Once", 1}, {"Clamp", 1}, {"Loop", 2}, {"PingPong", 4}, {"ClampForever", 8}});
+    binding::Enum<WrapMode>(
+        env, "Engine.WrapMode",
+        {{"Default", 0}, {"Once", 1}, {"Clamp", 1}, {"Loop", 2}, {"PingPong", 4}, {"ClampForever", 8}});
     binding::Enum<engine::WeightedMode>(env, "Engine.WeightedMode", {{"None", 0}, {"In", 1}, {"Out", 2}, {"Both", 3}});
     binding::Enum<engine::PlayMode>(env, "Engine.PlayMode", {{"StopSameLayer", 0}, {"StopAll", 4}});
     binding::Enum<engine::AnimationUpdateMode>(env, "Engine.AnimationUpdateMode", {{"Normal", 0}, {"UnscaledTime", 2}});
@@ -77,26 +78,33 @@ void RegisterCurve(binding::LuaEnv& env) {
     binding::Class<AnimationCurve>(env, "Engine.AnimationCurve")
         .Constructor<>()
         // native.Engine.AnimationCurve.New({k1, k2, ...}) or with the keys as arguments.
-        .StaticMethod("New", [](const std::vector<KeyPtr>& keys) { return std::make_shared<AnimationCurve>(Keys(keys)); },
-                      [](const KeyPtr& a, const KeyPtr& b) { return std::make_shared<AnimationCurve>(Keys({a, b})); },
-                      [](const KeyPtr& a, const KeyPtr& b, const KeyPtr& c) {
-                          return std::make_shared<AnimationCurve>(Keys({a, b, c}));
-                      },
-                      [](const KeyPtr& a, const KeyPtr& b, const KeyPtr& c, const KeyPtr& d) {
-                          return std::make_shared<AnimationCurve>(Keys({a, b, c, d}));
+        .StaticMethod(
+            "New", [](const std::vector<KeyPtr>& keys) { return std::make_shared<AnimationCurve>(Keys(keys)); },
+            [](const KeyPtr& a, const KeyPtr& b) {
+                return std::make_shared<AnimationCurve>(Keys({a, b}));
+            },
+            [](const KeyPtr& a, const KeyPtr& b, const KeyPtr& c) {
+                return std::make_shared<AnimationCurve>(Keys({a, b, c}));
+            },
+            [](const KeyPtr& a, const KeyPtr& b, const KeyPtr& c, const KeyPtr& d) {
+                return std::make_shared<AnimationCurve>(Keys({a, b, c, d}));
+            })
+        .StaticMethod("Linear",
+                      [](float t0, float v0, float t1, float v1) {
+                          return std::make_shared<AnimationCurve>(AnimationCurve::Linear(t0, v0, t1, v1));
                       })
-        .StaticMethod("Linear", [](float t0, float v0, float t1, float v1) {
-            return std::make_shared<AnimationCurve>(AnimationCurve::Linear(t0, v0, t1, v1));
-        })
-        .StaticMethod("EaseInOut", [](float t0, float v0, float t1, float v1) {
-            return std::make_shared<AnimationCurve>(AnimationCurve::EaseInOut(t0, v0, t1, v1));
-        })
-        .StaticMethod("Constant", [](float t0, float t1, float v) {
-            return std::make_shared<AnimationCurve>(AnimationCurve::Constant(t0, t1, v));
-        })
+        .StaticMethod("EaseInOut",
+                      [](float t0, float v0, float t1, float v1) {
+                          return std::make_shared<AnimationCurve>(AnimationCurve::EaseInOut(t0, v0, t1, v1));
+                      })
+        .StaticMethod("Constant",
+                      [](float t0, float t1, float v) {
+                          return std::make_shared<AnimationCurve>(AnimationCurve::Constant(t0, t1, v));
+                      })
         .Method("Evaluate", &AnimationCurve::Evaluate)
-        .Method("AddKey", [](AnimationCurve& c, float t, float v) { return c.AddKey(t, v); },
-                [](AnimationCurve& c, const KeyPtr& k) { return k ? c.AddKey(*k) : -1; })
+        .Method(
+            "AddKey", [](AnimationCurve& c, float t, float v) { return c.AddKey(t, v); },
+            [](AnimationCurve& c, const KeyPtr& k) { return k ? c.AddKey(*k) : -1; })
         .Method("MoveKey", [](AnimationCurve& c, int i, const KeyPtr& k) { return k ? c.MoveKey(i, *k) : -1; })
         .Method("RemoveKey", &AnimationCurve::RemoveKey)
         .Method("SmoothTangents", &AnimationCurve::SmoothTangents)
@@ -127,9 +135,11 @@ void RegisterClip(binding::LuaEnv& env) {
         clip.SetCurve(path, type, property, curve ? *curve : AnimationCurve());
     };
     binding::Class<AnimationClip>(env, "Engine.AnimationClip")
-        .StaticMethod("New", [](std::optional<std::string> name) {
-            return OwnedByLua<AnimationClip>{std::make_shared<AnimationClip>(name.value_or("New Animation"))};
-        })
+        .StaticMethod(
+            "New",
+            [](std::optional<std::string> name) {
+                return OwnedByLua<AnimationClip>{std::make_shared<AnimationClip>(name.value_or("New Animation"))};
+            })
         .CallableAsNew()
         .Property("name", [](AnimationClip& c) { return c.GetName(); })
         .Property("length", &AnimationClip::length)
@@ -140,29 +150,29 @@ void RegisterClip(binding::LuaEnv& env) {
         // The type is a type name ("Transform") or a class (native.Engine.Transform).
         .Method("SetCurve", setCurve,
                 [setCurve](AnimationClip& clip, const std::string& path, const binding::TypeRef& type,
-                           const std::string& property, const CurvePtr& curve) {
-                    setCurve(clip, path, type.EngineLookupName(), property, curve);
-                })
+                           const std::string& property,
+                           const CurvePtr& curve) { setCurve(clip, path, type.EngineLookupName(), property, curve); })
         .Method("ClearCurves", &AnimationClip::ClearCurves)
-        .Method("AddEvent",
-                [](AnimationClip& clip, const std::shared_ptr<AnimationEvent>& e) {
-                    if (e) clip.AddEvent(*e);
-                },
-                // A Lua function called with the event when the time passes it.
-                [](AnimationClip& clip, float time, const std::function<void(std::shared_ptr<AnimationEvent>)>& fn) {
-                    AnimationEvent e;
-                    e.time = time;
-                    e.callback = [fn](const AnimationEvent& ev) {
-                        if (fn) fn(std::make_shared<AnimationEvent>(ev));
-                    };
-                    clip.AddEvent(std::move(e));
-                },
-                [](AnimationClip& clip, float time, const std::string& functionName) {
-                    AnimationEvent e;
-                    e.time = time;
-                    e.functionName = functionName;
-                    clip.AddEvent(std::move(e));
-                })
+        .Method(
+            "AddEvent",
+            [](AnimationClip& clip, const std::shared_ptr<AnimationEvent>& e) {
+                if (e) clip.AddEvent(*e);
+            },
+            // A Lua function called with the event when the time passes it.
+            [](AnimationClip& clip, float time, const std::function<void(std::shared_ptr<AnimationEvent>)>& fn) {
+                AnimationEvent e;
+                e.time = time;
+                e.callback = [fn](const AnimationEvent& ev) {
+                    if (fn) fn(std::make_shared<AnimationEvent>(ev));
+                };
+                clip.AddEvent(std::move(e));
+            },
+            [](AnimationClip& clip, float time, const std::string& functionName) {
+                AnimationEvent e;
+                e.time = time;
+                e.functionName = functionName;
+                clip.AddEvent(std::move(e));
+            })
         .Property("events",
                   [](AnimationClip& clip) {
                       std::vector<std::shared_ptr<AnimationEvent>> out;
@@ -170,9 +180,8 @@ void RegisterClip(binding::LuaEnv& env) {
                       return out;
                   })
         .Method("ClearEvents", &AnimationClip::ClearEvents)
-        .Method("SampleAnimation", [](AnimationClip& clip, engine::GameObject* go, float time) {
-            clip.SampleAnimation(go, time);
-        });
+        .Method("SampleAnimation",
+                [](AnimationClip& clip, engine::GameObject* go, float time) { clip.SampleAnimation(go, time); });
 }
 
 void RegisterState(binding::LuaEnv& env) {
@@ -195,8 +204,16 @@ void RegisterState(binding::LuaEnv& env) {
     auto [getWrap, setWrap] = field(&engine::AnimationState::wrapMode, WrapMode::Default);
     binding::Class<S>(env, "Engine.AnimationState")
         .Property("name", [](S& s) { return s.name; })
-        .Property("clip", [](S& s) { auto* st = s.Get(); return st ? st->clip() : nullptr; })
-        .Property("length", [](S& s) { auto* st = s.Get(); return st ? st->length() : 0.0f; })
+        .Property("clip",
+                  [](S& s) {
+                      auto* st = s.Get();
+                      return st ? st->clip() : nullptr;
+                  })
+        .Property("length",
+                  [](S& s) {
+                      auto* st = s.Get();
+                      return st ? st->length() : 0.0f;
+                  })
         .Property("enabled", getEnabled, setEnabled)
         .Property("speed", getSpeed, setSpeed)
         .Property("time", getTime, setTime)
@@ -204,8 +221,14 @@ void RegisterState(binding::LuaEnv& env) {
         .Property("layer", getLayer, setLayer)
         .Property("wrapMode", getWrap, setWrap)
         .Property(
-            "normalizedTime", [](S& s) { auto* st = s.Get(); return st ? st->normalizedTime() : 0.0f; },
-            [](S& s, float t) { if (auto* st = s.Get()) st->SetNormalizedTime(t); });
+            "normalizedTime",
+            [](S& s) {
+                auto* st = s.Get();
+                return st ? st->normalizedTime() : 0.0f;
+            },
+            [](S& s, float t) {
+                if (auto* st = s.Get()) st->SetNormalizedTime(t);
+            });
 }
 
 StatePtr StateOf(Animation& a, const std::string& name) {
@@ -217,35 +240,42 @@ void RegisterAnimation(binding::LuaEnv& env) {
     using engine::PlayMode;
     binding::Class<Animation>(env, "Engine.Animation")
         .Base<engine::Component>()
-        .Property("clip", [](Animation& a) { return a.clip(); }, [](Animation& a, AnimationClip* c) { a.SetClip(Shared(c)); })
+        .Property(
+            "clip", [](Animation& a) { return a.clip(); }, [](Animation& a, AnimationClip* c) { a.SetClip(Shared(c)); })
         .Field("playAutomatically", &Animation::playAutomatically)
         .Field("wrapMode", &Animation::wrapMode)
         .Field("updateMode", &Animation::updateMode)
         .Property("isPlaying", &Animation::isPlaying)
-        .Method("AddClip", [](Animation& a, AnimationClip* clip, const std::string& name) { a.AddClip(Shared(clip), name); })
-        .Method("RemoveClip", [](Animation& a, const std::string& name) { a.RemoveClip(name); },
-                [](Animation& a, AnimationClip* clip) {
-                    for (auto* s : a.states())
-                        if (s->clip() == clip) a.RemoveClip(std::string(s->name()));
-                })
+        .Method("AddClip",
+                [](Animation& a, AnimationClip* clip, const std::string& name) { a.AddClip(Shared(clip), name); })
+        .Method(
+            "RemoveClip", [](Animation& a, const std::string& name) { a.RemoveClip(name); },
+            [](Animation& a, AnimationClip* clip) {
+                for (auto* s : a.states())
+                    if (s->clip() == clip) a.RemoveClip(std::string(s->name()));
+            })
         .Method("GetClipCount", &Animation::GetClipCount)
-        .Method("GetClip", [](Animation& a, const std::string& name) {
-            auto* s = a.GetState(name);
-            return s ? s->clip() : nullptr;
-        })
+        .Method("GetClip",
+                [](Animation& a, const std::string& name) {
+                    auto* s = a.GetState(name);
+                    return s ? s->clip() : nullptr;
+                })
         .Method("GetState", [](Animation& a, const std::string& name) { return StateOf(a, name); })
         .Method("get_Item", [](Animation& a, const std::string& name) { return StateOf(a, name); })
-        .Method("Play", [](Animation& a) { return a.Play(); }, [](Animation& a, const std::string& n) { return a.Play(n); },
-                [](Animation& a, PlayMode m) { return a.Play(m); },
-                [](Animation& a, const std::string& n, PlayMode m) { return a.Play(n, m); })
-        .Method("CrossFade", [](Animation& a, const std::string& n, std::optional<float> fade, std::optional<PlayMode> m) {
-            a.CrossFade(n, fade.value_or(0.3f), m.value_or(PlayMode::StopSameLayer));
-        })
-        .Method("Blend", [](Animation& a, const std::string& n, std::optional<float> weight, std::optional<float> fade) {
-            a.Blend(n, weight.value_or(1), fade.value_or(0.3f));
-        })
-        .Method("Stop", [](Animation& a) { a.Stop(); }, [](Animation& a, const std::string& n) { a.Stop(n); })
-        .Method("Rewind", [](Animation& a) { a.Rewind(); }, [](Animation& a, const std::string& n) { a.Rewind(n); })
+        .Method(
+            "Play", [](Animation& a) { return a.Play(); }, [](Animation& a, const std::string& n) { return a.Play(n); },
+            [](Animation& a, PlayMode m) { return a.Play(m); },
+            [](Animation& a, const std::string& n, PlayMode m) { return a.Play(n, m); })
+        .Method("CrossFade",
+                [](Animation& a, const std::string& n, std::optional<float> fade, std::optional<PlayMode> m) {
+                    a.CrossFade(n, fade.value_or(0.3f), m.value_or(PlayMode::StopSameLayer));
+                })
+        .Method("Blend", [](Animation& a, const std::string& n, std::optional<float> weight,
+                            std::optional<float> fade) { a.Blend(n, weight.value_or(1), fade.value_or(0.3f)); })
+        .Method(
+            "Stop", [](Animation& a) { a.Stop(); }, [](Animation& a, const std::string& n) { a.Stop(n); })
+        .Method(
+            "Rewind", [](Animation& a) { a.Rewind(); }, [](Animation& a, const std::string& n) { a.Rewind(n); })
         .Method("Sample", &Animation::Sample)
         .Method("IsPlaying", [](Animation& a, const std::string& n) { return a.IsPlaying(n); });
 }

@@ -155,14 +155,10 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("transform", [](engine::GameObject& go) { return go.transform(); })
         .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
         // By type name, class table or native.typeof(...).
-        .Method("GetComponent",
-                [](engine::GameObject& go, const binding::TypeRef& type) {
-                    return go.GetComponent(type.EngineLookupName());
-                })
-        .Method("AddComponent",
-                [](engine::GameObject& go, const binding::TypeRef& type) {
-                    return go.AddComponent(type.EngineLookupName());
-                })
+        .Method("GetComponent", [](engine::GameObject& go,
+                                   const binding::TypeRef& type) { return go.GetComponent(type.EngineLookupName()); })
+        .Method("AddComponent", [](engine::GameObject& go,
+                                   const binding::TypeRef& type) { return go.AddComponent(type.EngineLookupName()); })
         .Method("AddMissingComponent",
                 [](engine::GameObject* go, const binding::TypeRef& type) {
                     return XLuaHelper::AddMissingComponent(go, type);
@@ -208,14 +204,12 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
     // The mouse as the frame loop reads it; a script injects a press and a release as a player
     // would, and the event system turns them into pointer events in the next frames.
     binding::Class<InputFacade>(env, "Engine.Input")
-        .StaticProperty("mousePosition",
-                        [] {
-                            const engine::Vector2 p = engine::Input::mousePosition();
-                            return engine::Vector3(p.x, p.y, 0);
-                        })
         .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
         .StaticMethod(
-            "InjectMousePosition", [](float x, float y) { engine::Input::InjectMousePosition({x, y}); },
+            "InjectMousePosition",
+            [](float x, float y) {
+                engine::Input::InjectMousePosition({x, y});
+            },
             [](const engine::Vector2& p) { engine::Input::InjectMousePosition(p); })
         .StaticMethod("InjectMouseButton",
                       [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });

@@ -135,7 +135,9 @@ void RegisterInput(binding::LuaEnv& env) {
         .StaticMethod(
             "InjectKey", [](KeyCode key, bool down) { Input::InjectKey(key, down); },
             [](const std::string& name, bool down) { Input::InjectKey(KeyNamed(name), down); })
-        .StaticMethod("InjectText", [](const std::string& text) { Input::InjectText(text); });
+        .StaticMethod("InjectText", [](const std::string& text) { Input::InjectText(text); })
+        .StaticMethod("InjectComposition", [](const std::string& text) { Input::InjectComposition(text); })
+        .StaticProperty("compositionString", [] { return Input::compositionString(); });
 }
 
 void RegisterSystemInfo(binding::LuaEnv& env) {

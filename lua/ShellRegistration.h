@@ -26,6 +26,7 @@ void RegisterRuntimeClasses(binding::LuaEnv& env);
 void RegisterTweenClasses(binding::LuaEnv& env);
 void RegisterAnimClasses(binding::LuaEnv& env);
 void RegisterTimelineClasses(binding::LuaEnv& env);
+void RegisterEffectsClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -48,4 +49,5 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterTweenClasses(env);
     RegisterAnimClasses(env);
     RegisterTimelineClasses(env);
+    RegisterEffectsClasses(env);
 }

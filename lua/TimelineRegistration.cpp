@@ -26,7 +26,8 @@ std::shared_ptr<TimelineAsset> Shared(TimelineAsset* t) {
 void RegisterAssets(binding::LuaEnv& env) {
     binding::Class<TrackAsset>(env, "Engine.Timeline.TrackAsset")
         .Property("name", [](TrackAsset& t) { return t.name; })
-        .Property("muted", [](TrackAsset& t) { return t.muted; }, [](TrackAsset& t, bool m) { t.muted = m; })
+        .Property(
+            "muted", [](TrackAsset& t) { return t.muted; }, [](TrackAsset& t, bool m) { t.muted = m; })
         .Property("type", [](TrackAsset& t) { return std::string(t.TrackTypeName()); })
         .Property("duration", [](TrackAsset& t) { return t.End(); })
         .Method("GetClipCount", [](TrackAsset& t) { return static_cast<int>(t.clips().size()); });
@@ -46,7 +47,8 @@ void RegisterAssets(binding::LuaEnv& env) {
         .Method("GetOutputTrack",
                 [](TimelineAsset& t, int i) {
                     const auto& tracks = t.GetOutputTracks();
-                    return i >= 0 && i < static_cast<int>(tracks.size()) ? tracks[static_cast<std::size_t>(i)] : nullptr;
+                    return i >= 0 && i < static_cast<int>(tracks.size()) ? tracks[static_cast<std::size_t>(i)]
+                                                                         : nullptr;
                 })
         .Method("FindTrack", [](TimelineAsset& t, const std::string& name) {
             for (const auto& track : t.GetOutputTracks())
@@ -60,8 +62,9 @@ void RegisterDirector(binding::LuaEnv& env) {
     using Listener = std::function<void(D*)>;
     binding::Class<D>(env, "Engine.Playables.PlayableDirector")
         .Base<engine::Component>()
-        .Property("playableAsset", [](D& d) { return d.playableAsset(); },
-                  [](D& d, TimelineAsset* t) { d.SetPlayableAsset(Shared(t)); })
+        .Property(
+            "playableAsset", [](D& d) { return d.playableAsset(); },
+            [](D& d, TimelineAsset* t) { d.SetPlayableAsset(Shared(t)); })
         .Property("time", &D::time, &D::SetTime)
         .Field("initialTime", &D::initialTime)
         .Property("duration", &D::duration)
@@ -69,23 +72,26 @@ void RegisterDirector(binding::LuaEnv& env) {
         .Field("extrapolationMode", &D::extrapolationMode)
         .Field("timeUpdateMode", &D::timeUpdateMode)
         .Field("playOnAwake", &D::playOnAwake)
-        .Method("Play", [](D& d) { d.Play(); }, [](D& d, TimelineAsset* t) { d.Play(Shared(t)); })
+        .Method(
+            "Play", [](D& d) { d.Play(); }, [](D& d, TimelineAsset* t) { d.Play(Shared(t)); })
         .Method("Pause", &D::Pause)
         .Method("Resume", &D::Resume)
         .Method("Stop", &D::Stop)
         .Method("Evaluate", &D::Evaluate)
         .Method("RebuildGraph", &D::RebuildGraph)
-        .Method("SetGenericBinding",
-                [](D& d, const std::string& track, engine::Object* o) { d.SetGenericBinding(track, o); },
-                [](D& d, const std::shared_ptr<TrackAsset>& track, engine::Object* o) {
-                    d.SetGenericBinding(track.get(), o);
-                })
-        .Method("GetGenericBinding",
-                [](D& d, const std::string& name) {
-                    TrackAsset* t = d.playableAsset() ? d.playableAsset()->FindTrack(name) : nullptr;
-                    return d.GetGenericBinding(t);
-                },
-                [](D& d, const std::shared_ptr<TrackAsset>& track) { return d.GetGenericBinding(track.get()); })
+        .Method(
+            "SetGenericBinding",
+            [](D& d, const std::string& track, engine::Object* o) { d.SetGenericBinding(track, o); },
+            [](D& d, const std::shared_ptr<TrackAsset>& track, engine::Object* o) {
+                d.SetGenericBinding(track.get(), o);
+            })
+        .Method(
+            "GetGenericBinding",
+            [](D& d, const std::string& name) {
+                TrackAsset* t = d.playableAsset() ? d.playableAsset()->FindTrack(name) : nullptr;
+                return d.GetGenericBinding(t);
+            },
+            [](D& d, const std::shared_ptr<TrackAsset>& track) { return d.GetGenericBinding(track.get()); })
         .Method("SetReferenceValue",
                 [](D& d, const std::string& name, engine::Object* value) {
                     d.SetReferenceValue(name, value ? value->shared_from_this() : nullptr);
@@ -102,8 +108,9 @@ void RegisterDirector(binding::LuaEnv& env) {
     binding::Enum<engine::PlayState>(env, "Engine.Playables.PlayState", {{"Paused", 0}, {"Playing", 1}});
     binding::Enum<engine::DirectorWrapMode>(env, "Engine.Playables.DirectorWrapMode",
                                             {{"Hold", 0}, {"Loop", 1}, {"None", 2}});
-    binding::Enum<engine::DirectorUpdateMode>(env, "Engine.Playables.DirectorUpdateMode",
-                                              {{"DSPClock", 0}, {"GameTime", 1}, {"UnscaledGameTime", 2}, {"Manual", 3}});
+    binding::Enum<engine::DirectorUpdateMode>(
+        env, "Engine.Playables.DirectorUpdateMode",
+        {{"DSPClock", 0}, {"GameTime", 1}, {"UnscaledGameTime", 2}, {"Manual", 3}});
 }
 
 }  // namespace

@@ -68,9 +68,15 @@ void RegisterTransformMotion(binding::Class<Transform>& c) {
          "Translate", [](Transform& t, const Vector3& v) { t.Translate(v); },
          [](Transform& t, const Vector3& v, SpaceArg s) { t.Translate(v, s.value); },
          [](Transform& t, const Vector3& v, Transform* relativeTo) { t.Translate(v, relativeTo); },
-         [](Transform& t, float x, float y, float z) { t.Translate({x, y, z}); },
-         [](Transform& t, float x, float y, float z, SpaceArg s) { t.Translate({x, y, z}, s.value); },
-         [](Transform& t, float x, float y, float z, Transform* relativeTo) { t.Translate({x, y, z}, relativeTo); })
+         [](Transform& t, float x, float y, float z) {
+             t.Translate({x, y, z});
+         },
+         [](Transform& t, float x, float y, float z, SpaceArg s) {
+             t.Translate({x, y, z}, s.value);
+         },
+         [](Transform& t, float x, float y, float z, Transform* relativeTo) {
+             t.Translate({x, y, z}, relativeTo);
+         })
         .Method(
             "Rotate", [](Transform& t, const Vector3& e) { t.Rotate(e); },
             [](Transform& t, const Vector3& e, SpaceArg s) { t.Rotate(e, s.value); },
@@ -78,6 +84,7 @@ void RegisterTransformMotion(binding::Class<Transform>& c) {
             [](Transform& t, float x, float y, float z) { t.Rotate(Vector3(x, y, z)); },
             [](Transform& t, const Vector3& axis, float angle, SpaceArg s) { t.Rotate(axis, angle, s.value); },
             [](Transform& t, float x, float y, float z, SpaceArg s) { t.Rotate(Vector3(x, y, z), s.value); })
+        .Method("SetPositionAndRotation", &Transform::SetPositionAndRotation)
         .Method("RotateAround", [](Transform& t, const Vector3& point, const Vector3& axis,
                                    float angle) { t.RotateAround(point, axis, angle); })
         .Method(
@@ -89,7 +96,9 @@ void RegisterTransformMotion(binding::Class<Transform>& c) {
     auto both = [&c](const char* name, Vector3 (Transform::*fn)(Vector3) const) {
         c.Method(
             name, [fn](Transform& t, const Vector3& v) { return (t.*fn)(v); },
-            [fn](Transform& t, float x, float y, float z) { return (t.*fn)({x, y, z}); });
+            [fn](Transform& t, float x, float y, float z) {
+                return (t.*fn)({x, y, z});
+            });
     };
     both("TransformPoint", &Transform::TransformPoint);
     both("InverseTransformPoint", &Transform::InverseTransformPoint);
@@ -106,13 +115,15 @@ void RegisterTransformHierarchy(binding::Class<Transform>& c) {
         .Property("root", &Transform::root)
         .Property("childCount", [](Transform& t) { return static_cast<int>(t.childCount()); })
         // A negative index is out of range like any other, not a huge one.
-        .Method("GetChild",
-                [](Transform& t, int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
+        .Method("GetChild", [](Transform& t,
+                               int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
         .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
         // SetParent(p) keeps the world placement, SetParent(p, false) the local one.
         .Method(
             "SetParent", [](Transform& t, Transform* parent) { return t.SetParent(parent, true); },
-            [](Transform& t, Transform* parent, bool worldPositionStays) { return t.SetParent(parent, worldPositionStays); })
+            [](Transform& t, Transform* parent, bool worldPositionStays) {
+                return t.SetParent(parent, worldPositionStays);
+            })
         .Method("IsChildOf", [](Transform& t, Transform* parent) { return t.IsChildOf(parent); })
         .Method("DetachChildren", &Transform::DetachChildren)
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
@@ -147,7 +158,21 @@ void RegisterGameObjectQueries(binding::Class<GameObject>& c) {
     c.RawStaticMethod("New", Raw(NewGameObject))
         .StaticMethod("FindWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
         .StaticMethod("FindGameObjectWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
-        .StaticMethod("FindGameObjectsWithTag", [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); })
+        .StaticMethod("FindGameObjectsWithTag",
+                      [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); })
+        // The object base's finders, as a scene object's class offers them too.
+        .StaticMethod(
+            "FindObjectOfType",
+            [](const TypeRef& type) { return GameObject::FindObjectOfType(type.EngineLookupName()); },
+            [](const TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectOfType(type.EngineLookupName(), includeInactive);
+            })
+        .StaticMethod(
+            "FindObjectsOfType",
+            [](const TypeRef& type) { return GameObject::FindObjectsOfType(type.EngineLookupName()); },
+            [](const TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectsOfType(type.EngineLookupName(), includeInactive);
+            })
         .Property(
             "tag", [](GameObject& go) { return go.tag(); }, [](GameObject& go, const std::string& t) { go.SetTag(t); })
         .Property(
@@ -183,7 +208,9 @@ void RegisterComponentQueries(binding::Class<Component>& c) {
                 if (self.gameObject()) self.gameObject()->SetTag(t);
             })
         .Method("CompareTag",
-                [](Component& self, const std::string& tag) { return self.gameObject() && self.gameObject()->CompareTag(tag); })
+                [](Component& self, const std::string& tag) {
+                    return self.gameObject() && self.gameObject()->CompareTag(tag);
+                })
         .Method("GetComponent",
                 [](Component& self, const TypeRef& type) {
                     return self.gameObject() ? self.gameObject()->GetComponent(type.EngineLookupName()) : nullptr;
@@ -195,7 +222,8 @@ void RegisterComponentQueries(binding::Class<Component>& c) {
                 })
         .Method("GetComponentInChildren",
                 [](Component& self, const TypeRef& type) {
-                    return self.gameObject() ? self.gameObject()->GetComponentInChildren(type.EngineLookupName()) : nullptr;
+                    return self.gameObject() ? self.gameObject()->GetComponentInChildren(type.EngineLookupName())
+                                             : nullptr;
                 })
         .Method("GetComponentInParent", [](Component& self, const TypeRef& type) {
             return self.gameObject() ? self.gameObject()->GetComponentInParent(type.EngineLookupName()) : nullptr;

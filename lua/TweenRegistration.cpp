@@ -104,58 +104,93 @@ using Fn = std::function<void()>;
 TweenPtr Self(LuaTween& w) { return w.shared_from_this(); }
 
 void RegisterTweenSettings(binding::Class<LuaTween>& c) {
-    c.Method("SetEase", [](LuaTween& w, Ease e) { if (auto* t = w.Get()) t->SetEase(e); return Self(w); },
-             [](LuaTween& w, Ease e, float overshoot) { if (auto* t = w.Get()) t->SetEase(e, overshoot); return Self(w); },
-             [](LuaTween& w, Ease e, float amplitude, float period) {
-                 if (auto* t = w.Get()) t->SetEase(e, amplitude, period);
-                 return Self(w);
-             },
-             [](LuaTween& w, const std::shared_ptr<engine::AnimationCurve>& curve) {
-                 if (auto* t = w.Get(); t && curve) t->SetEase(*curve);
-                 return Self(w);
-             })
-        .Method("SetLoops", [](LuaTween& w, int loops) { if (auto* t = w.Get()) t->SetLoops(loops); return Self(w); },
-                [](LuaTween& w, int loops, LoopType type) {
-                    if (auto* t = w.Get()) t->SetLoops(loops, type);
+    c.Method(
+         "SetEase",
+         [](LuaTween& w, Ease e) {
+             if (auto* t = w.Get()) t->SetEase(e);
+             return Self(w);
+         },
+         [](LuaTween& w, Ease e, float overshoot) {
+             if (auto* t = w.Get()) t->SetEase(e, overshoot);
+             return Self(w);
+         },
+         [](LuaTween& w, Ease e, float amplitude, float period) {
+             if (auto* t = w.Get()) t->SetEase(e, amplitude, period);
+             return Self(w);
+         },
+         [](LuaTween& w, const std::shared_ptr<engine::AnimationCurve>& curve) {
+             if (auto* t = w.Get(); t && curve) t->SetEase(*curve);
+             return Self(w);
+         })
+        .Method(
+            "SetLoops",
+            [](LuaTween& w, int loops) {
+                if (auto* t = w.Get()) t->SetLoops(loops);
+                return Self(w);
+            },
+            [](LuaTween& w, int loops, LoopType type) {
+                if (auto* t = w.Get()) t->SetLoops(loops, type);
+                return Self(w);
+            })
+        .Method("SetDelay",
+                [](LuaTween& w, float d) {
+                    if (auto* t = w.Get()) t->SetDelay(d);
                     return Self(w);
                 })
-        .Method("SetDelay", [](LuaTween& w, float d) { if (auto* t = w.Get()) t->SetDelay(d); return Self(w); })
-        .Method("SetAutoKill", [](LuaTween& w, std::optional<bool> k) {
-            if (auto* t = w.Get()) t->SetAutoKill(k.value_or(true));
-            return Self(w);
-        })
-        .Method("SetId", [](LuaTween& w, double id) { if (auto* t = w.Get()) t->SetId(engine::TweenId(id)); return Self(w); },
-                [](LuaTween& w, const std::string& id) {
-                    if (auto* t = w.Get()) t->SetId(engine::TweenId(std::string_view(id)));
+        .Method("SetAutoKill",
+                [](LuaTween& w, std::optional<bool> k) {
+                    if (auto* t = w.Get()) t->SetAutoKill(k.value_or(true));
                     return Self(w);
                 })
-        .Method("SetTarget", [](LuaTween& w, engine::Object* target) {
-            if (auto* t = w.Get()) t->SetTarget(target);
-            return Self(w);
-        })
-        .Method("SetUpdate", [](LuaTween& w, bool independent) {
-            if (auto* t = w.Get()) t->SetUpdate(independent);
-            return Self(w);
-        })
-        .Method("SetRelative", [](LuaTween& w, std::optional<bool> r) {
-            if (auto* t = w.Get()) t->SetRelative(r.value_or(true));
-            return Self(w);
-        })
-        .Method("SetSpeedBased", [](LuaTween& w, std::optional<bool> s) {
-            if (auto* t = w.Get()) t->SetSpeedBased(s.value_or(true));
-            return Self(w);
-        })
-        .Method("From", [](LuaTween& w, std::optional<bool> relative) {
-            if (auto* t = w.AsTweener()) t->From(relative.value_or(false));
-            return Self(w);
-        })
-        .Method("SetSnapping", [](LuaTween& w, std::optional<bool> s) {
-            if (auto* t = w.AsTweener()) t->SetSnapping(s.value_or(true));
-            return Self(w);
-        })
+        .Method(
+            "SetId",
+            [](LuaTween& w, double id) {
+                if (auto* t = w.Get()) t->SetId(engine::TweenId(id));
+                return Self(w);
+            },
+            [](LuaTween& w, const std::string& id) {
+                if (auto* t = w.Get()) t->SetId(engine::TweenId(std::string_view(id)));
+                return Self(w);
+            })
+        .Method("SetTarget",
+                [](LuaTween& w, engine::Object* target) {
+                    if (auto* t = w.Get()) t->SetTarget(target);
+                    return Self(w);
+                })
+        .Method("SetUpdate",
+                [](LuaTween& w, bool independent) {
+                    if (auto* t = w.Get()) t->SetUpdate(independent);
+                    return Self(w);
+                })
+        .Method("SetRelative",
+                [](LuaTween& w, std::optional<bool> r) {
+                    if (auto* t = w.Get()) t->SetRelative(r.value_or(true));
+                    return Self(w);
+                })
+        .Method("SetSpeedBased",
+                [](LuaTween& w, std::optional<bool> s) {
+                    if (auto* t = w.Get()) t->SetSpeedBased(s.value_or(true));
+                    return Self(w);
+                })
+        .Method("From",
+                [](LuaTween& w, std::optional<bool> relative) {
+                    if (auto* t = w.AsTweener()) t->From(relative.value_or(false));
+                    return Self(w);
+                })
+        .Method("SetSnapping",
+                [](LuaTween& w, std::optional<bool> s) {
+                    if (auto* t = w.AsTweener()) t->SetSnapping(s.value_or(true));
+                    return Self(w);
+                })
         .Property(
-            "timeScale", [](LuaTween& w) { auto* t = w.Get(); return t ? t->timeScale : 0.0f; },
-            [](LuaTween& w, float s) { if (auto* t = w.Get()) t->timeScale = s; });
+            "timeScale",
+            [](LuaTween& w) {
+                auto* t = w.Get();
+                return t ? t->timeScale : 0.0f;
+            },
+            [](LuaTween& w, float s) {
+                if (auto* t = w.Get()) t->timeScale = s;
+            });
 }
 
 void RegisterTweenCallbacks(binding::Class<LuaTween>& c) {
@@ -181,17 +216,32 @@ void RegisterTweenControls(binding::Class<LuaTween>& c) {
             if (auto* t = w.Get()) (t->*op)();
         };
     };
-    c.Method("Play", [](LuaTween& w) { if (auto* t = w.Get()) t->Play(); return Self(w); })
-        .Method("Pause", [](LuaTween& w) { if (auto* t = w.Get()) t->Pause(); return Self(w); })
+    c.Method("Play",
+             [](LuaTween& w) {
+                 if (auto* t = w.Get()) t->Play();
+                 return Self(w);
+             })
+        .Method("Pause",
+                [](LuaTween& w) {
+                    if (auto* t = w.Get()) t->Pause();
+                    return Self(w);
+                })
         .Method("TogglePause", call(&Tween::TogglePause))
         .Method("PlayForward", call(&Tween::PlayForward))
         .Method("PlayBackwards", call(&Tween::PlayBackwards))
         .Method("Complete", call(&Tween::Complete))
-        .Method("Restart", [](LuaTween& w, std::optional<bool> d) { if (auto* t = w.Get()) t->Restart(d.value_or(true)); })
-        .Method("Rewind", [](LuaTween& w, std::optional<bool> d) { if (auto* t = w.Get()) t->Rewind(d.value_or(true)); })
-        .Method("Goto", [](LuaTween& w, float to, std::optional<bool> play) {
-            if (auto* t = w.Get()) t->Goto(to, play.value_or(false));
-        })
+        .Method("Restart",
+                [](LuaTween& w, std::optional<bool> d) {
+                    if (auto* t = w.Get()) t->Restart(d.value_or(true));
+                })
+        .Method("Rewind",
+                [](LuaTween& w, std::optional<bool> d) {
+                    if (auto* t = w.Get()) t->Rewind(d.value_or(true));
+                })
+        .Method("Goto",
+                [](LuaTween& w, float to, std::optional<bool> play) {
+                    if (auto* t = w.Get()) t->Goto(to, play.value_or(false));
+                })
         .Method("Kill", [](LuaTween& w, std::optional<bool> complete) {
             if (auto* t = w.Get()) t->Kill(complete.value_or(false));
         });
@@ -213,14 +263,16 @@ void RegisterTweenState(binding::Class<LuaTween>& c) {
         .Method("Loops", read([](const Tween& t) { return t.Loops(); }, 0))
         .Method("Delay", read([](const Tween& t) { return t.Delay(); }, 0.0f))
         .Method("ElapsedDelay", read([](const Tween& t) { return t.ElapsedDelay(); }, 0.0f))
-        .Method("Duration", [](LuaTween& w, std::optional<bool> loops) {
-            const Tween* t = w.Get();
-            return t ? t->Duration(loops.value_or(true)) : 0.0f;
-        })
-        .Method("Elapsed", [](LuaTween& w, std::optional<bool> loops) {
-            const Tween* t = w.Get();
-            return t ? t->Elapsed(loops.value_or(true)) : 0.0f;
-        })
+        .Method("Duration",
+                [](LuaTween& w, std::optional<bool> loops) {
+                    const Tween* t = w.Get();
+                    return t ? t->Duration(loops.value_or(true)) : 0.0f;
+                })
+        .Method("Elapsed",
+                [](LuaTween& w, std::optional<bool> loops) {
+                    const Tween* t = w.Get();
+                    return t ? t->Elapsed(loops.value_or(true)) : 0.0f;
+                })
         .Method("ElapsedPercentage", [](LuaTween& w, std::optional<bool> loops) {
             const Tween* t = w.Get();
             return t ? t->ElapsedPercentage(loops.value_or(true)) : 0.0f;
@@ -237,14 +289,31 @@ void RegisterSequenceOperations(binding::Class<LuaTween>& c) {
     c.Method("Append", place(&engine::Sequence::Append))
         .Method("Prepend", place(&engine::Sequence::Prepend))
         .Method("Join", place(&engine::Sequence::Join))
-        .Method("Insert", [](LuaTween& w, float at, const TweenPtr& item) {
-            if (auto* s = w.AsSequence(); s && item) s->Insert(at, item->Get());
-            return Self(w);
-        })
-        .Method("AppendInterval", [](LuaTween& w, float d) { if (auto* s = w.AsSequence()) s->AppendInterval(d); return Self(w); })
-        .Method("PrependInterval", [](LuaTween& w, float d) { if (auto* s = w.AsSequence()) s->PrependInterval(d); return Self(w); })
-        .Method("AppendCallback", [](LuaTween& w, const Fn& fn) { if (auto* s = w.AsSequence()) s->AppendCallback(fn); return Self(w); })
-        .Method("PrependCallback", [](LuaTween& w, const Fn& fn) { if (auto* s = w.AsSequence()) s->PrependCallback(fn); return Self(w); })
+        .Method("Insert",
+                [](LuaTween& w, float at, const TweenPtr& item) {
+                    if (auto* s = w.AsSequence(); s && item) s->Insert(at, item->Get());
+                    return Self(w);
+                })
+        .Method("AppendInterval",
+                [](LuaTween& w, float d) {
+                    if (auto* s = w.AsSequence()) s->AppendInterval(d);
+                    return Self(w);
+                })
+        .Method("PrependInterval",
+                [](LuaTween& w, float d) {
+                    if (auto* s = w.AsSequence()) s->PrependInterval(d);
+                    return Self(w);
+                })
+        .Method("AppendCallback",
+                [](LuaTween& w, const Fn& fn) {
+                    if (auto* s = w.AsSequence()) s->AppendCallback(fn);
+                    return Self(w);
+                })
+        .Method("PrependCallback",
+                [](LuaTween& w, const Fn& fn) {
+                    if (auto* s = w.AsSequence()) s->PrependCallback(fn);
+                    return Self(w);
+                })
         .Method("InsertCallback", [](LuaTween& w, float at, const Fn& fn) {
             if (auto* s = w.AsSequence()) s->InsertCallback(at, fn);
             return Self(w);
@@ -297,32 +366,39 @@ void RegisterTweens(binding::LuaEnv& env) {
          [](const std::function<std::string()>& getter, const std::function<void(std::string)>& setter,
             const std::string& end, float duration) {
              return Wrap(TweenManager::To([getter] { return getter ? getter() : std::string(); },
-                                          [setter](const std::string& s) { if (setter) setter(s); }, end, duration));
+                                          [setter](const std::string& s) {
+                                              if (setter) setter(s);
+                                          },
+                                          end, duration));
          },
          ToOverload<Color>(TweenValueKind::Color), ToOverload<Quaternion>(TweenValueKind::Quaternion),
          ToOverload<Vector4>(TweenValueKind::Vector4), ToOverload<Vector3>(TweenValueKind::Vector3),
          ToOverload<Vector2>(TweenValueKind::Vector2))
         .StaticMethod("Sequence", [] { return Wrap(TweenManager::CreateSequence()); })
-        .StaticMethod("Punch",
-                      [](const std::function<Vector3()>& getter, const std::function<void(Vector3)>& setter,
-                         const Vector3& direction, float duration, std::optional<int> vibrato,
-                         std::optional<float> elasticity) {
-                          return Wrap(TweenManager::Punch([getter] { return TweenValue(getter ? getter() : Vector3()); },
-                                                          [setter](const TweenValue& v) { if (setter) setter(v.AsVector3()); },
-                                                          direction, duration, vibrato.value_or(10),
-                                                          elasticity.value_or(1)));
-                      })
+        .StaticMethod(
+            "Punch",
+            [](const std::function<Vector3()>& getter, const std::function<void(Vector3)>& setter,
+               const Vector3& direction, float duration, std::optional<int> vibrato, std::optional<float> elasticity) {
+                return Wrap(TweenManager::Punch([getter] { return TweenValue(getter ? getter() : Vector3()); },
+                                                [setter](const TweenValue& v) {
+                                                    if (setter) setter(v.AsVector3());
+                                                },
+                                                direction, duration, vibrato.value_or(10), elasticity.value_or(1)));
+            })
         .StaticMethod("Shake",
                       [](const std::function<Vector3()>& getter, const std::function<void(Vector3)>& setter,
                          float duration, std::optional<float> strength, std::optional<int> vibrato,
                          std::optional<float> randomness, std::optional<bool> fadeOut) {
                           const float s = strength.value_or(3);
-                          return Wrap(TweenManager::Shake([getter] { return TweenValue(getter ? getter() : Vector3()); },
-                                                          [setter](const TweenValue& v) { if (setter) setter(v.AsVector3()); },
-                                                          Vector3(s, s, s), duration, vibrato.value_or(10),
-                                                          fadeOut.value_or(true)));
+                          return Wrap(TweenManager::Shake(
+                              [getter] { return TweenValue(getter ? getter() : Vector3()); },
+                              [setter](const TweenValue& v) {
+                                  if (setter) setter(v.AsVector3());
+                              },
+                              Vector3(s, s, s), duration, vibrato.value_or(10), fadeOut.value_or(true)));
                       })
-        .StaticMethod("KillAll", [](std::optional<bool> complete) { return TweenManager::KillAll(complete.value_or(false)); })
+        .StaticMethod("KillAll",
+                      [](std::optional<bool> complete) { return TweenManager::KillAll(complete.value_or(false)); })
         .StaticMethod("CompleteAll", [] { return TweenManager::CompleteAll(); })
         .StaticMethod("PauseAll", [] { return TweenManager::PauseAll(); })
         .StaticMethod("PlayAll", [] { return TweenManager::PlayAll(); })
@@ -332,7 +408,8 @@ void RegisterTweens(binding::LuaEnv& env) {
         .StaticMethod("TotalActiveTweens", [] { return TweenManager::TotalActiveTweens(); })
         .StaticMethod("SetTweensCapacity", [](int t, int s) { TweenManager::SetTweensCapacity(t, s); });
     Control(
-        c, "Kill", [](const engine::TweenId& id, std::optional<bool> f) { return TweenManager::Kill(id, f.value_or(false)); },
+        c, "Kill",
+        [](const engine::TweenId& id, std::optional<bool> f) { return TweenManager::Kill(id, f.value_or(false)); },
         [](engine::Object* t, std::optional<bool> f) { return TweenManager::Kill(t, f.value_or(false)); });
     Control(
         c, "Complete", [](const engine::TweenId& id, std::optional<bool>) { return TweenManager::Complete(id); },
@@ -356,10 +433,15 @@ void RegisterTweens(binding::LuaEnv& env) {
         [](engine::Object* t, std::optional<bool> d) { return TweenManager::Rewind(t, d.value_or(true)); });
     Control(
         c, "IsTweening",
-        [](const engine::TweenId& id, std::optional<bool> p) { return TweenManager::IsTweening(id, p.value_or(false)); },
+        [](const engine::TweenId& id, std::optional<bool> p) {
+            return TweenManager::IsTweening(id, p.value_or(false));
+        },
         [](engine::Object* t, std::optional<bool> p) { return TweenManager::IsTweening(t, p.value_or(false)); });
     c.StaticMethod(
-        "Goto", [](engine::Object* t, float to, std::optional<bool> play) { return TweenManager::Goto(t, to, play.value_or(false)); },
+        "Goto",
+        [](engine::Object* t, float to, std::optional<bool> play) {
+            return TweenManager::Goto(t, to, play.value_or(false));
+        },
         [](double id, float to, std::optional<bool> play) {
             return TweenManager::Goto(engine::TweenId(id), to, play.value_or(false));
         },
@@ -367,28 +449,35 @@ void RegisterTweens(binding::LuaEnv& env) {
             return TweenManager::Goto(engine::TweenId(std::string_view(id)), to, play.value_or(false));
         });
     auto& s = TweenManager::settings();
-    c.StaticProperty("defaultEaseType", [&s] { return s.defaultEaseType; }, [&s](Ease e) { s.defaultEaseType = e; })
-        .StaticProperty("defaultLoopType", [&s] { return s.defaultLoopType; }, [&s](LoopType l) { s.defaultLoopType = l; })
-        .StaticProperty("defaultAutoKill", [&s] { return s.defaultAutoKill; }, [&s](bool k) { s.defaultAutoKill = k; })
-        .StaticProperty("defaultRecyclable", [&s] { return s.defaultRecyclable; }, [&s](bool r) { s.defaultRecyclable = r; })
-        .StaticProperty("useSafeMode", [&s] { return s.useSafeMode; }, [](bool) {})
-        .StaticProperty("timeScale", [&s] { return s.timeScale; }, [&s](float t) { s.timeScale = t; })
-        .StaticProperty("defaultEaseOvershootOrAmplitude", [&s] { return s.defaultEaseOvershootOrAmplitude; },
-                        [&s](float v) { s.defaultEaseOvershootOrAmplitude = v; })
-        .StaticProperty("defaultEasePeriod", [&s] { return s.defaultEasePeriod; }, [&s](float v) { s.defaultEasePeriod = v; });
+    c.StaticProperty(
+         "defaultEaseType", [&s] { return s.defaultEaseType; }, [&s](Ease e) { s.defaultEaseType = e; })
+        .StaticProperty(
+            "defaultLoopType", [&s] { return s.defaultLoopType; }, [&s](LoopType l) { s.defaultLoopType = l; })
+        .StaticProperty(
+            "defaultAutoKill", [&s] { return s.defaultAutoKill; }, [&s](bool k) { s.defaultAutoKill = k; })
+        .StaticProperty(
+            "defaultRecyclable", [&s] { return s.defaultRecyclable; }, [&s](bool r) { s.defaultRecyclable = r; })
+        .StaticProperty(
+            "useSafeMode", [&s] { return s.useSafeMode; }, [](bool) {})
+        .StaticProperty(
+            "timeScale", [&s] { return s.timeScale; }, [&s](float t) { s.timeScale = t; })
+        .StaticProperty(
+            "defaultEaseOvershootOrAmplitude", [&s] { return s.defaultEaseOvershootOrAmplitude; },
+            [&s](float v) { s.defaultEaseOvershootOrAmplitude = v; })
+        .StaticProperty(
+            "defaultEasePeriod", [&s] { return s.defaultEasePeriod; }, [&s](float v) { s.defaultEasePeriod = v; });
 }
 
 void RegisterEnums(binding::LuaEnv& env) {
-    binding::Enum<Ease>(env, "Tweening.Ease",
-                        {{"Unset", 0},         {"Linear", 1},        {"InSine", 2},      {"OutSine", 3},
-                         {"InOutSine", 4},     {"InQuad", 5},        {"OutQuad", 6},     {"InOutQuad", 7},
-                         {"InCubic", 8},       {"OutCubic", 9},      {"InOutCubic", 10}, {"InQuart", 11},
-                         {"OutQuart", 12},     {"InOutQuart", 13},   {"InQuint", 14},    {"OutQuint", 15},
-                         {"InOutQuint", 16},   {"InExpo", 17},       {"OutExpo", 18},    {"InOutExpo", 19},
-                         {"InCirc", 20},       {"OutCirc", 21},      {"InOutCirc", 22},  {"InElastic", 23},
-                         {"OutElastic", 24},   {"InOutElastic", 25}, {"InBack", 26},     {"OutBack", 27},
-                         {"InOutBack", 28},    {"InBounce", 29},     {"OutBounce", 30},  {"InOutBounce", 31},
-                         {"INTERNAL_Custom", 37}});
+    binding::Enum<Ease>(
+        env, "Tweening.Ease",
+        {{"Unset", 0},         {"Linear", 1},       {"InSine", 2},          {"OutSine", 3},     {"InOutSine", 4},
+         {"InQuad", 5},        {"OutQuad", 6},      {"InOutQuad", 7},       {"InCubic", 8},     {"OutCubic", 9},
+         {"InOutCubic", 10},   {"InQuart", 11},     {"OutQuart", 12},       {"InOutQuart", 13}, {"InQuint", 14},
+         {"OutQuint", 15},     {"InOutQuint", 16},  {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
+         {"InCirc", 20},       {"OutCirc", 21},     {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
+         {"InOutElastic", 25}, {"InBack", 26},      {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
+         {"OutBounce", 30},    {"InOutBounce", 31}, {"INTERNAL_Custom", 37}});
     binding::Enum<LoopType>(env, "Tweening.LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
     binding::Enum<engine::RotateMode>(env, "Tweening.RotateMode", {{"Fast", 0}, {"FastBeyond360", 1}});
 }
@@ -400,33 +489,45 @@ void RegisterTransformShortcuts(binding::LuaEnv& env) {
     using S = TweenShortcuts;
     auto snap = [](std::optional<bool> s) { return s.value_or(false); };
     binding::Class<Transform>(env, "Engine.Transform")
-        .Method("DOMove", [snap](Transform& t, const Vector3& v, float d, std::optional<bool> s) { return Wrap(S::DOMove(&t, v, d, snap(s))); })
-        .Method("DOMoveX", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOMoveX(&t, v, d, snap(s))); })
-        .Method("DOMoveY", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOMoveY(&t, v, d, snap(s))); })
-        .Method("DOMoveZ", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOMoveZ(&t, v, d, snap(s))); })
-        .Method("DOLocalMove", [snap](Transform& t, const Vector3& v, float d, std::optional<bool> s) { return Wrap(S::DOLocalMove(&t, v, d, snap(s))); })
-        .Method("DOLocalMoveX", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOLocalMoveX(&t, v, d, snap(s))); })
-        .Method("DOLocalMoveY", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOLocalMoveY(&t, v, d, snap(s))); })
-        .Method("DOLocalMoveZ", [snap](Transform& t, float v, float d, std::optional<bool> s) { return Wrap(S::DOLocalMoveZ(&t, v, d, snap(s))); })
-        .Method("DORotate", [](Transform& t, const Vector3& v, float d, std::optional<engine::RotateMode> m) {
-            return Wrap(S::DORotate(&t, v, d, m.value_or(engine::RotateMode::Fast)));
-        })
-        .Method("DOLocalRotate", [](Transform& t, const Vector3& v, float d, std::optional<engine::RotateMode> m) {
-            return Wrap(S::DOLocalRotate(&t, v, d, m.value_or(engine::RotateMode::Fast)));
-        })
-        .Method("DORotateQuaternion", [](Transform& t, const Quaternion& q, float d) { return Wrap(S::DORotateQuaternion(&t, q, d)); })
-        .Method("DOLocalRotateQuaternion", [](Transform& t, const Quaternion& q, float d) {
-            return Wrap(S::DOLocalRotateQuaternion(&t, q, d));
-        })
-        .Method("DOScale", [](Transform& t, float v, float d) { return Wrap(S::DOScale(&t, v, d)); },
-                [](Transform& t, const Vector3& v, float d) { return Wrap(S::DOScale(&t, v, d)); })
+        .Method("DOMove", [snap](Transform& t, const Vector3& v, float d,
+                                 std::optional<bool> s) { return Wrap(S::DOMove(&t, v, d, snap(s))); })
+        .Method("DOMoveX", [snap](Transform& t, float v, float d,
+                                  std::optional<bool> s) { return Wrap(S::DOMoveX(&t, v, d, snap(s))); })
+        .Method("DOMoveY", [snap](Transform& t, float v, float d,
+                                  std::optional<bool> s) { return Wrap(S::DOMoveY(&t, v, d, snap(s))); })
+        .Method("DOMoveZ", [snap](Transform& t, float v, float d,
+                                  std::optional<bool> s) { return Wrap(S::DOMoveZ(&t, v, d, snap(s))); })
+        .Method("DOLocalMove", [snap](Transform& t, const Vector3& v, float d,
+                                      std::optional<bool> s) { return Wrap(S::DOLocalMove(&t, v, d, snap(s))); })
+        .Method("DOLocalMoveX", [snap](Transform& t, float v, float d,
+                                       std::optional<bool> s) { return Wrap(S::DOLocalMoveX(&t, v, d, snap(s))); })
+        .Method("DOLocalMoveY", [snap](Transform& t, float v, float d,
+                                       std::optional<bool> s) { return Wrap(S::DOLocalMoveY(&t, v, d, snap(s))); })
+        .Method("DOLocalMoveZ", [snap](Transform& t, float v, float d,
+                                       std::optional<bool> s) { return Wrap(S::DOLocalMoveZ(&t, v, d, snap(s))); })
+        .Method("DORotate",
+                [](Transform& t, const Vector3& v, float d, std::optional<engine::RotateMode> m) {
+                    return Wrap(S::DORotate(&t, v, d, m.value_or(engine::RotateMode::Fast)));
+                })
+        .Method("DOLocalRotate",
+                [](Transform& t, const Vector3& v, float d, std::optional<engine::RotateMode> m) {
+                    return Wrap(S::DOLocalRotate(&t, v, d, m.value_or(engine::RotateMode::Fast)));
+                })
+        .Method("DORotateQuaternion",
+                [](Transform& t, const Quaternion& q, float d) { return Wrap(S::DORotateQuaternion(&t, q, d)); })
+        .Method("DOLocalRotateQuaternion",
+                [](Transform& t, const Quaternion& q, float d) { return Wrap(S::DOLocalRotateQuaternion(&t, q, d)); })
+        .Method(
+            "DOScale", [](Transform& t, float v, float d) { return Wrap(S::DOScale(&t, v, d)); },
+            [](Transform& t, const Vector3& v, float d) { return Wrap(S::DOScale(&t, v, d)); })
         .Method("DOScaleX", [](Transform& t, float v, float d) { return Wrap(S::DOScaleX(&t, v, d)); })
         .Method("DOScaleY", [](Transform& t, float v, float d) { return Wrap(S::DOScaleY(&t, v, d)); })
         .Method("DOScaleZ", [](Transform& t, float v, float d) { return Wrap(S::DOScaleZ(&t, v, d)); });
     auto punch = [](engine::Tweener* (*op)(Transform*, Vector3, float, int, float)) {
-        return [op](Transform& t, const Vector3& p, float d, std::optional<int> vibrato, std::optional<float> elasticity) {
-            return Wrap(op(&t, p, d, vibrato.value_or(10), elasticity.value_or(1)));
-        };
+        return
+            [op](Transform& t, const Vector3& p, float d, std::optional<int> vibrato, std::optional<float> elasticity) {
+                return Wrap(op(&t, p, d, vibrato.value_or(10), elasticity.value_or(1)));
+            };
     };
     auto shake = [](engine::Tweener* (*op)(Transform*, float, Vector3, int, bool), float defaultStrength) {
         auto vector = [op](Transform& t, float d, const Exact<Vector3>& s, std::optional<int> vibrato,
@@ -464,23 +565,20 @@ void RegisterInterfaceShortcuts(binding::LuaEnv& env) {
     binding::Class<engine::Image>(env, "Engine.UI.Image")
         .Method("DOFillAmount", [](engine::Image& i, float v, float d) { return Wrap(S::DOFillAmount(&i, v, d)); });
     binding::Class<engine::RectTransform>(env, "Engine.RectTransform")
-        .Method("DOAnchorPos", [snap](engine::RectTransform& r, const Vector2& v, float d, std::optional<bool> s) {
-            return Wrap(S::DOAnchorPos(&r, v, d, snap(s)));
-        })
-        .Method("DOAnchorPosX", [snap](engine::RectTransform& r, float v, float d, std::optional<bool> s) {
-            return Wrap(S::DOAnchorPosX(&r, v, d, snap(s)));
-        })
-        .Method("DOAnchorPosY", [snap](engine::RectTransform& r, float v, float d, std::optional<bool> s) {
-            return Wrap(S::DOAnchorPosY(&r, v, d, snap(s)));
-        })
+        .Method("DOAnchorPos", [snap](engine::RectTransform& r, const Vector2& v, float d,
+                                      std::optional<bool> s) { return Wrap(S::DOAnchorPos(&r, v, d, snap(s))); })
+        .Method("DOAnchorPosX", [snap](engine::RectTransform& r, float v, float d,
+                                       std::optional<bool> s) { return Wrap(S::DOAnchorPosX(&r, v, d, snap(s))); })
+        .Method("DOAnchorPosY", [snap](engine::RectTransform& r, float v, float d,
+                                       std::optional<bool> s) { return Wrap(S::DOAnchorPosY(&r, v, d, snap(s))); })
         .Method("DOSizeDelta", [snap](engine::RectTransform& r, const Vector2& v, float d, std::optional<bool> s) {
             return Wrap(S::DOSizeDelta(&r, v, d, snap(s)));
         });
     binding::Class<engine::Text>(env, "Engine.UI.Text")
-        .Method("DOText", [](engine::Text& t, const std::string& v, float d, std::optional<bool> richText) {
-            return Wrap(S::DOText(&t, v, d));
-        })
-        .Method("DOCounter", [](engine::Text& t, int from, int to, float d) { return Wrap(S::DOCounter(&t, from, to, d)); });
+        .Method("DOText", [](engine::Text& t, const std::string& v, float d,
+                             std::optional<bool> richText) { return Wrap(S::DOText(&t, v, d)); })
+        .Method("DOCounter",
+                [](engine::Text& t, int from, int to, float d) { return Wrap(S::DOCounter(&t, from, to, d)); });
     binding::Class<engine::Slider>(env, "Engine.UI.Slider")
         .Method("DOValue", [snap](engine::Slider& sl, float v, float d, std::optional<bool> s) {
             return Wrap(S::DOValue(&sl, v, d, snap(s)));
@@ -493,13 +591,16 @@ void RegisterInterfaceShortcuts(binding::LuaEnv& env) {
 void RegisterTargetControls(binding::LuaEnv& env) {
     using engine::Component;
     binding::Class<Component>(env, "Engine.Component")
-        .Method("DOKill", [](Component& c, std::optional<bool> complete) { return TweenManager::Kill(&c, complete.value_or(false)); })
+        .Method("DOKill", [](Component& c,
+                             std::optional<bool> complete) { return TweenManager::Kill(&c, complete.value_or(false)); })
         .Method("DOComplete", [](Component& c) { return TweenManager::Complete(&c); })
         .Method("DOPause", [](Component& c) { return TweenManager::Pause(&c); })
         .Method("DOPlay", [](Component& c) { return TweenManager::Play(&c); })
         .Method("DOTogglePause", [](Component& c) { return TweenManager::TogglePause(&c); })
-        .Method("DORestart", [](Component& c, std::optional<bool> d) { return TweenManager::Restart(&c, d.value_or(true)); })
-        .Method("DORewind", [](Component& c, std::optional<bool> d) { return TweenManager::Rewind(&c, d.value_or(true)); })
+        .Method("DORestart",
+                [](Component& c, std::optional<bool> d) { return TweenManager::Restart(&c, d.value_or(true)); })
+        .Method("DORewind",
+                [](Component& c, std::optional<bool> d) { return TweenManager::Rewind(&c, d.value_or(true)); })
         .Method("DOGoto", [](Component& c, float to, std::optional<bool> play) {
             return TweenManager::Goto(&c, to, play.value_or(false));
         });

@@ -25,8 +25,6 @@
 
 namespace {
 
-
-
 std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Material>>& list) {
     std::vector<engine::Material*> out;
     for (const auto& m : list) out.push_back(m.get());

@@ -46,14 +46,17 @@ void RegisterGroups(binding::LuaEnv& env) {
                   [](LayoutElement& e, float v) { e.SetPreferredWidth(v); })
         .Property("preferredHeight", &LayoutElement::preferredHeight,
                   [](LayoutElement& e, float v) { e.SetPreferredHeight(v); })
-        .Property("flexibleWidth", &LayoutElement::flexibleWidth, [](LayoutElement& e, float v) { e.SetFlexibleWidth(v); })
+        .Property("flexibleWidth", &LayoutElement::flexibleWidth,
+                  [](LayoutElement& e, float v) { e.SetFlexibleWidth(v); })
         .Property("flexibleHeight", &LayoutElement::flexibleHeight,
                   [](LayoutElement& e, float v) { e.SetFlexibleHeight(v); })
-        .Property("layoutPriority", &LayoutElement::layoutPriority, [](LayoutElement& e, int v) { e.SetLayoutPriority(v); });
+        .Property("layoutPriority", &LayoutElement::layoutPriority,
+                  [](LayoutElement& e, int v) { e.SetLayoutPriority(v); });
     binding::Class<LayoutGroup>(env, "Engine.UI.LayoutGroup")
         .Base<Component>()
         .Property("padding", &LayoutGroup::padding, [](LayoutGroup& g, const RectOffset& p) { g.SetPadding(p); })
-        .Property("childAlignment", &LayoutGroup::childAlignment, [](LayoutGroup& g, TextAnchor a) { g.SetChildAlignment(a); })
+        .Property("childAlignment", &LayoutGroup::childAlignment,
+                  [](LayoutGroup& g, TextAnchor a) { g.SetChildAlignment(a); })
         .Property("minWidth", &LayoutGroup::minWidth)
         .Property("preferredWidth", &LayoutGroup::preferredWidth)
         .Property("flexibleWidth", &LayoutGroup::flexibleWidth)
@@ -68,7 +71,8 @@ void RegisterGroups(binding::LuaEnv& env) {
     binding::Class<HV>(env, "Engine.UI.HorizontalOrVerticalLayoutGroup")
         .Base<LayoutGroup>()
         .Property("spacing", &HV::spacing, [](HV& g, float v) { g.SetSpacing(v); })
-        .Property("childForceExpandWidth", &HV::childForceExpandWidth, [](HV& g, bool v) { g.SetChildForceExpandWidth(v); })
+        .Property("childForceExpandWidth", &HV::childForceExpandWidth,
+                  [](HV& g, bool v) { g.SetChildForceExpandWidth(v); })
         .Property("childForceExpandHeight", &HV::childForceExpandHeight,
                   [](HV& g, bool v) { g.SetChildForceExpandHeight(v); })
         .Property("childControlWidth", &HV::childControlWidth, [](HV& g, bool v) { g.SetChildControlWidth(v); })
@@ -105,13 +109,15 @@ void RegisterFitters(binding::LuaEnv& env) {
         .Base<Component>()
         .Property("aspectMode", &AspectRatioFitter::aspectMode,
                   [](AspectRatioFitter& f, AspectRatioFitter::AspectMode m) { f.SetAspectMode(m); })
-        .Property("aspectRatio", &AspectRatioFitter::aspectRatio, [](AspectRatioFitter& f, float r) { f.SetAspectRatio(r); })
+        .Property("aspectRatio", &AspectRatioFitter::aspectRatio,
+                  [](AspectRatioFitter& f, float r) { f.SetAspectRatio(r); })
         .Method("SetLayoutHorizontal", &AspectRatioFitter::SetLayoutHorizontal)
         .Method("SetLayoutVertical", &AspectRatioFitter::SetLayoutVertical);
     binding::Class<LayoutRebuilder>(env, "Engine.UI.LayoutRebuilder")
-        .StaticMethod("MarkLayoutForRebuild", [](RectTransform* rt) {
-            if (rt) LayoutRebuilder::MarkLayoutForRebuild(*rt);
-        })
+        .StaticMethod("MarkLayoutForRebuild",
+                      [](RectTransform* rt) {
+                          if (rt) LayoutRebuilder::MarkLayoutForRebuild(*rt);
+                      })
         .StaticMethod("ForceRebuildLayoutImmediate", [](RectTransform* rt) {
             if (rt) LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
         });
@@ -123,8 +129,10 @@ void RegisterFitters(binding::LuaEnv& env) {
         .StaticMethod("GetPreferredSize", measure(&LayoutUtility::GetPreferredSize))
         .StaticMethod("GetFlexibleSize", measure(&LayoutUtility::GetFlexibleSize))
         .StaticMethod("GetMinWidth", [](RectTransform* rt) { return rt ? LayoutUtility::GetMinWidth(*rt) : 0.0f; })
-        .StaticMethod("GetPreferredWidth", [](RectTransform* rt) { return rt ? LayoutUtility::GetPreferredWidth(*rt) : 0.0f; })
-        .StaticMethod("GetFlexibleWidth", [](RectTransform* rt) { return rt ? LayoutUtility::GetFlexibleWidth(*rt) : 0.0f; })
+        .StaticMethod("GetPreferredWidth",
+                      [](RectTransform* rt) { return rt ? LayoutUtility::GetPreferredWidth(*rt) : 0.0f; })
+        .StaticMethod("GetFlexibleWidth",
+                      [](RectTransform* rt) { return rt ? LayoutUtility::GetFlexibleWidth(*rt) : 0.0f; })
         .StaticMethod("GetMinHeight", [](RectTransform* rt) { return rt ? LayoutUtility::GetMinHeight(*rt) : 0.0f; })
         .StaticMethod("GetPreferredHeight",
                       [](RectTransform* rt) { return rt ? LayoutUtility::GetPreferredHeight(*rt) : 0.0f; })
@@ -138,11 +146,9 @@ void RegisterEffects(binding::LuaEnv& env) {
         .Property("effectDistance", &Shadow::effectDistance, [](Shadow& s, Vector2 d) { s.SetEffectDistance(d); })
         .Property("effectColor", &Shadow::effectColor, [](Shadow& s, Color c) { s.SetEffectColor(c); })
         .Property("useGraphicAlpha", &Shadow::useGraphicAlpha, [](Shadow& s, bool v) { s.SetUseGraphicAlpha(v); })
-        .Method("SetEffectColor", [](Shadow& s, float r, float g, float b, float a) { s.SetEffectColor(Color(r, g, b, a)); })
-        .Method("GetEffectColor", [](Shadow& s) {
-            const Color c = s.effectColor();
-            return std::array<float, 4>{c.r, c.g, c.b, c.a};
-        });
+        .Method("SetEffectColor",
+                [](Shadow& s, float r, float g, float b, float a) { s.SetEffectColor(Color(r, g, b, a)); })
+        .Method("GetEffectColor", [](Shadow& s) { return s.effectColor(); });
     binding::Class<Outline>(env, "Engine.UI.Outline").Base<Shadow>();
 }
 

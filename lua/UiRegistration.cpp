@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -45,13 +46,11 @@ using ToggleHandle = lua_host::UiEventHandle<Toggle, ToggleEvent, bool>;
 struct ScreenPixels {};
 struct UIBuilder {};
 
-
 // A template's JSON text built under `parent` (or at the root of the active scene).
 GameObject* BuildFromJson(const std::string& json, GameObject* parent) {
     auto tmpl = ObjectTemplate::FromJson("script", json);
     return tmpl ? Object::Instantiate(*tmpl, parent) : nullptr;
 }
-
 
 template <class H>
 void RegisterEventHandle(binding::LuaEnv& env, const char* name) {
@@ -82,6 +81,7 @@ void RegisterEnums(binding::LuaEnv& env) {
                                {"LowerCenter", 7},
                                {"LowerRight", 8}});
     binding::Enum<HorizontalWrapMode>(env, "Engine.HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
+    binding::Enum<FontStyle>(env, "Engine.FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
     binding::Enum<VerticalWrapMode>(env, "Engine.VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
     binding::Enum<Image::Type>(env, "Engine.UI.Image.Type",
                                {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
@@ -149,6 +149,7 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("verticalOverflow", &Text::verticalOverflow,
                   [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
+        .Property("fontStyle", &Text::fontStyle, [](Text& t, FontStyle f) { t.SetFontStyle(f); })
         .Property("supportRichText", &Text::supportRichText, [](Text& t, bool v) { t.SetSupportRichText(v); })
         .Property("resizeTextForBestFit", &Text::resizeTextForBestFit,
                   [](Text& t, bool v) { t.SetResizeTextForBestFit(v); })
@@ -283,7 +284,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
-        .Property("scrollDelta", [](PointerEventData& d) { return d.scrollDelta; })
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
         .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
@@ -322,9 +323,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })
-        .StaticMethod("GetPixel", [](int x, int y) {
-            return Framebuffer::ScreenBuffer().GetPixel(x, y);
-        });
+        .StaticMethod("GetPixel", [](int x, int y) { return Framebuffer::ScreenBuffer().GetPixel(x, y); });
 }
 
 }  // namespace

@@ -33,8 +33,20 @@ public:
     bool SameAs(const AnimatedProperty& o) const;
 
 private:
-    enum class Kind { None, LocalPosition, LocalScale, LocalEuler, AnchoredPosition, SizeDelta, Color, Alpha,
-                      FillAmount, Active, Enabled, Field };
+    enum class Kind {
+        None,
+        LocalPosition,
+        LocalScale,
+        LocalEuler,
+        AnchoredPosition,
+        SizeDelta,
+        Color,
+        Alpha,
+        FillAmount,
+        Active,
+        Enabled,
+        Field
+    };
     Kind kind_ = Kind::None;
     int axis_ = 0;
     GameObject* object_ = nullptr;

@@ -180,52 +180,52 @@ void Animation::Sample() {
     }
 }
 
-void Animation::FireEvents(AnimationState& state, float from, float to) {
-    AnimationClip* clip = state.clip();
+void Animation::Fire(const AnimationEvent& e) {
+    if (e.callback) {
+        try {
+            e.callback(e);
+        } catch (const std::exception& ex) {
+            Debug::LogError("Animation event '" + e.functionName + "' failed: " + ex.what());
+        } catch (...) {
+            Debug::LogError("Animation event '" + e.functionName + "' failed");
+        }
+        return;
+    }
+    if (e.functionName.empty() || !gameObject()) return;
+    Value argument;
+    if (!e.stringParameter.empty()) argument = Value(e.stringParameter);
+    else if (e.floatParameter != 0) argument = Value(e.floatParameter);
+    else if (e.intParameter != 0) argument = Value(e.intParameter);
+    gameObject()->SendMessage(e.functionName, argument);
+}
+
+void Animation::CollectEvents(const AnimationState& state, float from, float to,
+                              std::vector<AnimationEvent>& out) const {
+    const AnimationClip* clip = state.clip();
     if (!clip || clip->events().empty() || from == to) return;
     const float length = clip->length();
     const WrapMode mode = state.EffectiveWrapMode();
     const bool repeats = (mode == WrapMode::Loop || mode == WrapMode::PingPong) && length > 0;
     const float lo = std::min(from, to), hi = std::max(from, to);
-    // Copies: a callback may change the clip's events.
-    const std::vector<AnimationEvent> events = clip->events();
-    auto fire = [&](const AnimationEvent& e) {
-        if (e.callback) {
-            try {
-                e.callback(e);
-            } catch (const std::exception& ex) {
-                Debug::LogError("Animation event '" + e.functionName + "' failed: " + ex.what());
-            }
-            return;
-        }
-        if (e.functionName.empty() || !gameObject()) return;
-        Value argument;
-        if (!e.stringParameter.empty())
-            argument = Value(e.stringParameter);
-        else if (e.floatParameter != 0)
-            argument = Value(e.floatParameter);
-        else if (e.intParameter != 0)
-            argument = Value(e.intParameter);
-        gameObject()->SendMessage(e.functionName, argument);
-    };
     // Events at time 0 fire when play starts from 0.
     auto inside = [&](float t) { return (t > lo && t <= hi) || (t == 0 && lo == 0 && from < to); };
-    for (const AnimationEvent& e : events) {
+    for (const AnimationEvent& e : clip->events()) {
         if (!repeats) {
-            if (inside(e.time)) fire(e);
+            if (inside(e.time)) out.push_back(e);
             continue;
         }
         const float period = mode == WrapMode::PingPong ? 2 * length : length;
         const float first = std::floor(lo / period);
         for (float k = first; k * period <= hi && k - first < 64; ++k) {
-            if (inside(e.time + k * period)) fire(e);
-            if (mode == WrapMode::PingPong && e.time < length && inside((k + 1) * period - e.time)) fire(e);
+            if (inside(e.time + k * period)) out.push_back(e);
+            if (mode == WrapMode::PingPong && e.time < length && inside((k + 1) * period - e.time)) out.push_back(e);
         }
     }
 }
 
 void Animation::Advance(float delta) {
     std::vector<AnimationState*> ended;
+    std::vector<AnimationEvent> events;
     for (auto& s : states_) {
         if (!s->enabled) continue;
         const float from = s->time;
@@ -233,11 +233,19 @@ void Animation::Advance(float delta) {
         const bool faded = s->AdvanceFade(delta);
         const WrapMode mode = s->EffectiveWrapMode();
         if (mode == WrapMode::Once && (s->time >= s->length() || s->time < 0)) ended.push_back(s.get());
-        FireEvents(*s, from, s->time);
+        CollectEvents(*s, from, s->time, events);
         if (faded) ended.push_back(s.get());
     }
     Sample();
     for (AnimationState* s : ended) StopState(*s);
+    // Events last, outside the walk over the states: a callback may remove clips, stop the
+    // animation or destroy it (the handle keeps it alive until the calls are done).
+    if (events.empty()) return;
+    const std::shared_ptr<Object> keep = shared_from_this();
+    for (const AnimationEvent& e : events) {
+        if (IsDestroyed()) break;
+        Fire(e);
+    }
 }
 
 void Animation::AdvanceAll(float scaledDelta, float unscaledDelta) {
@@ -293,11 +301,10 @@ void Animation::Deserialize(const Value& fields) {
                 addNamed(c.AsString());
             } else if (c.IsMap()) {
                 std::string error;
-                auto inline_ = AnimationClipFormat::FromValue(c.GetString("name", "clip" + std::to_string(i)), c, error);
-                if (inline_)
-                    AddClip(inline_, inline_->GetName());
-                else
-                    Debug::LogError("Animation: inline clip " + std::to_string(i) + " is not a clip: " + error);
+                auto inline_ =
+                    AnimationClipFormat::FromValue(c.GetString("name", "clip" + std::to_string(i)), c, error);
+                if (inline_) AddClip(inline_, inline_->GetName());
+                else Debug::LogError("Animation: inline clip " + std::to_string(i) + " is not a clip: " + error);
             }
         }
     }

@@ -68,7 +68,9 @@ public:
 
 private:
     void Advance(float delta);
-    void FireEvents(AnimationState& state, float from, float to);
+    // The events of a state's clip that its time passed going from `from` to `to`.
+    void CollectEvents(const AnimationState& state, float from, float to, std::vector<AnimationEvent>& out) const;
+    void Fire(const AnimationEvent& e);
     void StopState(AnimationState& state);
 
     std::shared_ptr<AnimationClip> clip_;

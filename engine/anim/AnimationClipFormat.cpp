@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationClipFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -10,14 +11,15 @@ constexpr std::size_t MAX_KEYS = 100000;  // per clip, all curves together
 constexpr std::size_t MAX_CURVES = 4096;
 constexpr std::size_t MAX_EVENTS = 4096;
 
-bool Number(const Value& v, std::string_view key, float fallback, float& out, std::string& error) {
+bool Number(const Value& v, std::string_view key, float fallback, float& out, std::string& error,
+            bool infiniteAllowed = false) {
     const Value* m = v.Find(key);
     if (!m) {
         out = fallback;
         return true;
     }
-    // Infinite tangents (steps) are written as strings.
-    if (m->IsString() && (m->AsString() == "inf" || m->AsString() == "-inf")) {
+    // Infinite tangents (steps) are written as strings; nothing else may be infinite.
+    if (infiniteAllowed && m->IsString() && (m->AsString() == "inf" || m->AsString() == "-inf")) {
         out = m->AsString() == "inf" ? INFINITY : -INFINITY;
         return true;
     }
@@ -79,14 +81,11 @@ bool ParseKey(const Value& k, Keyframe& key, std::string& error) {
         return false;
     }
     if (!Number(k, "time", 0, key.time, error) || !Number(k, "value", 0, key.value, error) ||
-        !Number(k, "inTangent", 0, key.inTangent, error) || !Number(k, "outTangent", 0, key.outTangent, error) ||
+        !Number(k, "inTangent", 0, key.inTangent, error, true) ||
+        !Number(k, "outTangent", 0, key.outTangent, error, true) ||
         !Number(k, "inWeight", Keyframe::DEFAULT_WEIGHT, key.inWeight, error) ||
         !Number(k, "outWeight", Keyframe::DEFAULT_WEIGHT, key.outWeight, error))
         return false;
-    if (std::isinf(key.time) || std::isinf(key.value)) {
-        error = "a key's time and value must be finite";
-        return false;
-    }
     std::string weighted;
     if (!Text(k, "weightedMode", weighted, error)) return false;
     if (weighted == "In") key.weightedMode = WeightedMode::In;
@@ -218,14 +217,13 @@ std::shared_ptr<AnimationClip> AnimationClipFormat::FromValue(std::string name, 
             error = "event " + std::to_string(i) + ": " + error;
             return nullptr;
         }
-        ev.intParameter = static_cast<int>(intParameter);
+        ev.intParameter = static_cast<int>(std::clamp(intParameter, -2147483648.0f, 2147483520.0f));
         clip->AddEvent(std::move(ev));
     }
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClipFormat::Parse(std::string name, std::string_view json,
-                                                          std::string& error) {
+std::shared_ptr<AnimationClip> AnimationClipFormat::Parse(std::string name, std::string_view json, std::string& error) {
     Value doc;
     std::string parseError;
     if (!Value::ParseJson(json, doc, &parseError)) {

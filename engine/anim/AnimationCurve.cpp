@@ -7,8 +7,12 @@ namespace engine {
 
 namespace {
 
-bool OutWeighted(const Keyframe& k) { return k.weightedMode == WeightedMode::Out || k.weightedMode == WeightedMode::Both; }
-bool InWeighted(const Keyframe& k) { return k.weightedMode == WeightedMode::In || k.weightedMode == WeightedMode::Both; }
+bool OutWeighted(const Keyframe& k) {
+    return k.weightedMode == WeightedMode::Out || k.weightedMode == WeightedMode::Both;
+}
+bool InWeighted(const Keyframe& k) {
+    return k.weightedMode == WeightedMode::In || k.weightedMode == WeightedMode::Both;
+}
 
 float Hermite(float s, float v0, float m0, float v1, float m1) {
     const float s2 = s * s, s3 = s2 * s;
@@ -27,10 +31,8 @@ float SolveBezierParameter(float x, float x1, float x2) {
     for (int i = 0; i < 32; ++i) {
         const float xu = Bezier(u, 0, x1, x2, 1);
         if (std::fabs(xu - x) < 1e-6f) break;
-        if (xu < x)
-            lo = u;
-        else
-            hi = u;
+        if (xu < x) lo = u;
+        else hi = u;
         u = (lo + hi) / 2;
     }
     return u;
@@ -62,8 +64,8 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
-    auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                               [](const Keyframe& k, float t) { return k.time < t; });
+    auto at =
+        std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys_.end() && at->time == key.time) return -1;
     const auto index = at - keys_.begin();
     keys_.insert(at, key);
@@ -88,12 +90,9 @@ void AnimationCurve::SmoothTangents(int index, float weight) {
         return dt > 0 ? (keys_[b].value - keys_[a].value) / dt : 0.0f;
     };
     float tangent = 0;
-    if (index > 0 && index + 1 < length())
-        tangent = (slope(index - 1, index) + slope(index, index + 1)) / 2;
-    else if (index > 0)
-        tangent = slope(index - 1, index);
-    else if (index + 1 < length())
-        tangent = slope(index, index + 1);
+    if (index > 0 && index + 1 < length()) tangent = (slope(index - 1, index) + slope(index, index + 1)) / 2;
+    else if (index > 0) tangent = slope(index - 1, index);
+    else if (index + 1 < length()) tangent = slope(index, index + 1);
     Keyframe& k = keys_[index];
     k.inTangent = k.outTangent = tangent;
     k.inWeight = k.outWeight = weight;
@@ -118,8 +117,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0;
     if (keys_.size() == 1 || std::isnan(time)) return keys_.front().value;
     time = WrapIntoRange(time);
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                 [](float t, const Keyframe& k) { return t < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     if (next == keys_.begin()) return keys_.front().value;
     if (next == keys_.end()) return keys_.back().value;
     return EvaluateSpan(*(next - 1), *next, time);

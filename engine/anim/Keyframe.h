@@ -23,7 +23,12 @@ struct Keyframe {
     constexpr Keyframe(float t, float v) : time(t), value(v) {}
     constexpr Keyframe(float t, float v, float inT, float outT) : time(t), value(v), inTangent(inT), outTangent(outT) {}
     constexpr Keyframe(float t, float v, float inT, float outT, float inW, float outW)
-        : time(t), value(v), inTangent(inT), outTangent(outT), inWeight(inW), outWeight(outW),
+        : time(t),
+          value(v),
+          inTangent(inT),
+          outTangent(outT),
+          inWeight(inW),
+          outWeight(outW),
           weightedMode(WeightedMode::Both) {}
     constexpr bool operator==(const Keyframe&) const = default;
 };

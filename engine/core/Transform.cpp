@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -19,25 +21,38 @@ void Transform::SetLocalRotation(Quaternion q) {
     MarkWorldDirty();
 }
 
+// Iterative, like every walk of the tree: deep hierarchies cost no stack.
 void Transform::MarkWorldDirty() {
     if (worldDirty_) return;
-    worldDirty_ = true;
-    if (GameObject* go = gameObject())
-        for (std::size_t i = 0; i < go->childCount(); ++i)
-            if (Transform* t = go->GetChild(i)->transform()) t->MarkWorldDirty();
+    std::vector<Transform*> pending{this};
+    while (!pending.empty()) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        if (t->worldDirty_) continue;
+        t->worldDirty_ = true;
+        if (GameObject* go = t->gameObject())
+            for (GameObject* child : go->children())
+                if (Transform* c = child->transform()) pending.push_back(c);
+    }
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
     if (!worldDirty_) return world_;
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (const Transform* p = parent()) {
-        world_ = p->localToWorldMatrix() * local;
-        worldRotation_ = Quaternion::Normalize(p->rotation() * localRotation_);
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
+    // The dirty ancestors, nearest first; then each computed from its clean parent downwards.
+    std::vector<const Transform*> chain{this};
+    for (const Transform* p = parent(); p && p->worldDirty_; p = p->parent()) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Transform& t = **it;
+        const Matrix4x4 local = Matrix4x4::TRS(t.localPosition_, t.localRotation_, t.localScale_);
+        if (const Transform* p = t.parent()) {
+            t.world_ = p->world_ * local;
+            t.worldRotation_ = Quaternion::Normalize(p->worldRotation_ * t.localRotation_);
+        } else {
+            t.world_ = local;
+            t.worldRotation_ = t.localRotation_;
+        }
+        t.worldDirty_ = false;
     }
-    worldDirty_ = false;
     return world_;
 }
 
@@ -69,9 +84,7 @@ Vector3 Transform::lossyScale() const {
     return {(inverse * m.GetColumn3(0)).x, (inverse * m.GetColumn3(1)).y, (inverse * m.GetColumn3(2)).z};
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    return worldToLocalMatrix().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
 void Transform::SetWorld(Vector3 worldPosition, Quaternion worldRotation) {
     SetRotation(worldRotation);
@@ -130,8 +143,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         const Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-        SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                       div(worldScale.z, parentScale.z)});
+        SetLocalScale(
+            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
         SetWorld(worldPosition, worldRotation);
     }
     return true;

@@ -43,6 +43,8 @@ public:
     const Matrix4x4& localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation) { SetWorld(position, rotation); }
+
     // The object's axes in the world.
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }

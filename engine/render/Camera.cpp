@@ -83,9 +83,14 @@ std::vector<Camera*> Camera::allCameras() {
 
 Camera* Camera::main() {
     Camera* best = nullptr;
+    bool bestTagged = false;
     for (Camera* camera : Object::FindObjectsOfType<Camera>()) {
         if (!camera->enabled()) continue;
-        if (!best || camera->depth > best->depth) best = camera;
+        const bool tagged = camera->gameObject()->CompareTag(MAIN_CAMERA_TAG);
+        if (!best || (tagged && !bestTagged) || (tagged == bestTagged && camera->depth > best->depth)) {
+            best = camera;
+            bestTagged = tagged;
+        }
     }
     return best;
 }

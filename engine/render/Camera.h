@@ -1,17 +1,16 @@
 #pragma once
 // engine::Camera: a component that views the scene from its object's world position, looking
 // along its forward axis (+z turned by its world rotation; its scale is ignored), onto its part
-// of the screen (rect, in fractions of the screen). Orthographic cameras see 2 * orthographicSize world units of height;
-// perspective ones a vertical field of view in degrees. Screen points are pixels from the
-// lower-left corner of the screen with z the distance in front of the camera.
-// Fields travel as "orthographic", "orthographicSize", "fieldOfView", "nearClipPlane",
-// "farClipPlane", "rect" ([x, y, width, height]), "depth", "backgroundColor", "cullingMask",
-// "clearFlags". Viewport points are 0..1 across the camera's rectangle. The world pass draws the
+// of the screen (rect, in fractions of the screen). Orthographic cameras see 2 * orthographicSize world units of
+// height; perspective ones a vertical field of view in degrees. Screen points are pixels from the lower-left corner of
+// the screen with z the distance in front of the camera. Fields travel as "orthographic", "orthographicSize",
+// "fieldOfView", "nearClipPlane", "farClipPlane", "rect" ([x, y, width, height]), "depth", "backgroundColor",
+// "cullingMask", "clearFlags". Viewport points are 0..1 across the camera's rectangle. The world pass draws the
 // renderers whose object's layer is in the culling mask. Main thread only.
+#include <vector>
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
-#include <vector>
 
 #include "engine/core/Vector3.h"
 #include "engine/math/Quaternion.h"
@@ -52,8 +51,10 @@ public:
     // Whether the world pass draws objects of this layer.
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
 
-    // The enabled camera on an active object of the loaded scenes with the highest depth (the
-    // first found among equals); null when there is none.
+    // The enabled camera on an active object of the loaded scenes tagged "MainCamera", or, when
+    // none is tagged, any enabled one; the one with the highest depth among those (the first found
+    // among equals); null when there is none.
+    static constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
     static Camera* main();
     // Every enabled camera on an active object of the loaded scenes, in scene order.
     static std::vector<Camera*> allCameras();

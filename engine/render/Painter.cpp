@@ -144,6 +144,7 @@ struct Target {
     int width;
     PaintClip scissor;  // already inside the framebuffer
     bool repeat;
+    PaintBlend blend;
     Pixel At(int x, int y) const { return Pixel(pixels + (static_cast<std::size_t>(y) * width + x) * 4); }
 };
 
@@ -154,8 +155,26 @@ inline int Address(std::int64_t i, int n, bool repeat) {
     return static_cast<int>(m < 0 ? m + n : m);
 }
 
-inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-    if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+// dst + src * a / 255 rounded per colour channel, up to 255; dst alpha kept.
+inline std::uint32_t Add(std::uint32_t src, std::uint32_t dst, std::uint32_t a) {
+    std::uint32_t out = dst & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = ((dst >> shift) & 0xFF) + Div255(((src >> shift) & 0xFF) * a);
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a, PaintBlend mode) {
+    if (mode == PaintBlend::Opaque) {
+        d.Set(Pack(r, g, b, 255));
+    } else if (a == 0) {
+        return;
+    } else if (mode == PaintBlend::Additive) {
+        d.Set(Add(Pack(r, g, b, 0), d.Get(), a));
+    } else {
+        d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+    }
 }
 
 // A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y. The texel
@@ -244,6 +263,23 @@ void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
     }
 }
 
+// n source pixels onto dst in the target's blend mode.
+void BlendSpan(const Target& t, std::uint8_t* dst, const std::uint32_t* src, int n) {
+    if (t.blend == PaintBlend::Alpha) {
+        OverSpan(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Pixel d(dst + static_cast<std::size_t>(i) * 4);
+        const std::uint32_t a = src[i] >> 24;
+        if (t.blend == PaintBlend::Opaque) {
+            d.Set(src[i] | 0xFF000000u);
+        } else if (a) {
+            d.Set(Add(src[i] & 0x00FFFFFFu, d.Get(), a));
+        }
+    }
+}
+
 // A row of source pixels for OverSpan, reused between calls.
 std::vector<std::uint32_t>& SpanBuffer(int n) {
     static std::vector<std::uint32_t> buffer;
@@ -252,17 +288,17 @@ std::vector<std::uint32_t>& SpanBuffer(int n) {
 }
 
 void FillSolid(const Target& t, const RectJob& j) {
-    if (j.c.a == 0) return;
+    if (j.c.a == 0 && t.blend != PaintBlend::Opaque) return;
     const int n = j.sx1 - j.sx0;
     const std::uint32_t src = Pack(j.c.r, j.c.g, j.c.b, j.c.a);
     auto& row = SpanBuffer(n);
     std::fill(row.begin(), row.begin() + n, src);
     for (int y = j.sy0; y < j.sy1; ++y) {
         std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.sx0) * 4;
-        if (j.c.a == 255) {
+        if (j.c.a == 255 && t.blend != PaintBlend::Additive) {
             std::memcpy(d, row.data(), static_cast<std::size_t>(n) * 4);
         } else {
-            OverSpan(d, row.data(), n);
+            BlendSpan(t, d, row.data(), n);
         }
     }
 }
@@ -308,7 +344,8 @@ void FillTextured(const Target& t, const RectJob& j, const PaintTexture& tex) {
     TexelColumns(j, tex.w, t.repeat, cols);
     const int n = j.sx1 - j.sx0;
     auto& src = SpanBuffer(n);
-    const bool copy = !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255);
+    const bool copy =
+        !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255) && t.blend != PaintBlend::Additive;
     std::size_t lastRow = SIZE_MAX;
     for (int y = j.sy0; y < j.sy1; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(TexelRow(j, y, tex.h, t.repeat)) * tex.w;
@@ -319,7 +356,7 @@ void FillTextured(const Target& t, const RectJob& j, const PaintTexture& tex) {
         if (copy) {
             std::memcpy(d, src.data(), static_cast<std::size_t>(n) * 4);
         } else {
-            OverSpan(d, src.data(), n);
+            BlendSpan(t, d, src.data(), n);
         }
     }
 }
@@ -445,7 +482,7 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
                     cb = Div255(((s4 >> 16) & 0xFF) * cb), ca = Div255((s4 >> 24) * ca);
                 }
             }
-            Blend(t.At(x, y), cr, cg, cb, ca);
+            Blend(t.At(x, y), cr, cg, cb, ca, t.blend);
         }
     }
 }
@@ -466,7 +503,7 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     scissor.x1 = std::min(scissor.x1, target_.width()), scissor.y1 = std::min(scissor.y1, target_.height());
     if (scissor.x0 >= scissor.x1 || scissor.y0 >= scissor.y1) return;
     const PaintTexture* tex = Converted(texture);
-    const Target t{target_.data(), target_.width(), scissor, repeat_};
+    const Target t{target_.data(), target_.width(), scissor, repeat_, blend_};
     // Indices out of range and vertices that are not finite numbers drop their triangle.
     auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
     for (std::size_t i = 0; i + 2 < indexCount;) {
@@ -489,6 +526,7 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
 bool Painter::CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintClip area) const {
     if (!vertices || !indices || indexCount != 6 || area.x0 >= area.x1 || area.y0 >= area.y1) return false;
+    if (blend_ != PaintBlend::Alpha) return false;
     const int* x = indices;
     if (x[3] != x[2] || x[5] != x[0]) return false;
     for (int k : {0, 1, 2, 4})

@@ -11,6 +11,9 @@
 //              channel, divided by 255 and rounded; vertex colours are interpolated in 16.16
 //              fixed point. Blending: out = (src * a + dst * (255 - a)) / 255 rounded, out alpha
 //              = a + dst alpha * (255 - a) / 255 rounded. Alpha 255 writes the source, 0 skips.
+//   Modes      alpha blending as above (the default); additive: out = dst + src * a / 255
+//              rounded, per colour channel up to 255, dst alpha kept; opaque: out = the source
+//              with alpha 255, whatever its alpha (SetBlend).
 //   Clipping   to a pixel rectangle [x0, x1) x [y0, y1) inside the framebuffer. A scissor
 //              (SetScissor) limits the pixels written further without changing any pixel's
 //              value: the pixels inside both come out exactly as without the scissor, which is
@@ -38,6 +41,8 @@ struct PaintVertex {     // no padding: drawings hash their vertices as bytes
     float u = 0, v = 0;
 };
 
+enum class PaintBlend { Alpha, Additive, Opaque };
+
 struct PaintClip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
@@ -58,10 +63,11 @@ public:
     void ResetScissor() { scissor_ = FullClip(); }
     // Texture coordinates wrap around instead of clamping to the edge texels.
     void SetRepeat(bool repeat) { repeat_ = repeat; }
+    void SetBlend(PaintBlend blend) { blend_ = blend; }
 
     // Whether these triangles, drawn with this clip, write an opaque pixel on every pixel of
     // `area` (one axis-aligned quad of opaque colour and texture covering it): what lies below
-    // them there never shows.
+    // them there never shows. Alpha blending only.
     bool CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
                       const Texture2D* texture, PaintClip clip, PaintClip area) const;
 
@@ -72,6 +78,7 @@ private:
     Framebuffer& target_;
     PaintClip scissor_;
     bool repeat_ = false;
+    PaintBlend blend_ = PaintBlend::Alpha;
 };
 
 }  // namespace engine

@@ -319,6 +319,7 @@ void ScreenWindow::PollEvents() {
                 break;
             }
             case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
+            case SDL_TEXTEDITING: Input::InjectComposition(e.edit.text); break;
             default: break;
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -24,7 +25,17 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.
 struct Look {
     Vector2 scale{1, 1}, offset{0, 0};
     Color tint;
+    PaintBlend blend = PaintBlend::Alpha;
 };
+
+PaintBlend BlendOf(ShaderBlend b) {
+    switch (b) {
+        case ShaderBlend::Opaque: return PaintBlend::Opaque;
+        case ShaderBlend::Additive: return PaintBlend::Additive;
+        case ShaderBlend::Alpha: break;
+    }
+    return PaintBlend::Alpha;
+}
 
 Look LookOf(const Renderer& renderer) {
     Look look{{1, 1}, {0, 0}, renderer.RenderTint()};
@@ -33,6 +44,7 @@ Look LookOf(const Renderer& renderer) {
         look.offset = m->mainTextureOffset;
         look.tint = Color(look.tint.r * m->color.r, look.tint.g * m->color.g, look.tint.b * m->color.b,
                           look.tint.a * m->color.a);
+        if (m->shader) look.blend = BlendOf(m->shader->blend());
     }
     return look;
 }
@@ -77,13 +89,17 @@ bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Dr
     if (!mesh || !t) return false;
     const Matrix4x4& toWorld = t->localToWorldMatrix();
     const Look look = LookOf(renderer);
-    const Color32 colour(ToByte(look.tint.r), ToByte(look.tint.g), ToByte(look.tint.b), ToByte(look.tint.a));
-    if (colour.a == 0) return false;
+    // Nothing shows through a transparent tint, except in opaque painting.
+    if (look.blend != PaintBlend::Opaque && ToByte(look.tint.a) == 0) return false;
+    out.blend = look.blend;
     std::vector<bool> visible(mesh->vertices.size());
     out.vertices.reserve(mesh->vertices.size());
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
         const Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
         const Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2{};
+        const Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::white();
+        const Color32 colour(ToByte(look.tint.r * c.r), ToByte(look.tint.g * c.g), ToByte(look.tint.b * c.b),
+                             ToByte(look.tint.a * c.a));
         visible[i] = s.z >= camera.nearClipPlane && s.z <= camera.farClipPlane;
         out.vertices.push_back(
             {s.x, s.y, colour, uv.x * look.scale.x + look.offset.x, uv.y * look.scale.y + look.offset.y});
@@ -100,8 +116,8 @@ bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Dr
     out.texture = renderer.RenderTexture();
     if (out.texture && (out.texture->width() == 0 || out.texture->height() == 0)) out.texture.reset();
     out.bounds = BoundsOf(out.vertices, out.indices);
-    const std::int64_t texture[2] = {out.texture ? out.texture->GetInstanceID() : 0,
-                                     out.texture ? out.texture->applyCount() : 0};
+    const std::int64_t texture[3] = {out.texture ? out.texture->GetInstanceID() : 0,
+                                     out.texture ? out.texture->applyCount() : 0, static_cast<std::int64_t>(out.blend)};
     std::uint64_t digest = XXH3_64bits(out.vertices.data(), out.vertices.size() * sizeof(PaintVertex));
     digest = XXH3_64bits_withSeed(out.indices.data(), out.indices.size() * sizeof(int), digest);
     out.digest = XXH3_64bits_withSeed(texture, sizeof texture, digest);
@@ -110,8 +126,10 @@ bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Dr
 
 void WorldRenderPass::Paint(Painter& painter, const Drawing& drawing) {
     painter.SetRepeat(true);
+    painter.SetBlend(drawing.blend);
     painter.DrawTriangles(drawing.vertices.data(), drawing.vertices.size(), drawing.indices.data(),
                           drawing.indices.size(), drawing.texture.get(), painter.FullClip());
+    painter.SetBlend(PaintBlend::Alpha);
     painter.SetRepeat(false);
 }
 

@@ -5,7 +5,8 @@
 // depth buffer, so far ones must go down first); equal ones keep scene order. Each renderer's
 // mesh becomes screen triangles for the Painter (its rules decide coverage, sampling and
 // blending): texture coordinates scaled and offset by the material, repeating; the vertex colour
-// is the material colour times the renderer's tint. Triangles with a vertex outside the camera's
+// is the mesh's vertex colour times the material colour times the renderer's tint; the
+// material's shader picks opaque, alpha-blended or additive painting. Triangles with a vertex outside the camera's
 // near..far range are left out. Main thread only.
 #include <climits>
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
         std::vector<PaintVertex> vertices;
         std::vector<int> indices;
         std::shared_ptr<Texture2D> texture;
+        PaintBlend blend = PaintBlend::Alpha;
         PaintClip bounds;      // every pixel the triangles can touch
         std::uint64_t digest;  // of everything that decides the pixels
     };

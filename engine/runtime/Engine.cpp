@@ -6,24 +6,25 @@
 #include <thread>
 #include <vector>
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/Animation.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/anim/Animation.h"
-#include "engine/anim/AnimTypes.h"
-#include "engine/timeline/PlayableDirector.h"
-#include "engine/timeline/TimelineTypes.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
+#include "engine/effects/EffectTypes.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/LoadOperation.h"
 #include "engine/runtime/RoutineScheduler.h"
 #include "engine/runtime/Time.h"
+#include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineTypes.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 
@@ -92,6 +93,7 @@ void Engine::Step(double unscaledDelta) {
     RegisterAudioTypes();
     RegisterAnimTypes();
     RegisterTimelineTypes();
+    RegisterEffectTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);

@@ -55,7 +55,8 @@ public:
         for (const Default& d : defaults_) {
             const AnimatedProperty p = AnimatedProperty::Resolve(root, d.path, d.type, d.property);
             if (!p.IsValid()) continue;
-            const bool driven = std::any_of(mixes.begin(), mixes.end(), [&](const Mix& m) { return m.property.SameAs(p); });
+            const bool driven =
+                std::any_of(mixes.begin(), mixes.end(), [&](const Mix& m) { return m.property.SameAs(p); });
             if (!driven && p.Read() != d.value) p.Write(d.value);
         }
     }

@@ -102,17 +102,13 @@ void PlayableDirector::RebuildGraph() {
 
 void PlayableDirector::SetGenericBinding(const TrackAsset* track, Object* object) {
     if (!track) return;
-    if (object)
-        bindings_[track] = object->weak_from_this();
-    else
-        bindings_.erase(track);
+    if (object) bindings_[track] = object->weak_from_this();
+    else bindings_.erase(track);
 }
 
 void PlayableDirector::SetGenericBinding(std::string_view trackName, Object* object) {
-    if (TrackAsset* track = asset_ ? asset_->FindTrack(trackName) : nullptr)
-        SetGenericBinding(track, object);
-    else
-        Debug::LogWarning("PlayableDirector.SetGenericBinding: no track named '" + std::string(trackName) + "'");
+    if (TrackAsset* track = asset_ ? asset_->FindTrack(trackName) : nullptr) SetGenericBinding(track, object);
+    else Debug::LogWarning("PlayableDirector.SetGenericBinding: no track named '" + std::string(trackName) + "'");
 }
 
 Object* PlayableDirector::GetGenericBinding(const TrackAsset* track) const {
@@ -173,6 +169,8 @@ void PlayableDirector::DestroyGraph() {
     const auto& tracks = asset_->GetOutputTracks();
     for (std::size_t i = 0; i < tracks.size() && i < mixers.size(); ++i)
         Guarded("track stop", [&] { mixers[i]->OnGraphStop(*this, BindingOf(*tracks[i])); });
+    if (evaluating_ > 0)
+        for (auto& m : mixers) retired_.push_back(std::move(m));
 }
 
 void PlayableDirector::EvaluateAt(double previous, bool playing, bool wrapped, float delta) {
@@ -189,12 +187,16 @@ void PlayableDirector::EvaluateAt(double previous, bool playing, bool wrapped, f
     frame.wrapped = wrapped;
     frame.duration = asset->duration();
     if (playing) firstFrame_ = false;
+    // Kept alive through the frame: a listener may destroy the director.
+    const std::shared_ptr<Object> keep = shared_from_this();
+    ++evaluating_;
     for (std::size_t i = 0; i < tracks.size() && i < mixers_.size() && graphBuilt_; ++i) {
         if (tracks[i]->muted) continue;
         frame.inputs = tracks[i]->Inputs(frame.time, frame.duration);
         TrackMixer* mixer = mixers_[i].get();
         Guarded("track frame", [&] { mixer->ProcessFrame(*this, BindingOf(*tracks[i]), frame); });
     }
+    if (--evaluating_ == 0) retired_.clear();
 }
 
 void PlayableDirector::Advance(float delta) {
@@ -319,17 +321,14 @@ void PlayableDirector::Deserialize(const Value& fields) {
         std::string error;
         if (a->IsString()) {
             assetName_ = a->AsString();
-            auto found = std::dynamic_pointer_cast<TimelineAsset>(TimelineAsset::ResolveAsset(assetName_, "TimelineAsset"));
+            auto found =
+                std::dynamic_pointer_cast<TimelineAsset>(TimelineAsset::ResolveAsset(assetName_, "TimelineAsset"));
             if (!found) found = TimelineFormat::Find(assetName_);
-            if (found)
-                SetPlayableAsset(found);
-            else
-                Debug::LogWarning("PlayableDirector: no loaded timeline named '" + assetName_ + "'");
+            if (found) SetPlayableAsset(found);
+            else Debug::LogWarning("PlayableDirector: no loaded timeline named '" + assetName_ + "'");
         } else if (a->IsMap()) {
-            if (auto inline_ = TimelineFormat::FromValue("timeline", *a, error))
-                SetPlayableAsset(inline_);
-            else
-                Debug::LogError("PlayableDirector: the inline timeline is not a timeline: " + error);
+            if (auto inline_ = TimelineFormat::FromValue("timeline", *a, error)) SetPlayableAsset(inline_);
+            else Debug::LogError("PlayableDirector: the inline timeline is not a timeline: " + error);
         }
     }
     time_ = initialTime;

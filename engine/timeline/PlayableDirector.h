@@ -97,6 +97,10 @@ private:
     bool graphBuilt_ = false;
     bool firstFrame_ = false;
     std::vector<std::unique_ptr<TrackMixer>> mixers_;  // parallel to the asset's tracks
+    // Mixers of a graph that ended while its frame ran (a signal that stops or rebuilds): they
+    // go once the frame is done, not under a mixer still running.
+    std::vector<std::unique_ptr<TrackMixer>> retired_;
+    int evaluating_ = 0;
     std::map<const TrackAsset*, std::weak_ptr<Object>> bindings_;
     std::map<std::string, std::string, std::less<>> bindingPaths_;  // from templates, resolved at build
     std::map<std::string, std::shared_ptr<Object>, std::less<>> references_;

@@ -22,11 +22,11 @@ public:
             bool passed;
             if (frame.firstFrame)
                 passed = m.retroactive ? m.time <= frame.time : (m.time >= frame.previousTime && m.time <= frame.time);
-            else if (frame.wrapped)
-                passed = m.time > frame.previousTime || m.time <= frame.time;
-            else
-                passed = m.time > frame.previousTime && m.time <= frame.time;
+            else if (frame.wrapped) passed = m.time > frame.previousTime || m.time <= frame.time;
+            else passed = m.time > frame.previousTime && m.time <= frame.time;
             if (!passed) continue;
+            // A listener that stopped or destroyed the director ends the frame's signals.
+            if (!director.IsGraphValid() || director.IsDestroyed()) return;
             fired_[i] = true;
             director.EmitSignal(m.signal, binding);
         }

@@ -49,8 +49,8 @@ bool ParseClip(const Value& c, TimelineClip& clip, std::string& error) {
     double volume = 1;
     if (!Seconds(c, "start", 0, clip.start, error) || !Seconds(c, "duration", 0, clip.duration, error) ||
         !Seconds(c, "clipIn", 0, clip.clipIn, error) || !Seconds(c, "timeScale", 1, clip.timeScale, error) ||
-        !Seconds(c, "easeIn", 0, clip.easeInDuration, error) || !Seconds(c, "easeOut", 0, clip.easeOutDuration, error) ||
-        !Seconds(c, "volume", 1, volume, error))
+        !Seconds(c, "easeIn", 0, clip.easeInDuration, error) ||
+        !Seconds(c, "easeOut", 0, clip.easeOutDuration, error) || !Seconds(c, "volume", 1, volume, error))
         return false;
     clip.volume = static_cast<float>(volume);
     clip.displayName = c.GetString("displayName", "");

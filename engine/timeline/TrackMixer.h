@@ -17,10 +17,10 @@ struct FrameInfo {
     double time = 0;
     double previousTime = 0;
     float deltaTime = 0;
-    bool playing = false;     // advanced by the frame loop (false for Evaluate)
-    bool firstFrame = false;  // the first frame since the graph was built
-    bool wrapped = false;     // time looped back to the start since the previous frame
-    double duration = 0;      // of the timeline
+    bool playing = false;           // advanced by the frame loop (false for Evaluate)
+    bool firstFrame = false;        // the first frame since the graph was built
+    bool wrapped = false;           // time looped back to the start since the previous frame
+    double duration = 0;            // of the timeline
     std::vector<ClipInput> inputs;  // every clip of the track, in order, with its weight now
 };
 

@@ -17,6 +17,11 @@ bool Sequence::CanAdd(Tween* tween) const {
         Debug::LogWarning("Sequence: items can only be added before the sequence starts");
         return false;
     }
+    // A sequence inside another is fixed: adding its own parent to it would make a loop.
+    if (sequenced_) {
+        Debug::LogWarning("Sequence: a sequence inside another sequence takes no more items");
+        return false;
+    }
     if (!tween) return true;
     if (!tween->IsActive() || tween->sequenced_ || tween == this) {
         Debug::LogWarning("Sequence: the tween is killed, already in a sequence or the sequence itself");
@@ -164,7 +169,8 @@ void Sequence::Walk(float from, float to) {
             }
             if (to < item.start) continue;
             // Touch tweens the walk reaches or passes, until they sit at their end.
-            if (from <= item.end || !item.tween->complete_) item.tween->GotoFull(std::min(to, item.end) - item.start, false);
+            if (from <= item.end || !item.tween->complete_)
+                item.tween->GotoFull(std::min(to, item.end) - item.start, false);
         }
     } else {
         for (std::size_t i = items_.size(); i-- > 0 && alive();) {

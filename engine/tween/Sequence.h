@@ -4,7 +4,8 @@
 // the start of the last placed tween, Insert at a time; a tween's delay moves it later on the
 // line. A tween placed in a sequence belongs to it: the sequence advances it, kills it with
 // itself, and the global controls no longer reach it. Nesting works the same way. Items are
-// placed before the sequence starts; later changes are refused.
+// placed before the sequence starts and before it goes into another sequence; later changes are
+// refused (logged).
 #include <vector>
 
 #include "engine/tween/Tween.h"

@@ -176,8 +176,8 @@ protected:
     bool speedBased_ = false;
     bool sequenced_ = false;  // owned by a sequence, advanced by it
     bool hasTarget_ = false;
-    bool killed_ = false;     // waiting for the manager to take it back
-    bool listed_ = false;     // in the manager's list of top-level tweens
+    bool killed_ = false;  // waiting for the manager to take it back
+    bool listed_ = false;  // in the manager's list of top-level tweens
     float duration_ = 0;
     float delay_ = 0;
     float elapsedDelay_ = 0;

@@ -30,8 +30,8 @@ ManagerState& M() {
 }
 
 void Reserve(ManagerState& m) {
-    const auto total = static_cast<std::size_t>(std::max(0, m.settings.tweenersCapacity) +
-                                                std::max(0, m.settings.sequencesCapacity));
+    const auto total =
+        static_cast<std::size_t>(std::max(0, m.settings.tweenersCapacity) + std::max(0, m.settings.sequencesCapacity));
     m.slots.reserve(total);
     m.listed.reserve(total);
     m.freeTweeners.reserve(total);
@@ -143,8 +143,8 @@ Tweener* TweenManager::Punch(Tweener::Getter getter, Tweener::Setter setter, con
     return t;
 }
 
-Tweener* TweenManager::Shake(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& strength,
-                             float duration, int vibrato, bool fadeOut) {
+Tweener* TweenManager::Shake(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& strength, float duration,
+                             int vibrato, bool fadeOut) {
     Tweener* t = To(std::move(getter), std::move(setter), strength, duration, TweenValueKind::Vector3);
     t->motion_ = Tweener::Motion::Shake;
     t->vibrato_ = std::max(1, vibrato);
@@ -273,17 +273,33 @@ int TweenManager::Kill(const Object* target, bool complete) {
 int TweenManager::KillAll(bool complete) {
     return ForEachListed(Any(), [complete](Tween& t) { t.Kill(complete); });
 }
-int TweenManager::Complete(const TweenId& id) { return ForEachListed(ById(id), [](Tween& t) { t.Complete(); }); }
+int TweenManager::Complete(const TweenId& id) {
+    return ForEachListed(ById(id), [](Tween& t) { t.Complete(); });
+}
 int TweenManager::Complete(const Object* target) {
     return ForEachListed(ByTarget(target), [](Tween& t) { t.Complete(); });
 }
-int TweenManager::CompleteAll() { return ForEachListed(Any(), [](Tween& t) { t.Complete(); }); }
-int TweenManager::Pause(const TweenId& id) { return ForEachListed(ById(id), [](Tween& t) { t.Pause(); }); }
-int TweenManager::Pause(const Object* target) { return ForEachListed(ByTarget(target), [](Tween& t) { t.Pause(); }); }
-int TweenManager::PauseAll() { return ForEachListed(Any(), [](Tween& t) { t.Pause(); }); }
-int TweenManager::Play(const TweenId& id) { return ForEachListed(ById(id), [](Tween& t) { t.Play(); }); }
-int TweenManager::Play(const Object* target) { return ForEachListed(ByTarget(target), [](Tween& t) { t.Play(); }); }
-int TweenManager::PlayAll() { return ForEachListed(Any(), [](Tween& t) { t.Play(); }); }
+int TweenManager::CompleteAll() {
+    return ForEachListed(Any(), [](Tween& t) { t.Complete(); });
+}
+int TweenManager::Pause(const TweenId& id) {
+    return ForEachListed(ById(id), [](Tween& t) { t.Pause(); });
+}
+int TweenManager::Pause(const Object* target) {
+    return ForEachListed(ByTarget(target), [](Tween& t) { t.Pause(); });
+}
+int TweenManager::PauseAll() {
+    return ForEachListed(Any(), [](Tween& t) { t.Pause(); });
+}
+int TweenManager::Play(const TweenId& id) {
+    return ForEachListed(ById(id), [](Tween& t) { t.Play(); });
+}
+int TweenManager::Play(const Object* target) {
+    return ForEachListed(ByTarget(target), [](Tween& t) { t.Play(); });
+}
+int TweenManager::PlayAll() {
+    return ForEachListed(Any(), [](Tween& t) { t.Play(); });
+}
 int TweenManager::Restart(const TweenId& id, bool includeDelay) {
     return ForEachListed(ById(id), [includeDelay](Tween& t) { t.Restart(includeDelay); });
 }
@@ -317,19 +333,20 @@ int TweenManager::TogglePause(const Object* target) {
 
 bool TweenManager::IsTweening(const TweenId& id, bool alsoPlaying) {
     return ForEachListed(ById(id), [](Tween&) {}) > 0 &&
-           (!alsoPlaying || ForEachListed([&](const Tween& t) { return t.id() == id && t.IsPlaying(); },
-                                          [](Tween&) {}) > 0);
+           (!alsoPlaying ||
+            ForEachListed([&](const Tween& t) { return t.id() == id && t.IsPlaying(); }, [](Tween&) {}) > 0);
 }
 bool TweenManager::IsTweening(const Object* target, bool alsoPlaying) {
-    return ForEachListed([&](const Tween& t) { return target && t.HasTarget(target) && (!alsoPlaying || t.IsPlaying()); },
-                         [](Tween&) {}) > 0;
+    return ForEachListed(
+               [&](const Tween& t) { return target && t.HasTarget(target) && (!alsoPlaying || t.IsPlaying()); },
+               [](Tween&) {}) > 0;
 }
 int TweenManager::TotalPlayingTweens() {
     return ForEachListed([](const Tween& t) { return t.IsPlaying(); }, [](Tween&) {});
 }
-int TweenManager::TotalActiveTweens() { return ForEachListed(Any(), [](Tween&) {}); }
-int TweenManager::PooledTweens() {
-    return static_cast<int>(M().freeTweeners.size() + M().freeSequences.size());
+int TweenManager::TotalActiveTweens() {
+    return ForEachListed(Any(), [](Tween&) {});
 }
+int TweenManager::PooledTweens() { return static_cast<int>(M().freeTweeners.size() + M().freeSequences.size()); }
 
 }  // namespace engine

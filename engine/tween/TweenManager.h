@@ -32,8 +32,8 @@ public:
     static Tweener* To(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& endValue, float duration,
                        TweenValueKind kind = TweenValueKind::Float);
     static Tweener* To(Tweener::TextGetter getter, Tweener::TextSetter setter, std::string endValue, float duration);
-    static Tweener* Punch(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& direction,
-                          float duration, int vibrato = 10, float elasticity = 1);
+    static Tweener* Punch(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& direction, float duration,
+                          int vibrato = 10, float elasticity = 1);
     static Tweener* Shake(Tweener::Getter getter, Tweener::Setter setter, const TweenValue& strength, float duration,
                           int vibrato = 10, bool fadeOut = true);
     static Sequence* CreateSequence();

@@ -128,8 +128,8 @@ Tweener* TweenShortcuts::DORotateQuaternion(Transform* t, Quaternion to, float d
 Tweener* TweenShortcuts::DOLocalRotateQuaternion(Transform* t, Quaternion to, float duration) {
     if (!Present(t, "DOLocalRotateQuaternion")) return nullptr;
     return Targeted(TweenManager::To([t] { return TweenValue(t->localRotation()); },
-                                     [t](const TweenValue& v) { t->SetLocalRotation(v.AsQuaternion()); }, to,
-                                     duration, TweenValueKind::Quaternion),
+                                     [t](const TweenValue& v) { t->SetLocalRotation(v.AsQuaternion()); }, to, duration,
+                                     TweenValueKind::Quaternion),
                     t);
 }
 Tweener* TweenShortcuts::DOScale(Transform* t, Vector3 to, float duration) {
@@ -150,9 +150,9 @@ Tweener* TweenShortcuts::DOScaleZ(Transform* t, float to, float duration) {
 
 Tweener* TweenShortcuts::DOPunchPosition(Transform* t, Vector3 punch, float duration, int vibrato, float elasticity) {
     if (!Present(t, "DOPunchPosition")) return nullptr;
-    return Targeted(TweenManager::Punch(Getter(t, LOCAL_POSITION), Setter(t, LOCAL_POSITION), punch, duration, vibrato,
-                                        elasticity),
-                    t);
+    return Targeted(
+        TweenManager::Punch(Getter(t, LOCAL_POSITION), Setter(t, LOCAL_POSITION), punch, duration, vibrato, elasticity),
+        t);
 }
 Tweener* TweenShortcuts::DOPunchScale(Transform* t, Vector3 punch, float duration, int vibrato, float elasticity) {
     if (!Present(t, "DOPunchScale")) return nullptr;
@@ -166,9 +166,9 @@ Tweener* TweenShortcuts::DOPunchRotation(Transform* t, Vector3 punch, float dura
 }
 Tweener* TweenShortcuts::DOShakePosition(Transform* t, float duration, Vector3 strength, int vibrato, bool fadeOut) {
     if (!Present(t, "DOShakePosition")) return nullptr;
-    return Targeted(TweenManager::Shake(Getter(t, LOCAL_POSITION), Setter(t, LOCAL_POSITION), strength, duration,
-                                        vibrato, fadeOut),
-                    t);
+    return Targeted(
+        TweenManager::Shake(Getter(t, LOCAL_POSITION), Setter(t, LOCAL_POSITION), strength, duration, vibrato, fadeOut),
+        t);
 }
 Tweener* TweenShortcuts::DOShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato, bool fadeOut) {
     if (!Present(t, "DOShakeRotation")) return nullptr;
@@ -183,10 +183,10 @@ Tweener* TweenShortcuts::DOShakeScale(Transform* t, float duration, Vector3 stre
 
 Tweener* TweenShortcuts::DOColor(Graphic* g, Color to, float duration) {
     if (!Present(g, "DOColor")) return nullptr;
-    return Targeted(TweenManager::To([g] { return TweenValue(g->color()); },
-                                     [g](const TweenValue& v) { g->SetColor(v.AsColor()); }, to, duration,
-                                     TweenValueKind::Color),
-                    g);
+    return Targeted(
+        TweenManager::To([g] { return TweenValue(g->color()); }, [g](const TweenValue& v) { g->SetColor(v.AsColor()); },
+                         to, duration, TweenValueKind::Color),
+        g);
 }
 Tweener* TweenShortcuts::DOFade(Graphic* g, float alpha, float duration) {
     if (!Present(g, "DOFade")) return nullptr;
@@ -247,18 +247,17 @@ Tweener* TweenShortcuts::DOSizeDelta(RectTransform* rt, Vector2 to, float durati
 
 Tweener* TweenShortcuts::DOText(Text* text, std::string to, float duration) {
     if (!Present(text, "DOText")) return nullptr;
-    Tweener* t = TweenManager::To([text] { return text->text(); },
-                                  [text](const std::string& s) { text->SetText(s); }, std::move(to), duration);
+    Tweener* t = TweenManager::To([text] { return text->text(); }, [text](const std::string& s) { text->SetText(s); },
+                                  std::move(to), duration);
     t->SetTarget(text);
     return t;
 }
 Tweener* TweenShortcuts::DOCounter(Text* text, int from, int to, float duration) {
     if (!Present(text, "DOCounter")) return nullptr;
-    Tweener* t = TweenManager::To(nullptr,
-                                  [text](const TweenValue& v) {
-                                      text->SetText(std::to_string(static_cast<long long>(std::lround(v.v[0]))));
-                                  },
-                                  float(to), duration);
+    Tweener* t = TweenManager::To(
+        nullptr,
+        [text](const TweenValue& v) { text->SetText(std::to_string(static_cast<long long>(std::lround(v.v[0])))); },
+        float(to), duration);
     t->From(TweenValue(float(from)), true);
     t->SetTarget(text);
     return t;

@@ -57,8 +57,7 @@ public:
                                     bool fadeOut = true);
     static Tweener* DOShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato = 10,
                                     bool fadeOut = true);
-    static Tweener* DOShakeScale(Transform* t, float duration, Vector3 strength, int vibrato = 10,
-                                 bool fadeOut = true);
+    static Tweener* DOShakeScale(Transform* t, float duration, Vector3 strength, int vibrato = 10, bool fadeOut = true);
 
     // Graphics (images, texts) and canvas groups.
     static Tweener* DOColor(Graphic* g, Color to, float duration);

@@ -39,30 +39,28 @@ void AspectRatioFitter::UpdateRect() {
     if (!rt || !isActiveAndEnabled()) return;
     const Rect own = UILayout::LocalRect(*rt);
     switch (mode_) {
-    case AspectMode::None: return;
-    case AspectMode::HeightControlsWidth:
-        LayoutRebuilder::SetSizeWithCurrentAnchors(*rt, 0, own.height * ratio_);
-        return;
-    case AspectMode::WidthControlsHeight:
-        LayoutRebuilder::SetSizeWithCurrentAnchors(*rt, 1, own.width / ratio_);
-        return;
-    case AspectMode::FitInParent:
-    case AspectMode::EnvelopeParent: {
-        auto* parent = dynamic_cast<RectTransform*>(rt->parent());
-        if (!parent) return;
-        const Rect p = UILayout::LocalRect(*parent);
-        Vector2 size{p.width, p.height};
-        const bool widthLimits = (p.height * ratio_ < p.width) == (mode_ == AspectMode::FitInParent);
-        if (widthLimits)
-            size.x = p.height * ratio_;
-        else
-            size.y = p.width / ratio_;
-        rt->SetAnchorMin({0, 0});
-        rt->SetAnchorMax({1, 1});
-        rt->SetAnchoredPosition({0, 0});
-        rt->SetSizeDelta({size.x - p.width, size.y - p.height});
-        return;
-    }
+        case AspectMode::None: return;
+        case AspectMode::HeightControlsWidth:
+            LayoutRebuilder::SetSizeWithCurrentAnchors(*rt, 0, own.height * ratio_);
+            return;
+        case AspectMode::WidthControlsHeight:
+            LayoutRebuilder::SetSizeWithCurrentAnchors(*rt, 1, own.width / ratio_);
+            return;
+        case AspectMode::FitInParent:
+        case AspectMode::EnvelopeParent: {
+            auto* parent = dynamic_cast<RectTransform*>(rt->parent());
+            if (!parent) return;
+            const Rect p = UILayout::LocalRect(*parent);
+            Vector2 size{p.width, p.height};
+            const bool widthLimits = (p.height * ratio_ < p.width) == (mode_ == AspectMode::FitInParent);
+            if (widthLimits) size.x = p.height * ratio_;
+            else size.y = p.width / ratio_;
+            rt->SetAnchorMin({0, 0});
+            rt->SetAnchorMax({1, 1});
+            rt->SetAnchoredPosition({0, 0});
+            rt->SetSizeDelta({size.x - p.width, size.y - p.height});
+            return;
+        }
     }
 }
 

@@ -12,7 +12,13 @@ namespace engine {
 class AspectRatioFitter : public Component, public ILayoutSelfController {
     ENGINE_TYPE(AspectRatioFitter, Component)
 public:
-    enum class AspectMode { None = 0, WidthControlsHeight = 1, HeightControlsWidth = 2, FitInParent = 3, EnvelopeParent = 4 };
+    enum class AspectMode {
+        None = 0,
+        WidthControlsHeight = 1,
+        HeightControlsWidth = 2,
+        FitInParent = 3,
+        EnvelopeParent = 4
+    };
 
     AspectMode aspectMode() const { return mode_; }
     void SetAspectMode(AspectMode m);

@@ -31,8 +31,8 @@ void ContentSizeFitter::SetVerticalFit(FitMode m) {
 void ContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt || fit_[axis] == FitMode::Unconstrained) return;
-    const float size =
-        fit_[axis] == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis) : LayoutUtility::GetPreferredSize(*rt, axis);
+    const float size = fit_[axis] == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis)
+                                                      : LayoutUtility::GetPreferredSize(*rt, axis);
     LayoutRebuilder::SetSizeWithCurrentAnchors(*rt, axis, size);
 }
 

@@ -6,10 +6,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <array>
 #include <map>
 #include <tuple>
 
@@ -65,7 +65,6 @@ struct FontFace {
         return true;
     }
 };
-
 
 }  // namespace
 
@@ -124,7 +123,8 @@ struct Font::Impl {
         } else {
             if (FT_Load_Char(face->face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return g;
             if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Embolden(face->face->glyph);
-            if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Oblique(face->face->glyph);
+            if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic)
+                FT_GlyphSlot_Oblique(face->face->glyph);
             if (FT_Render_Glyph(face->face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
         }
         const FT_GlyphSlot slot = face->face->glyph;
@@ -197,7 +197,8 @@ bool Font::AddStyleFace(FontStyle style, std::vector<std::uint8_t> bytes) {
     if (!face) return false;
     impl_->faces[static_cast<std::size_t>(style)] = std::move(face);
     // Glyphs of that style drawn so far were synthesised: draw them again from the face.
-    std::erase_if(impl_->glyphs, [style](const auto& entry) { return std::get<1>(entry.first) == static_cast<int>(style); });
+    std::erase_if(impl_->glyphs,
+                  [style](const auto& entry) { return std::get<1>(entry.first) == static_cast<int>(style); });
     return true;
 }
 
@@ -232,8 +233,8 @@ std::shared_ptr<Font> Font::Default() {
         // The family's own bold and oblique faces where they are installed beside it.
         const std::filesystem::path dir = std::filesystem::path(DEFAULT_FONT_PATH).parent_path();
         const std::pair<FontStyle, const char*> styles[] = {{FontStyle::Bold, "DejaVuSans-Bold.ttf"},
-                                                           {FontStyle::Italic, "DejaVuSans-Oblique.ttf"},
-                                                           {FontStyle::BoldAndItalic, "DejaVuSans-BoldOblique.ttf"}};
+                                                            {FontStyle::Italic, "DejaVuSans-Oblique.ttf"},
+                                                            {FontStyle::BoldAndItalic, "DejaVuSans-BoldOblique.ttf"}};
         for (const auto& [style, file] : styles)
             if (auto bytes = ReadAll((dir / file).string()); !bytes.empty()) f->AddStyleFace(style, std::move(bytes));
         return f;

@@ -97,8 +97,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     } else {
         minRows = CeilDiv(count, CellsThatFit(0, rect().width));
     }
-    const float space =
-        static_cast<float>(padding().vertical()) + (cellSize_.y + spacing_.y) * static_cast<float>(minRows) - spacing_.y;
+    const float space = static_cast<float>(padding().vertical()) +
+                        (cellSize_.y + spacing_.y) * static_cast<float>(minRows) - spacing_.y;
     SetLayoutInputForAxis(space, space, -1, 1);
 }
 
@@ -158,8 +158,10 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         if (cornerX == 1) posX = actualX - 1 - posX;
         if (cornerY == 1) posY = actualY - 1 - posY;
         RectTransform& child = *children[static_cast<std::size_t>(i)];
-        SetChildAlongAxisWithScale(child, 0, startX + (cellSize_.x + spacing_.x) * static_cast<float>(posX), cellSize_.x);
-        SetChildAlongAxisWithScale(child, 1, startY + (cellSize_.y + spacing_.y) * static_cast<float>(posY), cellSize_.y);
+        SetChildAlongAxisWithScale(child, 0, startX + (cellSize_.x + spacing_.x) * static_cast<float>(posX),
+                                   cellSize_.x);
+        SetChildAlongAxisWithScale(child, 1, startY + (cellSize_.y + spacing_.y) * static_cast<float>(posY),
+                                   cellSize_.y);
     }
 }
 
@@ -180,8 +182,8 @@ void GridLayoutGroup::Deserialize(const Value& fields) {
     startCorner_ = uifields::ReadEnum(fields.Get("startCorner"), CORNERS, startCorner_);
     startAxis_ = uifields::ReadEnum(fields.Get("startAxis"), AXES, startAxis_);
     constraint_ = uifields::ReadEnum(fields.Get("constraint"), CONSTRAINTS, constraint_);
-    constraintCount_ = static_cast<int>(std::clamp<std::int64_t>(fields.GetInt("constraintCount", constraintCount_), 1,
-                                                                 INT_MAX));
+    constraintCount_ =
+        static_cast<int>(std::clamp<std::int64_t>(fields.GetInt("constraintCount", constraintCount_), 1, INT_MAX));
     uifields::ReportUnknownFields(*this, StaticTypeName(), fields);
 }
 

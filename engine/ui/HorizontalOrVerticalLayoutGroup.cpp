@@ -33,7 +33,7 @@ float HorizontalOrVerticalLayoutGroup::ScaleOf(const RectTransform& child, int a
 }
 
 HorizontalOrVerticalLayoutGroup::ChildSizes HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child,
-                                                                                          int axis) const {
+                                                                                           int axis) const {
     ChildSizes s;
     if (!control_[axis]) {
         s.min = At(child.sizeDelta(), axis);
@@ -107,10 +107,10 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float surplus = size - GetTotalPreferredSize(axis);
     if (surplus > 0) {
         if (GetTotalFlexibleSize(axis) == 0)
-            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) -
-                                           static_cast<float>(axis == 0 ? padding().horizontal() : padding().vertical()));
-        else if (GetTotalFlexibleSize(axis) > 0)
-            flexibleMultiplier = surplus / GetTotalFlexibleSize(axis);
+            pos =
+                GetStartOffset(axis, GetTotalPreferredSize(axis) -
+                                         static_cast<float>(axis == 0 ? padding().horizontal() : padding().vertical()));
+        else if (GetTotalFlexibleSize(axis) > 0) flexibleMultiplier = surplus / GetTotalFlexibleSize(axis);
     }
     float minMaxLerp = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))

@@ -41,10 +41,9 @@ Corners Box(Vector4 v, Vector4 uv, float fx0, float fy0, float fx1, float fy1) {
 }
 
 void AddCorners(VertexHelper& vh, const Corners& c, Color32 color) {
-    vh.AddUIVertexQuad({UIVertex{{c.xy[0].x, c.xy[0].y, 0}, color, c.uv[0]},
-                        UIVertex{{c.xy[1].x, c.xy[1].y, 0}, color, c.uv[1]},
-                        UIVertex{{c.xy[2].x, c.xy[2].y, 0}, color, c.uv[2]},
-                        UIVertex{{c.xy[3].x, c.xy[3].y, 0}, color, c.uv[3]}});
+    vh.AddUIVertexQuad(
+        {UIVertex{{c.xy[0].x, c.xy[0].y, 0}, color, c.uv[0]}, UIVertex{{c.xy[1].x, c.xy[1].y, 0}, color, c.uv[1]},
+         UIVertex{{c.xy[2].x, c.xy[2].y, 0}, color, c.uv[2]}, UIVertex{{c.xy[3].x, c.xy[3].y, 0}, color, c.uv[3]}});
 }
 
 // Cuts a quad to the part a hand sweeping from `corner` covers at `cos`/`sin` of its angle:
@@ -70,10 +69,8 @@ void CutAlong(std::array<Vector2, 4>& xy, float cos, float sin, bool invert, int
         } else {
             cos = sin = 1;
         }
-        if (!invert)
-            xy[i3].x = lerp(xy[i0].x, xy[i2].x, cos);
-        else
-            xy[i1].y = lerp(xy[i0].y, xy[i2].y, sin);
+        if (!invert) xy[i3].x = lerp(xy[i0].x, xy[i2].x, cos);
+        else xy[i1].y = lerp(xy[i0].y, xy[i2].y, sin);
     } else {
         if (cos > sin) {
             sin /= cos;
@@ -92,10 +89,8 @@ void CutAlong(std::array<Vector2, 4>& xy, float cos, float sin, bool invert, int
         } else {
             cos = sin = 1;
         }
-        if (invert)
-            xy[i3].y = lerp(xy[i0].y, xy[i2].y, sin);
-        else
-            xy[i1].x = lerp(xy[i0].x, xy[i2].x, cos);
+        if (invert) xy[i3].y = lerp(xy[i0].y, xy[i2].y, sin);
+        else xy[i1].x = lerp(xy[i0].x, xy[i2].x, cos);
     }
 }
 
@@ -277,7 +272,8 @@ void Image::PopulateRadial(VertexHelper& vh) const {
                 fy1 = side == 0 ? 1.0f : 0.5f;
             }
             Corners c = Box(v, uv, fx0, fy0, fx1, fy1);
-            const float val = clockwise ? amount * 2 - static_cast<float>(side) : amount * 2 - static_cast<float>(1 - side);
+            const float val =
+                clockwise ? amount * 2 - static_cast<float>(side) : amount * 2 - static_cast<float>(1 - side);
             if (RadialCut(c, std::clamp(val, 0.0f, 1.0f), clockwise, (side + origin + 3) % 4)) AddCorners(vh, c, color);
         }
         return;

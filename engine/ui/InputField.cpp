@@ -54,7 +54,9 @@ std::string Encode(const std::u32string& s) {
 }
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7); }
+bool IsLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
 bool IsLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 bool IsUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool IsWordChar(char32_t c) { return IsLetter(c) || IsDigit(c) || c == U'_'; }
@@ -70,11 +72,13 @@ void InputField::SetTextWithoutNotify(const std::string& value) { Set(TextLayout
 
 void InputField::Set(std::u32string value, bool notify) {
     if (value.size() > MAX_LENGTH) {
-        if (!warnedLength_) Debug::LogWarning("InputField: text longer than " + std::to_string(MAX_LENGTH) + " characters is cut");
+        if (!warnedLength_)
+            Debug::LogWarning("InputField: text longer than " + std::to_string(MAX_LENGTH) + " characters is cut");
         warnedLength_ = true;
         value.resize(MAX_LENGTH);
     }
-    if (characterLimit_ > 0 && value.size() > static_cast<std::size_t>(characterLimit_)) value.resize(static_cast<std::size_t>(characterLimit_));
+    if (characterLimit_ > 0 && value.size() > static_cast<std::size_t>(characterLimit_))
+        value.resize(static_cast<std::size_t>(characterLimit_));
     if (!multiLine()) std::erase_if(value, [](char32_t c) { return c == U'\n' || c == U'\r'; });
     const bool changed = value != chars_;
     chars_ = std::move(value);
@@ -88,7 +92,8 @@ void InputField::Set(std::u32string value, bool notify) {
 
 Text* InputField::textComponent() const {
     if (textComponent_.IsNull() && !textPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), textPath_)) textComponent_ = Ref<Text>(go->GetComponent<Text>());
+        if (GameObject* go = ObjectPath::Resolve(gameObject(), textPath_))
+            textComponent_ = Ref<Text>(go->GetComponent<Text>());
     return textComponent_.Get();
 }
 void InputField::SetTextComponent(Text* t) {
@@ -116,15 +121,38 @@ void InputField::SetCharacterLimit(int n) {
 void InputField::SetContentType(ContentType t) {
     contentType_ = t;
     switch (t) {
-        case ContentType::Standard: lineType_ = lineType_, inputType_ = InputType::Standard, validation_ = CharacterValidation::None; break;
-        case ContentType::Autocorrected: inputType_ = InputType::AutoCorrect, validation_ = CharacterValidation::None; break;
-        case ContentType::IntegerNumber: lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::Integer; break;
-        case ContentType::DecimalNumber: lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::Decimal; break;
-        case ContentType::Alphanumeric: lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::Alphanumeric; break;
-        case ContentType::Name: lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::Name; break;
-        case ContentType::EmailAddress: lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::EmailAddress; break;
-        case ContentType::Password: lineType_ = LineType::SingleLine, inputType_ = InputType::Password, validation_ = CharacterValidation::None; break;
-        case ContentType::Pin: lineType_ = LineType::SingleLine, inputType_ = InputType::Password, validation_ = CharacterValidation::Integer; break;
+        case ContentType::Standard:
+            lineType_ = lineType_, inputType_ = InputType::Standard, validation_ = CharacterValidation::None;
+            break;
+        case ContentType::Autocorrected:
+            inputType_ = InputType::AutoCorrect, validation_ = CharacterValidation::None;
+            break;
+        case ContentType::IntegerNumber:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Standard,
+            validation_ = CharacterValidation::Integer;
+            break;
+        case ContentType::DecimalNumber:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Standard,
+            validation_ = CharacterValidation::Decimal;
+            break;
+        case ContentType::Alphanumeric:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Standard,
+            validation_ = CharacterValidation::Alphanumeric;
+            break;
+        case ContentType::Name:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Standard, validation_ = CharacterValidation::Name;
+            break;
+        case ContentType::EmailAddress:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Standard,
+            validation_ = CharacterValidation::EmailAddress;
+            break;
+        case ContentType::Password:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Password, validation_ = CharacterValidation::None;
+            break;
+        case ContentType::Pin:
+            lineType_ = LineType::SingleLine, inputType_ = InputType::Password,
+            validation_ = CharacterValidation::Integer;
+            break;
         case ContentType::Custom: break;
     }
     Set(chars_, true);
@@ -132,7 +160,8 @@ void InputField::SetContentType(ContentType t) {
 
 void InputField::SetLineType(LineType t) {
     lineType_ = t;
-    if (t != LineType::SingleLine && contentType_ != ContentType::Standard && contentType_ != ContentType::Autocorrected)
+    if (t != LineType::SingleLine && contentType_ != ContentType::Standard &&
+        contentType_ != ContentType::Autocorrected)
         contentType_ = ContentType::Custom;
     Set(chars_, true);
 }
@@ -189,7 +218,8 @@ bool InputField::Validate(const std::u32string& cur, int pos, char32_t ch) const
             const char32_t before = p > 0 ? cur[p - 1] : U' ';
             if (IsLetter(ch)) return true;
             if (ch == U' ') return p > 0 && before != U' ' && (p >= cur.size() || cur[p] != U' ');
-            if (ch == U'\'') return p > 0 && before != U' ' && before != U'\'' && cur.find(U'\'') == std::u32string::npos;
+            if (ch == U'\'')
+                return p > 0 && before != U' ' && before != U'\'' && cur.find(U'\'') == std::u32string::npos;
             return false;
         }
         case CharacterValidation::EmailAddress: {
@@ -326,6 +356,10 @@ int InputField::LineMove(int from, int lines) const {
 }
 
 void InputField::ProcessKeys() {
+    if (const std::u32string composing = TextLayout::Decode(Input::compositionString()); composing != composition_) {
+        composition_ = composing;
+        UpdateLabel();
+    }
     const bool shift = Shift(), ctrl = Ctrl();
     if (ctrl && Input::GetKeyDown(KeyCode::A)) SelectAll();
     if (ctrl && Input::GetKeyDown(KeyCode::C) && inputType_ != InputType::Password && anchor_ != focus_) {
@@ -391,8 +425,11 @@ void InputField::ProcessKeys() {
 // ---- display ----------------------------------------------------------------------------------
 
 std::u32string InputField::Shown() const {
-    if (inputType_ != InputType::Password) return chars_;
-    return std::u32string(chars_.size(), asteriskChar);
+    std::u32string shown = inputType_ == InputType::Password ? std::u32string(chars_.size(), asteriskChar) : chars_;
+    // What an input method is composing shows at the caret until it is typed.
+    if (focused_ && !composition_.empty() && inputType_ != InputType::Password)
+        shown.insert(static_cast<std::size_t>(std::clamp(focus_, 0, static_cast<int>(shown.size()))), composition_);
+    return shown;
 }
 
 void InputField::UpdateLabel() {
@@ -436,7 +473,9 @@ void InputField::CaretRects(std::vector<Rect>& out, Color& color) const {
     if (!focused_ || !t) return;
     const std::vector<CaretStop> stops = t->CaretStops();
     if (stops.empty()) return;
-    auto stop = [&](int i) { return stops[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(stops.size()) - 1))]; };
+    auto stop = [&](int i) {
+        return stops[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(stops.size()) - 1))];
+    };
     if (anchor_ == focus_) {
         if (caretBlinkRate > 0) {
             const double period = 1.0 / caretBlinkRate;
@@ -494,6 +533,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
+    if (!composition_.empty()) composition_.clear(), UpdateLabel();
     dragging_ = false;
     anchor_ = focus_;
     if (InputFieldCaret* c = caret_.Get()) c->SetVerticesDirty();
@@ -562,9 +602,12 @@ void InputField::Deserialize(const Value& fields) {
     Selectable::Deserialize(fields);
     if (fields.Has("textComponent")) textPath_ = fields.GetString("textComponent"), textComponent_.Reset();
     if (fields.Has("placeholder")) placeholderPath_ = fields.GetString("placeholder"), placeholder_.Reset();
-    characterLimit_ = static_cast<int>(std::clamp<std::int64_t>(fields.GetInt("characterLimit", characterLimit_), 0, MAX_LENGTH));
-    if (fields.Has("contentType")) SetContentType(uifields::ReadEnum(fields.Get("contentType"), CONTENT_TYPES, contentType_));
-    if (contentType_ == ContentType::Custom || contentType_ == ContentType::Standard || contentType_ == ContentType::Autocorrected) {
+    characterLimit_ =
+        static_cast<int>(std::clamp<std::int64_t>(fields.GetInt("characterLimit", characterLimit_), 0, MAX_LENGTH));
+    if (fields.Has("contentType"))
+        SetContentType(uifields::ReadEnum(fields.Get("contentType"), CONTENT_TYPES, contentType_));
+    if (contentType_ == ContentType::Custom || contentType_ == ContentType::Standard ||
+        contentType_ == ContentType::Autocorrected) {
         lineType_ = uifields::ReadEnum(fields.Get("lineType"), LINE_TYPES, lineType_);
     }
     if (contentType_ == ContentType::Custom) {
@@ -572,7 +615,8 @@ void InputField::Deserialize(const Value& fields) {
         validation_ = uifields::ReadEnum(fields.Get("characterValidation"), VALIDATIONS, validation_);
     }
     readOnly = fields.GetBool("readOnly", readOnly);
-    if (const std::u32string a = TextLayout::Decode(fields.GetString("asteriskChar", "")); !a.empty()) asteriskChar = a[0];
+    if (const std::u32string a = TextLayout::Decode(fields.GetString("asteriskChar", "")); !a.empty())
+        asteriskChar = a[0];
     caretBlinkRate = std::clamp(static_cast<float>(fields.GetFloat("caretBlinkRate", caretBlinkRate)), 0.0f, 4.0f);
     caretWidth = static_cast<int>(std::clamp<std::int64_t>(fields.GetInt("caretWidth", caretWidth), 1, 5));
     caretColor = fields.Get("caretColor").AsColor(caretColor);

@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<const char*, 9> ANCHORS{"UpperLeft",  "UpperCenter",  "UpperRight", "MiddleLeft", "MiddleCenter",
-                                             "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+constexpr std::array<const char*, 9> ANCHORS{"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                             "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 
 bool IgnoresLayout(const GameObject& go) {
     for (ILayoutIgnorer* ig : go.GetComponents<ILayoutIgnorer>()) {
@@ -107,8 +107,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
     child.SetAnchoredPosition(p);
 }
 
-void LayoutGroup::SetChildAlongAxisWithScale(RectTransform& child, int axis, float pos, float size,
-                                             float scaleFactor) {
+void LayoutGroup::SetChildAlongAxisWithScale(RectTransform& child, int axis, float pos, float size, float scaleFactor) {
     child.SetAnchorMin({0, 1});
     child.SetAnchorMax({0, 1});
     Vector2 s = child.sizeDelta();

@@ -9,8 +9,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
-#include "engine/ui/LayoutInterfaces.h"
 #include "engine/math/RectOffset.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {

@@ -17,7 +17,6 @@ int& EnabledControllers() {
     return count;
 }
 
-
 template <class I>
 std::vector<I*> ActiveOf(const GameObject& go) {
     std::vector<I*> out;
@@ -133,10 +132,8 @@ void LayoutRebuilder::SetSizeWithCurrentAnchors(RectTransform& rect, int axis, f
         parentSize = axis == 0 ? p.width : p.height;
     }
     Vector2 delta = rect.sizeDelta();
-    if (axis == 0)
-        delta.x = size - parentSize * (rect.anchorMax().x - rect.anchorMin().x);
-    else
-        delta.y = size - parentSize * (rect.anchorMax().y - rect.anchorMin().y);
+    if (axis == 0) delta.x = size - parentSize * (rect.anchorMax().x - rect.anchorMin().x);
+    else delta.y = size - parentSize * (rect.anchorMax().y - rect.anchorMin().y);
     rect.SetSizeDelta(delta);
 }
 

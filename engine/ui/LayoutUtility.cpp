@@ -15,9 +15,9 @@ enum class Measure { Min, Preferred, Flexible };
 
 float Read(ILayoutElement& e, Measure m, int axis) {
     switch (m) {
-    case Measure::Min: return axis == 0 ? e.minWidth() : e.minHeight();
-    case Measure::Preferred: return axis == 0 ? e.preferredWidth() : e.preferredHeight();
-    case Measure::Flexible: return axis == 0 ? e.flexibleWidth() : e.flexibleHeight();
+        case Measure::Min: return axis == 0 ? e.minWidth() : e.minHeight();
+        case Measure::Preferred: return axis == 0 ? e.preferredWidth() : e.preferredHeight();
+        case Measure::Flexible: return axis == 0 ? e.flexibleWidth() : e.flexibleHeight();
     }
     return -1;
 }

@@ -28,13 +28,13 @@ std::optional<Color32> NamedColor(std::string_view name) {
         Color32 color;
     };
     static const Entry colors[] = {
-        {"black", {0, 0, 0, 255}},       {"white", {255, 255, 255, 255}}, {"red", {255, 0, 0, 255}},
-        {"green", {0, 128, 0, 255}},     {"lime", {0, 255, 0, 255}},      {"blue", {0, 0, 255, 255}},
-        {"yellow", {255, 255, 0, 255}},  {"cyan", {0, 255, 255, 255}},    {"aqua", {0, 255, 255, 255}},
-        {"magenta", {255, 0, 255, 255}}, {"fuchsia", {255, 0, 255, 255}}, {"grey", {128, 128, 128, 255}},
-        {"gray", {128, 128, 128, 255}},  {"orange", {255, 165, 0, 255}},  {"purple", {128, 0, 128, 255}},
-        {"brown", {165, 42, 42, 255}},   {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},
-        {"olive", {128, 128, 0, 255}},   {"silver", {192, 192, 192, 255}}, {"maroon", {128, 0, 0, 255}},
+        {"black", {0, 0, 0, 255}},       {"white", {255, 255, 255, 255}},     {"red", {255, 0, 0, 255}},
+        {"green", {0, 128, 0, 255}},     {"lime", {0, 255, 0, 255}},          {"blue", {0, 0, 255, 255}},
+        {"yellow", {255, 255, 0, 255}},  {"cyan", {0, 255, 255, 255}},        {"aqua", {0, 255, 255, 255}},
+        {"magenta", {255, 0, 255, 255}}, {"fuchsia", {255, 0, 255, 255}},     {"grey", {128, 128, 128, 255}},
+        {"gray", {128, 128, 128, 255}},  {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}},
+        {"brown", {165, 42, 42, 255}},   {"navy", {0, 0, 128, 255}},          {"teal", {0, 128, 128, 255}},
+        {"olive", {128, 128, 0, 255}},   {"silver", {192, 192, 192, 255}},    {"maroon", {128, 0, 0, 255}},
         {"darkblue", {0, 0, 160, 255}},  {"lightblue", {173, 216, 230, 255}},
     };
     for (const Entry& e : colors)
@@ -43,7 +43,8 @@ std::optional<Color32> NamedColor(std::string_view name) {
 }
 
 std::optional<Color32> ParseColor(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (v.empty()) return std::nullopt;
     if (v.front() != '#') return NamedColor(v);
     v.remove_prefix(1);
@@ -139,7 +140,8 @@ RichText::Parsed RichText::Parse(const std::u32string& m, float sizeToPixels) {
                     continue;
                 }
                 if (tag->closing) {
-                    auto it = std::find_if(stack.rbegin(), stack.rend(), [&](const Open& o) { return o.kind == tag->kind; });
+                    auto it =
+                        std::find_if(stack.rbegin(), stack.rend(), [&](const Open& o) { return o.kind == tag->kind; });
                     if (it != stack.rend()) {
                         // Closing an outer tag closes the ones opened inside it too.
                         stack.erase(std::next(it).base(), stack.end());

@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t MAX_DEPTH = 256;
 
     struct Parsed {
-        std::u32string text;           // without the tags
+        std::u32string text;            // without the tags
         std::vector<CharStyle> styles;  // one per character of text
     };
     // sizeToPixels converts a <size=N> to rasterised pixels.

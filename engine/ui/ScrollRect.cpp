@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
+#include "engine/math/Mathf.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 #include "engine/ui/FieldIO.h"
@@ -26,23 +27,6 @@ constexpr std::array<const char*, 3> VISIBILITIES{"Permanent", "AutoHide", "Auto
 float At(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float& At(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-// The usual critically damped spring towards a target (the one game code knows as SmoothDamp).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * deltaTime;
-    const float exp = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * deltaTime;
-    velocity = (velocity - omega * temp) * exp;
-    float output = target + (change + temp) * exp;
-    if ((target - current > 0) == (output > target)) {
-        output = target;
-        velocity = (output - target) / deltaTime;
-    }
-    return output;
-}
-
 template <class T>
 T* ResolvePath(Ref<T>& ref, const std::string& path, const GameObject* from) {
     if (ref.IsNull() && !path.empty())
@@ -59,7 +43,9 @@ RectTransform* ScrollRect::viewport() const {
     if (RectTransform* v = ResolvePath(viewport_, viewportPath_, gameObject())) return v;
     return dynamic_cast<RectTransform*>(transform());
 }
-Scrollbar* ScrollRect::horizontalScrollbar() const { return ResolvePath(horizontalBar_, horizontalBarPath_, gameObject()); }
+Scrollbar* ScrollRect::horizontalScrollbar() const {
+    return ResolvePath(horizontalBar_, horizontalBarPath_, gameObject());
+}
 Scrollbar* ScrollRect::verticalScrollbar() const { return ResolvePath(verticalBar_, verticalBarPath_, gameObject()); }
 
 void ScrollRect::SetContent(RectTransform* rt) {
@@ -91,8 +77,10 @@ void ScrollRect::HookScrollbars() {
 }
 
 void ScrollRect::UnhookScrollbars() {
-    if (Scrollbar* h = horizontalBar_.Get(); h && horizontalListener_) h->onValueChanged().RemoveListener(horizontalListener_);
-    if (Scrollbar* v = verticalBar_.Get(); v && verticalListener_) v->onValueChanged().RemoveListener(verticalListener_);
+    if (Scrollbar* h = horizontalBar_.Get(); h && horizontalListener_)
+        h->onValueChanged().RemoveListener(horizontalListener_);
+    if (Scrollbar* v = verticalBar_.Get(); v && verticalListener_)
+        v->onValueChanged().RemoveListener(verticalListener_);
     horizontalListener_ = verticalListener_ = 0;
 }
 
@@ -150,7 +138,8 @@ void ScrollRect::UpdateBounds() {
         for (int axis = 0; axis < 2; ++axis) {
             const float excess = At(viewBounds_.size(), axis) - At(content.size(), axis);
             if (excess <= 0) continue;
-            const float centre = (At(content.min, axis) + At(content.max, axis)) / 2 - excess * (At(c->pivot(), axis) - 0.5f);
+            const float centre =
+                (At(content.min, axis) + At(content.max, axis)) / 2 - excess * (At(c->pivot(), axis) - 0.5f);
             At(content.min, axis) = centre - At(viewBounds_.size(), axis) / 2;
             At(content.max, axis) = centre + At(viewBounds_.size(), axis) / 2;
         }
@@ -162,10 +151,8 @@ void ScrollRect::UpdateBounds() {
     for (int axis = 0; axis < 2; ++axis) {
         const float vMin = At(viewBounds_.min, axis), vMax = At(viewBounds_.max, axis);
         const float cMin = At(contentBounds_.min, axis), cMax = At(contentBounds_.max, axis);
-        if (vMax > cMax)
-            At(delta, axis) = std::min(vMin - cMin, vMax - cMax);
-        else if (vMin < cMin)
-            At(delta, axis) = std::max(vMin - cMin, vMax - cMax);
+        if (vMax > cMax) At(delta, axis) = std::min(vMin - cMin, vMax - cMax);
+        else if (vMin < cMin) At(delta, axis) = std::max(vMin - cMin, vMax - cMax);
     }
     if (!horizontal) delta.x = 0;
     if (!vertical) delta.y = 0;
@@ -184,27 +171,24 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         max.x += delta.x;
         const float maxOffset = viewBounds_.max.x - max.x;
         const float minOffset = viewBounds_.min.x - min.x;
-        if (minOffset < -0.001f)
-            offset.x = minOffset;
-        else if (maxOffset > 0.001f)
-            offset.x = maxOffset;
+        if (minOffset < -0.001f) offset.x = minOffset;
+        else if (maxOffset > 0.001f) offset.x = maxOffset;
     }
     if (vertical) {
         min.y += delta.y;
         max.y += delta.y;
         const float maxOffset = viewBounds_.max.y - max.y;
         const float minOffset = viewBounds_.min.y - min.y;
-        if (maxOffset > 0.001f)
-            offset.y = maxOffset;
-        else if (minOffset < -0.001f)
-            offset.y = minOffset;
+        if (maxOffset > 0.001f) offset.y = maxOffset;
+        else if (minOffset < -0.001f) offset.y = minOffset;
     }
     return offset;
 }
 
 float ScrollRect::RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
@@ -289,7 +273,7 @@ void ScrollRect::LateUpdate() {
                 float speed = At(velocity_, axis);
                 const float smoothTime = scrolling_ ? elasticity * 3 : elasticity;
                 const float from = At(c->anchoredPosition(), axis);
-                At(position, axis) = SmoothDamp(from, from + At(offset, axis), speed, smoothTime, dt);
+                At(position, axis) = Mathf::SmoothDamp(from, from + At(offset, axis), speed, smoothTime, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 At(velocity_, axis) = speed;
             } else if (inertia) {
@@ -323,16 +307,18 @@ void ScrollRect::LateUpdate() {
 
 void ScrollRect::UpdateScrollbars(Vector2 offset) {
     if (Scrollbar* h = horizontalScrollbar()) {
-        const float size = contentBounds_.size().x > 0
-                               ? std::clamp((viewBounds_.size().x - std::fabs(offset.x)) / contentBounds_.size().x, 0.0f, 1.0f)
-                               : 1.0f;
+        const float size =
+            contentBounds_.size().x > 0
+                ? std::clamp((viewBounds_.size().x - std::fabs(offset.x)) / contentBounds_.size().x, 0.0f, 1.0f)
+                : 1.0f;
         h->SetSize(size);
         h->SetValueWithoutNotify(horizontalNormalizedPosition());
     }
     if (Scrollbar* v = verticalScrollbar()) {
-        const float size = contentBounds_.size().y > 0
-                               ? std::clamp((viewBounds_.size().y - std::fabs(offset.y)) / contentBounds_.size().y, 0.0f, 1.0f)
-                               : 1.0f;
+        const float size =
+            contentBounds_.size().y > 0
+                ? std::clamp((viewBounds_.size().y - std::fabs(offset.y)) / contentBounds_.size().y, 0.0f, 1.0f)
+                : 1.0f;
         v->SetSize(size);
         v->SetValueWithoutNotify(verticalNormalizedPosition());
     }

@@ -24,7 +24,8 @@ void Put(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
 
 float Scrollbar::value() const {
     float v = value_;
-    if (numberOfSteps_ > 1) v = std::round(v * static_cast<float>(numberOfSteps_ - 1)) / static_cast<float>(numberOfSteps_ - 1);
+    if (numberOfSteps_ > 1)
+        v = std::round(v * static_cast<float>(numberOfSteps_ - 1)) / static_cast<float>(numberOfSteps_ - 1);
     return v;
 }
 

@@ -102,7 +102,8 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
     };
     mix(&key.rebuilds, sizeof key.rebuilds), mix(&key.texture, sizeof key.texture);
     mix(&key.textureVersion, sizeof key.textureVersion), mix(key.origin, sizeof key.origin);
-    mix(key.xAxis, sizeof key.xAxis), mix(key.yAxis, sizeof key.yAxis), mix(key.tint, sizeof key.tint), mix(&key.clip, sizeof key.clip);
+    mix(key.xAxis, sizeof key.xAxis), mix(key.yAxis, sizeof key.yAxis), mix(key.tint, sizeof key.tint),
+        mix(&key.clip, sizeof key.clip);
     entry.digest = h;
     return true;
 }
@@ -212,7 +213,8 @@ private:
     bool Covers(std::size_t i, const PaintClip& area) {
         const PaintOp& op = plan_.ops[i];
         if (const auto* d = World(i))
-            return painter_.CoversOpaque(d->vertices.data(), d->vertices.size(), d->indices.data(), d->indices.size(),
+            return d->blend == PaintBlend::Alpha &&
+                   painter_.CoversOpaque(d->vertices.data(), d->vertices.size(), d->indices.data(), d->indices.size(),
                                          d->texture.get(), painter_.FullClip(), area);
         const VertexHelper& mesh = op.item->graphic->mesh();
         if (mesh.vertices().size() != 4 || mesh.indices().size() != 6) return false;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/Hash128.h"
+
 namespace engine {
 
 struct WebTransfer {
@@ -21,6 +23,13 @@ struct WebTransfer {
     long timeoutMs = 0;
     long lowSpeedSeconds = 0;    // 0: a silent transfer may wait forever
     std::uint64_t maxBytes = 0;  // 0: no cap on the body
+    // The body goes to this file instead of memory; empty: memory.
+    std::string bodyFile;
+    // The floor rate: the transfer fails once it has run longer than floorGraceMs plus the larger
+    // of expectedBytes and the bytes received over floorBytesPerSecond. 0: no floor.
+    std::uint64_t floorBytesPerSecond = 0;
+    long floorGraceMs = 0;
+    std::uint64_t expectedBytes = 0;
 
     // Progress (worker writes, anyone reads).
     std::atomic<std::uint64_t> received{0};
@@ -33,14 +42,19 @@ struct WebTransfer {
     std::vector<std::uint8_t> bytes;
     std::string error;
     long responseCode = 0;
+    std::uint64_t bodySize = 0;  // bytes of the body, in memory or in bodyFile
+    Hash128 bodyHash;            // XXH3-128 of the body; none without one
 
     // Stores the result unless one is there already; false when it came too late.
-    bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code) {
+    bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code, std::uint64_t size = 0,
+                Hash128 hash = {}) {
         std::lock_guard lock(mutex);
         if (done.load(std::memory_order_relaxed)) return false;
         bytes = std::move(resultBytes);
         error = std::move(resultError);
         responseCode = code;
+        bodySize = size;
+        bodyHash = hash;
         done.store(true, std::memory_order_release);
         return true;
     }

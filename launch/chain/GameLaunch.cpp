@@ -27,6 +27,7 @@
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateSettings.h"
 #include "update/VersionRules.h"
 #include "util/URLSetting.h"
 
@@ -261,6 +262,7 @@ engine::Routine GameLaunch::InitLaunchPrefab() {
 engine::Routine GameLaunch::InitLaunchPrefabBody() {
     AssetbundleUpdater* added = nullptr;
     if (engine::GameObject* launchScreen = engine::GameObject::Find("UILaunch")) {
+        AssetbundleUpdater::Limits = UpdateSettings::FromConfig(engine::Application::config());
         added = launchScreen->AddComponent<AssetbundleUpdater>();
     } else {
         Logger::LogError("InitLaunchPrefab: no UILaunch in the launch scene");

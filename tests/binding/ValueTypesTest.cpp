@@ -62,9 +62,9 @@ TEST_F(ValueTypesTest, WhatConvertsToAVector3) {
     const ReadCase cases[] = {
         {"V3(1, 2, 3)", true, {1, 2, 3}},
         {"{4, 5, 6}", true, {4, 5, 6}},
-        {"{x = 1, z = 2}", true, {1, 0, 2}},          // named components left out are 0
-        {"V2(7, 8)", true, {7, 8, 0}},                // a Vector2 is a Vector3 with z = 0
-        {"{1, 2}", false, {}},                         // a positional table gives every component
+        {"{x = 1, z = 2}", true, {1, 0, 2}},  // named components left out are 0
+        {"V2(7, 8)", true, {7, 8, 0}},        // a Vector2 is a Vector3 with z = 0
+        {"{1, 2}", false, {}},                // a positional table gives every component
         {"{1, 2, 3, 4}", false, {}},
         {"{x = 'a'}", false, {}},
         {"'1, 2, 3'", false, {}},
@@ -104,12 +104,14 @@ TEST_F(ValueTypesTest, OperatorsComponentsAndTexts) {
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.text) << c.expression;
     EXPECT_NE(RunError("return V3(1, 2, 3) + 1").find("Engine.Vector3: cannot apply '+' to Engine.Vector3 and number"),
               std::string::npos);
-    EXPECT_NE(RunError("local v = V3(1, 2, 3); v.x = 'a'").find("Engine.Vector3.x: number expected"), std::string::npos);
+    EXPECT_NE(RunError("local v = V3(1, 2, 3); v.x = 'a'").find("Engine.Vector3.x: number expected"),
+              std::string::npos);
     EXPECT_NE(RunError("local v = V3(1, 2, 3); v.w = 1").find("cannot set member 'w' of Engine.Vector3"),
               std::string::npos);
     EXPECT_NE(RunError("local v = V3(3, 4, 0); v.magnitude = 1").find("Engine.Vector3.magnitude is read-only"),
               std::string::npos);
-    EXPECT_NE(RunError("return V3.Dot(V3(1, 2, 3), 'x')").find("Engine.Vector3.Dot: bad argument #2"), std::string::npos);
+    EXPECT_NE(RunError("return V3.Dot(V3(1, 2, 3), 'x')").find("Engine.Vector3.Dot: bad argument #2"),
+              std::string::npos);
 }
 
 TEST_F(ValueTypesTest, ValuesAreCopiesThatTheirOwnMembersChangeInPlace) {

@@ -124,9 +124,9 @@ TEST_F(AnimationTest, WrapModesAndStateTime) {
         bool playing;
     };
     const std::vector<Case> cases = {
-        {WrapMode::Loop, 1, 10, 2, true},          {WrapMode::PingPong, 1, 10, 6, true},
-        {WrapMode::ClampForever, 1, 10, 8, true},  {WrapMode::Once, 1, 10, 8, false},
-        {WrapMode::Loop, 2, 5, 2, true},            {WrapMode::Loop, 0.5f, 4, 2, true},
+        {WrapMode::Loop, 1, 10, 2, true},         {WrapMode::PingPong, 1, 10, 6, true},
+        {WrapMode::ClampForever, 1, 10, 8, true}, {WrapMode::Once, 1, 10, 8, false},
+        {WrapMode::Loop, 2, 5, 2, true},          {WrapMode::Loop, 0.5f, 4, 2, true},
     };
     for (const Case& c : cases) {
         anim->Stop();
@@ -165,6 +165,26 @@ TEST_F(AnimationTest, EventsFireWhenTheTimePassesThem) {
     EXPECT_EQ(fired, (std::vector<float>{0, 0.5f}));
     Frames(8);  // 1.625: a second cycle
     EXPECT_EQ(fired, (std::vector<float>{0, 0.5f, 0, 0.5f}));
+}
+
+TEST_F(AnimationTest, EventThatRemovesClipsOrDestroysTheAnimation) {
+    GameObject* go = GameObject::Create("Box");
+    auto* anim = go->AddComponent<Animation>();
+    auto clip = HoldX("Beat", 0);
+    engine::AnimationEvent e;
+    e.time = 0.25f;
+    int calls = 0;
+    e.callback = [&](const engine::AnimationEvent&) {
+        ++calls;
+        anim->RemoveClip("Beat");
+        engine::Object::DestroyImmediate(go);
+    };
+    clip->AddEvent(e);
+    clip->AddEvent(e);  // the second call meets a destroyed animation: skipped
+    anim->AddClip(clip, "Beat");
+    anim->Play("Beat");
+    Frames(4);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(AnimationTest, UnscaledUpdateModeRunsUnderTimeScaleZero) {
@@ -252,6 +272,8 @@ TEST_F(AnimationTest, BadClipDocumentsAreRefusedWithAReason) {
          "unknown wrap mode"},
         {R"({"events": [{"time": "soon"}]})", "'time' is not a finite number"},
         {R"({"frameRate": "fast"})", "'frameRate' is not a finite number"},
+        {R"({"curves": [{"type": "T", "property": "x", "keys": [{"time": 0, "value": 0, "inWeight": "inf"}]}]})",
+         "'inWeight' is not a finite number"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -41,8 +41,12 @@ TEST(CurveTest, Constructors) {
     struct Case {
         float t, linear, ease, constant;
     };
-    for (const Case& c : std::vector<Case>{{0, 10, 0, 7}, {1.5f, 12.5f, 1, 7}, {2, 15, 1, 7}, {0.25f, 10, 0.15625f, 7},
-                                          {0.5f, 10, 0.5f, 7}, {3, 20, 1, 7}}) {
+    for (const Case& c : std::vector<Case>{{0, 10, 0, 7},
+                                           {1.5f, 12.5f, 1, 7},
+                                           {2, 15, 1, 7},
+                                           {0.25f, 10, 0.15625f, 7},
+                                           {0.5f, 10, 0.5f, 7},
+                                           {3, 20, 1, 7}}) {
         EXPECT_FLOAT_EQ(linear.Evaluate(c.t), c.linear) << c.t;
         EXPECT_NEAR(ease.Evaluate(c.t), c.ease, 1e-6) << c.t;  // 3t^2 - 2t^3
         EXPECT_FLOAT_EQ(constant.Evaluate(c.t), c.constant) << c.t;
@@ -72,8 +76,8 @@ TEST(CurveTest, WrapModesBeforeAndAfterTheKeys) {
         float t, expected;
     };
     const std::vector<Case> cases = {
-        {WrapMode::ClampForever, 3, 4}, {WrapMode::Once, 3, 4},       {WrapMode::Loop, 3, 2},
-        {WrapMode::Loop, 4.5f, 1},      {WrapMode::PingPong, 3, 2},  {WrapMode::PingPong, 4.5f, 1},
+        {WrapMode::ClampForever, 3, 4}, {WrapMode::Once, 3, 4},         {WrapMode::Loop, 3, 2},
+        {WrapMode::Loop, 4.5f, 1},      {WrapMode::PingPong, 3, 2},     {WrapMode::PingPong, 4.5f, 1},
         {WrapMode::Loop, -0.5f, 3},     {WrapMode::PingPong, -0.5f, 1}, {WrapMode::ClampForever, -1, 0},
     };
     for (const Case& k : cases) {

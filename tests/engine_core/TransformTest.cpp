@@ -174,3 +174,20 @@ TEST_F(TransformTest, TagsLayersAndLookupsByTypeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hierarchy far deeper than any screen: marking and composing it walk it without recursion.
+TEST_F(TransformTest, DeepHierarchiesComposeWithoutDeepRecursion) {
+    GameObject* top = GameObject::Create("Top");
+    GameObject* leaf = top;
+    for (int i = 0; i < 10000; ++i) {
+        leaf = GameObject::Create("Level", leaf);
+        leaf->transform()->SetLocalPosition({1, 0, 0});
+    }
+    EXPECT_TRUE(Near(leaf->transform()->position(), {10000, 0, 0}));
+    top->transform()->SetLocalPosition({0, 5, 0});
+    EXPECT_TRUE(Near(leaf->transform()->position(), {10000, 5, 0}));
+}
+
+}  // namespace

@@ -35,7 +35,8 @@ TEST(QuaternionTest, EulerTurnsVectorsAboutZThenXThenY) {
         {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(Near(Quaternion::Euler(c.euler) * c.input, c.expected)) << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+        EXPECT_TRUE(Near(Quaternion::Euler(c.euler) * c.input, c.expected))
+            << c.euler.x << "," << c.euler.y << "," << c.euler.z;
 }
 
 struct EulerCase {

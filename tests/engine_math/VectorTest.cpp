@@ -79,8 +79,8 @@ struct AngleCase {
 
 TEST(VectorTest, AngleIsInDegreesAndZeroForZeroVectors) {
     const AngleCase cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, 90},  {{1, 0, 0}, {-1, 0, 0}, 180}, {{1, 0, 0}, {1, 1, 0}, 45},
-        {{1, 0, 0}, {2, 0, 0}, 0},   {{0, 0, 0}, {1, 0, 0}, 0},
+        {{1, 0, 0}, {0, 1, 0}, 90}, {{1, 0, 0}, {-1, 0, 0}, 180}, {{1, 0, 0}, {1, 1, 0}, 45},
+        {{1, 0, 0}, {2, 0, 0}, 0},  {{0, 0, 0}, {1, 0, 0}, 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(Vector3::Angle(c.from, c.to), c.degrees, 1e-3f);
     EXPECT_NEAR(Vector3::SignedAngle({1, 0, 0}, {0, 0, 1}, {0, 1, 0}), -90, 1e-3f);
@@ -90,10 +90,10 @@ TEST(VectorTest, AngleIsInDegreesAndZeroForZeroVectors) {
 
 TEST(VectorTest, SlerpTurnsByAngleAndLength) {
     EXPECT_TRUE(Near(engine::SlerpVector({1, 0, 0}, {0, 1, 0}, 0.5f), {std::sqrt(0.5f), std::sqrt(0.5f), 0}));
-    EXPECT_TRUE(Near(engine::SlerpVector({2, 0, 0}, {0, 4, 0}, 0.5f),
-                     Vector3(std::sqrt(0.5f), std::sqrt(0.5f), 0) * 3));
-    EXPECT_TRUE(Near(engine::RotateTowards({1, 0, 0}, {0, 1, 0}, 3.14159265f / 4, 0),
-                     {std::sqrt(0.5f), std::sqrt(0.5f), 0}));
+    EXPECT_TRUE(
+        Near(engine::SlerpVector({2, 0, 0}, {0, 4, 0}, 0.5f), Vector3(std::sqrt(0.5f), std::sqrt(0.5f), 0) * 3));
+    EXPECT_TRUE(
+        Near(engine::RotateTowards({1, 0, 0}, {0, 1, 0}, 3.14159265f / 4, 0), {std::sqrt(0.5f), std::sqrt(0.5f), 0}));
 }
 
 TEST(VectorTest, SmoothDampApproachesWithoutPassingTheTarget) {
@@ -119,8 +119,9 @@ TEST(VectorTest, ColoursLerpAndConvertToHsvAndBack) {
         float h, s, v;
     };
     const HsvCase cases[] = {
-        {Color(1, 0, 0), 0, 1, 1},          {Color(0, 1, 0), 1 / 3.0f, 1, 1}, {Color(0, 0, 1), 2 / 3.0f, 1, 1},
-        {Color(0.5f, 0.5f, 0.5f), 0, 0, 0.5f}, {Color(1, 0, 1), 5 / 6.0f, 1, 1}, {Color(0.5f, 0.25f, 0), 1 / 12.0f, 1, 0.5f},
+        {Color(1, 0, 0), 0, 1, 1},        {Color(0, 1, 0), 1 / 3.0f, 1, 1},
+        {Color(0, 0, 1), 2 / 3.0f, 1, 1}, {Color(0.5f, 0.5f, 0.5f), 0, 0, 0.5f},
+        {Color(1, 0, 1), 5 / 6.0f, 1, 1}, {Color(0.5f, 0.25f, 0), 1 / 12.0f, 1, 0.5f},
     };
     for (const auto& c : cases) {
         float h = -1, s = -1, v = -1;

@@ -255,6 +255,13 @@ TEST_F(WorldRenderPassTest, ScreenViewportAndWorldPointsOfATurnedCamera) {
     EXPECT_NEAR((ray.direction - Vector3(1, 0, 0)).magnitude(), 0, 1e-5f);  // orthographic: along forward
     EXPECT_EQ(Camera::main(), camera);
     ASSERT_EQ(Camera::allCameras().size(), 1u);
+    // A camera tagged "MainCamera" is the main one, whatever the depths; untagged, the deepest.
+    auto* second = GameObject::Create("Second")->AddComponent<Camera>();
+    second->depth = 5;
+    EXPECT_EQ(Camera::main(), second);
+    camera->gameObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::allCameras().size(), 2u);
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ TEST_F(TimelineTest, EaseInAndOutRampAClipAgainstTheValueFromBefore) {
     c.easeOutDuration = 0.5;
     track->AddClip(c);
     timeline->AddTrack(track);
-    const std::vector<std::pair<double, float>> weights = {{0, 0}, {0.25, 0.15625f}, {0.5, 0.5f}, {1, 1},
-                                                           {1.5, 1}, {1.75, 0.5f}, {2, 0}};
+    const std::vector<std::pair<double, float>> weights = {{0, 0},   {0.25, 0.15625f}, {0.5, 0.5f}, {1, 1},
+                                                           {1.5, 1}, {1.75, 0.5f},     {2, 0}};
     for (auto [t, w] : weights) EXPECT_FLOAT_EQ(track->Inputs(t)[0].weight, w) << t;
     GameObject* box = GameObject::Create("Box");
     box->transform()->SetLocalPosition({20, 0, 0});
@@ -190,6 +190,30 @@ TEST_F(TimelineTest, SignalsReachListenersAndTheBoundObject) {
     d->SetTime(0.5);
     d->Evaluate();  // scrubbing emits nothing
     EXPECT_EQ(heard.size(), 5u);
+}
+
+TEST_F(TimelineTest, SignalListenerThatStopsOrDestroysTheDirector) {
+    auto timeline = std::make_shared<TimelineAsset>("signals");
+    auto track = std::make_shared<engine::SignalTrack>();
+    track->markers = {{0.25, "Stop", false, false}, {0.25, "After", false, false}};
+    timeline->AddTrack(track);
+    timeline->SetFixedDuration(1);
+    PlayableDirector* stopping = Director(timeline);
+    PlayableDirector* destroying = Director(timeline);
+    std::vector<std::string> heard;
+    stopping->AddSignalListener([&](const std::string& s, engine::Object*) {
+        heard.push_back(s);
+        stopping->Stop();
+    });
+    destroying->AddSignalListener([&](const std::string& s, engine::Object*) {
+        heard.push_back("destroy " + s);
+        engine::Object::DestroyImmediate(destroying->gameObject());
+    });
+    stopping->Play();
+    destroying->Play();
+    Frames(4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Stop", "destroy Stop"}));
+    EXPECT_EQ(stopping->state(), engine::PlayState::Paused);
 }
 
 TEST_F(TimelineTest, DirectorEventsWrapModesAndTimeUpdate) {
@@ -278,7 +302,7 @@ TEST_F(TimelineTest, CustomTrackTypeFromJson) {
     EXPECT_EQ(rec.starts, 1);
     EXPECT_EQ(rec.stops, 1);
     ASSERT_GE(rec.weights.size(), 3u);
-    EXPECT_EQ(rec.weights[0], (std::vector<float>{1, 0}));  // 0.125
+    EXPECT_EQ(rec.weights[0], (std::vector<float>{1, 0}));      // 0.125
     EXPECT_FLOAT_EQ(rec.weights[2][0] + rec.weights[2][1], 1);  // 0.375: inside the blend
     EXPECT_EQ(rec.flips[0], false);
     EXPECT_EQ(rec.flips[4], true);  // 0.625

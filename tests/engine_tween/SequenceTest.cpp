@@ -15,11 +15,11 @@ TEST_F(TweenTest, AppendJoinInsertPlaceTweensOnTheLine) {
     float a = 0, b = 0, c = 0, d = 0;
     std::vector<std::string> calls;
     Sequence* s = TweenManager::CreateSequence();
-    s->Append(FloatTween(a, 1, 1))                               // 0..1
-        ->Join(FloatTween(b, 1, 0.5f))                           // 0..0.5
-        ->AppendInterval(0.5f)                                   // 1..1.5
+    s->Append(FloatTween(a, 1, 1))      // 0..1
+        ->Join(FloatTween(b, 1, 0.5f))  // 0..0.5
+        ->AppendInterval(0.5f)          // 1..1.5
         ->AppendCallback([&] { calls.push_back("at 1.5"); })
-        ->Append(FloatTween(c, 1, 1))                            // 1.5..2.5
+        ->Append(FloatTween(c, 1, 1))                             // 1.5..2.5
         ->Insert(0.25f, FloatTween(d, 1, 0.5f)->SetDelay(0.25f))  // 0.5..1
         ->InsertCallback(0.75f, [&] { calls.push_back("at 0.75"); })
         ->OnComplete([&] { calls.push_back("complete"); });
@@ -30,11 +30,11 @@ TEST_F(TweenTest, AppendJoinInsertPlaceTweensOnTheLine) {
         std::size_t calls;
     };
     const std::vector<Step> steps = {
-        {2, 0.25f, 0.5f, 0, 0, 0},     // 0.25
-        {4, 0.75f, 1, 0, 0.5f, 1},     // 0.75
-        {4, 1, 1, 0, 1, 1},            // 1.25
-        {4, 1, 1, 0.25f, 1, 2},        // 1.75
-        {6, 1, 1, 1, 1, 3},            // 2.5
+        {2, 0.25f, 0.5f, 0, 0, 0},  // 0.25
+        {4, 0.75f, 1, 0, 0.5f, 1},  // 0.75
+        {4, 1, 1, 0, 1, 1},         // 1.25
+        {4, 1, 1, 0.25f, 1, 2},     // 1.75
+        {6, 1, 1, 1, 1, 3},         // 2.5
     };
     float elapsed = 0;
     for (const Step& st : steps) {
@@ -71,7 +71,7 @@ TEST_F(TweenTest, NestedSequencesAndSequenceLoops) {
     outer->Append(inner)->Append(FloatTween(b, 1, 0.5f))->SetLoops(2, engine::LoopType::Yoyo);
     outer->OnStepComplete([&] { ++outerSteps; });
     EXPECT_EQ(TweenManager::TotalActiveTweens(), 1);  // the nested ones belong to it
-    Frames(6);  // 0.75: inner done, b halfway
+    Frames(6);                                        // 0.75: inner done, b halfway
     EXPECT_FLOAT_EQ(a, 1);
     EXPECT_FLOAT_EQ(b, 0.5f);
     Frames(4);  // 1.25: yoyo back to 0.75 on the line
@@ -110,6 +110,14 @@ TEST_F(TweenTest, ItemsAreRefusedOnceTheSequenceStartedAndGlobalControlsSkipThem
     s->Kill();
     EXPECT_FALSE(itemHandle.IsValid());
     EXPECT_EQ(TweenManager::TotalActiveTweens(), 1);  // the refused tween plays on its own
+    // A nested sequence takes no more items, so a sequence cannot end up inside itself.
+    Sequence* outer = TweenManager::CreateSequence();
+    Sequence* inner = TweenManager::CreateSequence();
+    outer->Append(inner);
+    inner->Append(outer);
+    EXPECT_EQ(inner->ItemCount(), 0u);
+    EXPECT_FALSE(outer->IsSequenced());
+    Frames(2);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(TweenTest, TextTweenRevealsWholeCharacters) {
     auto* label = GameObject::Create("Label")->AddComponent<engine::Text>();
     label->SetText("");
     TweenShortcuts::DOText(label, "h\xC3\xA9llo", 1);  // "héllo": é is two bytes
-    Frames(2);  // 1.25 of 5: one character
+    Frames(2);                                         // 1.25 of 5: one character
     EXPECT_EQ(label->text(), "h");
     Frames(1);  // 1.875: two
     EXPECT_EQ(label->text(), "h\xC3\xA9");

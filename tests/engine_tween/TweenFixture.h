@@ -17,10 +17,11 @@ protected:
         for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
     }
     // A float tween writing into `value`, linear unless told otherwise.
-    static engine::Tweener* FloatTween(float& value, float to, float duration, engine::Ease ease = engine::Ease::Linear) {
-        engine::Tweener* t = engine::TweenManager::To([&value] { return engine::TweenValue(value); },
-                                                      [&value](const engine::TweenValue& v) { value = v.v[0]; }, to,
-                                                      duration);
+    static engine::Tweener* FloatTween(float& value, float to, float duration,
+                                       engine::Ease ease = engine::Ease::Linear) {
+        engine::Tweener* t =
+            engine::TweenManager::To([&value] { return engine::TweenValue(value); },
+                                     [&value](const engine::TweenValue& v) { value = v.v[0]; }, to, duration);
         t->SetEase(ease);
         return t;
     }

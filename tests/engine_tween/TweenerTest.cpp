@@ -74,9 +74,9 @@ TEST_F(TweenTest, DelayRelativeFromAndSpeedBased) {
     FloatTween(delayed, 1, 1)->SetDelay(0.5f);
     FloatTween(relative, 2, 1)->SetRelative();
     FloatTween(from, 10, 1)->From();
-    EXPECT_FLOAT_EQ(from, 10);  // jumps to the from value at once
+    EXPECT_FLOAT_EQ(from, 10);                 // jumps to the from value at once
     FloatTween(speed, 8, 2)->SetSpeedBased();  // 2 units per second: 4 s
-    Frames(6);  // 0.75 s
+    Frames(6);                                 // 0.75 s
     EXPECT_FLOAT_EQ(delayed, 0.25f);
     EXPECT_FLOAT_EQ(relative, 5 + 2 * 0.75f);
     EXPECT_FLOAT_EQ(from, 10 - 7 * 0.75f);
@@ -91,7 +91,7 @@ TEST_F(TweenTest, DelayRelativeFromAndSpeedBased) {
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     float v = 0;
     FloatTween(v, 10, 1)->SetDelay(0.25f);
-    v = 6;  // changed while the delay runs
+    v = 6;      // changed while the delay runs
     Frames(4);  // 0.25 s delay, 0.25 s tween
     EXPECT_FLOAT_EQ(v, 6 + 4 * 0.25f);
 }

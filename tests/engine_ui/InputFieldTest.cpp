@@ -23,13 +23,13 @@ protected:
     InputField* MakeField(const std::string& fields = "") {
         Build(R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]})");
         root = Build(uitest::CanvasJson(
-            uitest::ElementJson("Field", 10, 40, 150, 30,
-                                R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text",
+            uitest::ElementJson(
+                "Field", 10, 40, 150, 30,
+                R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text",
                                     "placeholder": "Placeholder", "caretBlinkRate": 0)" +
-                                    (fields.empty() ? "" : ", " + fields) + "}",
-                                uitest::ElementJson("Text", 2, 2, 146, 26, R"({"type": "Text", "fontSize": 14})") + "," +
-                                    uitest::ElementJson("Placeholder", 2, 2, 146, 26,
-                                                        R"({"type": "Text", "text": "Enter text..."})")) +
+                    (fields.empty() ? "" : ", " + fields) + "}",
+                uitest::ElementJson("Text", 2, 2, 146, 26, R"({"type": "Text", "fontSize": 14})") + "," +
+                    uitest::ElementJson("Placeholder", 2, 2, 146, 26, R"({"type": "Text", "text": "Enter text..."})")) +
             "," + uitest::ElementJson("Elsewhere", 10, 0, 50, 20, R"({"type": "Image"}, {"type": "Button"})")));
         Frames(1);
         field = At(root, "Field")->GetComponent<InputField>();
@@ -202,6 +202,22 @@ TEST_F(InputFieldTest, AHugeTypedTextIsCutAndLogged) {
     Type(std::string(1 << 20, 'x'));
     EXPECT_EQ(field->text().size(), InputField::MAX_LENGTH);
     EXPECT_TRUE(log.Contains("characters is cut"));
+}
+
+TEST_F(InputFieldTest, AnInputMethodsCompositionShowsAtTheCaretUntilTyped) {
+    MakeField();
+    Focus();
+    Type("ab");
+    Press(KeyCode::LeftArrow);
+    Input::InjectComposition("ni");
+    Frames(1);
+    EXPECT_EQ(Shown(), "anib");
+    EXPECT_EQ(field->text(), "ab");
+    Input::InjectComposition("");
+    Input::InjectText("你");
+    Frames(1);
+    EXPECT_EQ(field->text(), "a你b");
+    EXPECT_EQ(Shown(), "a你b");
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ObjectTemplate.h"
 #include "engine/core/RectTransform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/Text.h"
-#include "engine/core/ObjectTemplate.h"
-#include "engine/runtime/Engine.h"
 #include "tests/engine_ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -28,8 +28,8 @@ std::string Child(const std::string& name, float w = 10, float h = 10, const std
 }
 
 std::string Preferred(float w, float h) {
-    return R"({"type": "LayoutElement", "preferredWidth": )" + std::to_string(w) +
-           R"(, "preferredHeight": )" + std::to_string(h) + "}";
+    return R"({"type": "LayoutElement", "preferredWidth": )" + std::to_string(w) + R"(, "preferredHeight": )" +
+           std::to_string(h) + "}";
 }
 
 struct GroupCase {
@@ -40,7 +40,6 @@ struct GroupCase {
 };
 
 class LayoutGroupTest : public uitest::UiTest, public ::testing::WithParamInterface<GroupCase> {};
-
 
 TEST_P(LayoutGroupTest, PlacesChildrenWhereTheModeSays) {
     const GroupCase& c = GetParam();
@@ -83,10 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {Child("A", 10, 10, Preferred(0, 10)), Child("B", 10, 10, Preferred(0, 20))},
                   {Rect(5, 28, 90, 10), Rect(5, 6, 90, 20)}},
         // Children keep their own sizes; the row is centred both ways.
-        GroupCase{"horizontal own sizes", std::string(FIXED_HORIZONTAL) + "}",
+        GroupCase{"horizontal own sizes",
+                  std::string(FIXED_HORIZONTAL) + "}",
                   {Child("A", 20, 10), Child("B", 30, 10)},
                   {Rect(22.5f, 25, 20, 10), Rect(47.5f, 25, 30, 10)}},
-        GroupCase{"horizontal reversed", std::string(FIXED_HORIZONTAL) + R"(, "reverseArrangement": true})",
+        GroupCase{"horizontal reversed",
+                  std::string(FIXED_HORIZONTAL) + R"(, "reverseArrangement": true})",
                   {Child("A", 20, 10), Child("B", 30, 10)},
                   {Rect(57.5f, 25, 20, 10), Rect(22.5f, 25, 30, 10)}},
         // Min widths first, then the surplus by flexible weight (1 : 3).
@@ -103,11 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                   // 100 of 60..180: a third of the way from min to preferred.
                   {Rect(0, 0, 40, 60), Rect(40, 0, 60, 60)}},
         // An ignored child keeps its own rectangle and takes no place in the row.
-        GroupCase{"ignore layout",
-                  R"({"type": "HorizontalLayoutGroup", "childForceExpandHeight": false, "childControlHeight": false})",
-                  {ElementJson("Free", 70, 40, 5, 5, R"({"type": "Image"}, {"type": "LayoutElement", "ignoreLayout": true})"),
-                   Child("A", 10, 10), Child("B", 10, 10)},
-                  {Rect(70, 40, 5, 5), Rect(0, 50, 50, 10), Rect(50, 50, 50, 10)}},
+        GroupCase{
+            "ignore layout",
+            R"({"type": "HorizontalLayoutGroup", "childForceExpandHeight": false, "childControlHeight": false})",
+            {ElementJson("Free", 70, 40, 5, 5, R"({"type": "Image"}, {"type": "LayoutElement", "ignoreLayout": true})"),
+             Child("A", 10, 10), Child("B", 10, 10)},
+            {Rect(70, 40, 5, 5), Rect(0, 50, 50, 10), Rect(50, 50, 50, 10)}},
         // Flexible grid: three 30-wide columns fit, filled row by row from the upper left.
         GroupCase{"grid flexible",
                   R"({"type": "GridLayoutGroup", "cellSize": [30, 20], "spacing": [5, 5]})",
@@ -137,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
 class FitterTest : public uitest::UiTest {};
 
 TEST_F(FitterTest, ContentSizeFitterTakesTheGroupsPreferredSize) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-        "List", 0, 0, 10, 10,
-        R"({"type": "VerticalLayoutGroup", "spacing": 10, "padding": {"top": 5, "bottom": 5},
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("List", 0, 0, 10, 10,
+                    R"({"type": "VerticalLayoutGroup", "spacing": 10, "padding": {"top": 5, "bottom": 5},
             "childForceExpandHeight": false, "childForceExpandWidth": false},
            {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize", "verticalFit": "PreferredSize"})",
-        Child("A", 10, 10, Preferred(40, 15)) + ", " + Child("B", 10, 10, Preferred(70, 25)))));
+                    Child("A", 10, 10, Preferred(40, 15)) + ", " + Child("B", 10, 10, Preferred(70, 25)))));
     Frames(1);
     auto* list = At(root, "List")->GetComponent<engine::RectTransform>();
     EXPECT_EQ(list->sizeDelta(), engine::Vector2(70, 60));
@@ -152,9 +154,9 @@ TEST_F(FitterTest, ContentSizeFitterTakesTheGroupsPreferredSize) {
 }
 
 TEST_F(FitterTest, ContentSizeFitterOnATextTakesItsPreferredSize) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-        "Label", 0, 0, 1, 1,
-        R"({"type": "Text", "text": "Hello layout", "fontSize": 14, "horizontalOverflow": "Overflow"},
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("Label", 0, 0, 1, 1,
+                    R"({"type": "Text", "text": "Hello layout", "fontSize": 14, "horizontalOverflow": "Overflow"},
            {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize", "verticalFit": "PreferredSize"})")));
     Frames(1);
     auto* text = At(root, "Label")->GetComponent<engine::Text>();
@@ -185,16 +187,17 @@ TEST_F(FitterTest, AspectRatioFitterModes) {
         engine::GameObject* root = Build(uitest::CanvasJson(
             std::string(R"({"name": "Box", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
                 "anchorMax": [0, 0], "anchoredPosition": [50, 25], "sizeDelta": [80, 30]}, {"type": "Image"},
-                {"type": "AspectRatioFitter", )") + c.fields + "}]}"));
+                {"type": "AspectRatioFitter", )") +
+            c.fields + "}]}"));
         Frames(1);
         EXPECT_EQ(At(root, "Box")->GetComponent<engine::Image>()->screenRect(), c.expected) << c.fields;
     }
 }
 
 TEST_F(FitterTest, LayoutUtilityTakesTheHighestPriority) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson(
-        "Box", 0, 0, 10, 10,
-        R"({"type": "LayoutElement", "preferredWidth": 30, "minWidth": 50, "layoutPriority": 1},
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("Box", 0, 0, 10, 10,
+                    R"({"type": "LayoutElement", "preferredWidth": 30, "minWidth": 50, "layoutPriority": 1},
            {"type": "LayoutElement", "preferredWidth": 90, "layoutPriority": 2},
            {"type": "LayoutElement", "flexibleWidth": 2, "layoutPriority": 1},
            {"type": "LayoutElement", "flexibleWidth": 5, "layoutPriority": 1})")));
@@ -206,7 +209,8 @@ TEST_F(FitterTest, LayoutUtilityTakesTheHighestPriority) {
 }
 
 TEST_F(FitterTest, ForceRebuildAppliesAtOnceAndManyChildrenStayBounded) {
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("Panel", 0, 0, 100, 60, R"({"type": "VerticalLayoutGroup"})")));
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("Panel", 0, 0, 100, 60, R"({"type": "VerticalLayoutGroup"})")));
     Frames(1);
     engine::GameObject* panel = At(root, "Panel");
     auto tmpl = engine::ObjectTemplate::FromJson("child", Child("Row"));

@@ -216,7 +216,8 @@ namespace {
 // high around the same centre, and hits and paints there.
 TEST_F(LayoutTest, ATurnedElementPaintsAndHitsTurned) {
     engine::GameObject* es = Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})");
-    engine::GameObject* root = Build(uitest::CanvasJson(ElementJson("Bar", 80, 30, 40, 20, R"({"type": "Image", "color": [1, 0, 0, 1]})")));
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("Bar", 80, 30, 40, 20, R"({"type": "Image", "color": [1, 0, 0, 1]})")));
     Frames(1);
     engine::GameObject* bar = At(root, "Bar");
     auto* rt = static_cast<engine::RectTransform*>(bar->transform());
@@ -236,7 +237,7 @@ TEST_F(LayoutTest, ATurnedElementPaintsAndHitsTurned) {
     EXPECT_EQ(screen.GetPixel(100, 55), engine::Color32(255, 0, 0, 255));
     EXPECT_EQ(screen.GetPixel(115, 40), engine::Color32(0, 0, 0, 255));
     auto* system = es->GetComponent<engine::EventSystem>();
-    EXPECT_EQ(system->ObjectUnder({100, 55}), bar);   // above the unturned bar, inside the turned one
+    EXPECT_EQ(system->ObjectUnder({100, 55}), bar);      // above the unturned bar, inside the turned one
     EXPECT_EQ(system->ObjectUnder({115, 40}), nullptr);  // inside the unturned bar only
     Vector2 local;
     ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {100, 55}, local));

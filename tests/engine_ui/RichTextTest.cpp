@@ -52,23 +52,23 @@ TEST_P(MarkupTest, TagsLeaveTheTextAndStyleWhatTheyEnclose) {
 const Color32 NONE{};
 INSTANTIATE_TEST_SUITE_P(
     Markup, MarkupTest,
-    ::testing::Values(MarkupCase{"a<b>b</b>c", "abc", 1, FontStyle::Bold, 0, false, NONE},
-                      MarkupCase{"a<b>b</b>c", "abc", 2, FontStyle::Normal, 0, false, NONE},
-                      MarkupCase{"<b><i>x</i></b>", "x", 0, FontStyle::BoldAndItalic, 0, false, NONE},
-                      MarkupCase{"<color=#ff000080>r</color>", "r", 0, FontStyle::Normal, 0, true, {255, 0, 0, 128}},
-                      MarkupCase{"<color=yellow>y</color>", "y", 0, FontStyle::Normal, 0, true, {255, 255, 0, 255}},
-                      // Sizes are in the text's units: twice as many pixels at a density of 2.
-                      MarkupCase{"<size=20>big</size>", "big", 0, FontStyle::Normal, 40, false, NONE},
-                      // Nested: the inner colour wins, the outer size stays.
-                      MarkupCase{"<size=10><color=blue>n</color></size>", "n", 0, FontStyle::Normal, 20, true,
-                                 {0, 0, 255, 255}},
-                      // Unknown tags, bad values and stray closings stay as text.
-                      MarkupCase{"<u>x</u>", "<u>x</u>", 3, FontStyle::Normal, 0, false, NONE},
-                      MarkupCase{"<color=nope>x", "<color=nope>x", 12, FontStyle::Normal, 0, false, NONE},
-                      MarkupCase{"x</b>", "x</b>", 0, FontStyle::Normal, 0, false, NONE},
-                      // An unclosed tag runs to the end; closing an outer tag closes the inner.
-                      MarkupCase{"<i>open", "open", 3, FontStyle::Italic, 0, false, NONE},
-                      MarkupCase{"<b><i>a</b>b", "ab", 1, FontStyle::Normal, 0, false, NONE}));
+    ::testing::Values(
+        MarkupCase{"a<b>b</b>c", "abc", 1, FontStyle::Bold, 0, false, NONE},
+        MarkupCase{"a<b>b</b>c", "abc", 2, FontStyle::Normal, 0, false, NONE},
+        MarkupCase{"<b><i>x</i></b>", "x", 0, FontStyle::BoldAndItalic, 0, false, NONE},
+        MarkupCase{"<color=#ff000080>r</color>", "r", 0, FontStyle::Normal, 0, true, {255, 0, 0, 128}},
+        MarkupCase{"<color=yellow>y</color>", "y", 0, FontStyle::Normal, 0, true, {255, 255, 0, 255}},
+        // Sizes are in the text's units: twice as many pixels at a density of 2.
+        MarkupCase{"<size=20>big</size>", "big", 0, FontStyle::Normal, 40, false, NONE},
+        // Nested: the inner colour wins, the outer size stays.
+        MarkupCase{"<size=10><color=blue>n</color></size>", "n", 0, FontStyle::Normal, 20, true, {0, 0, 255, 255}},
+        // Unknown tags, bad values and stray closings stay as text.
+        MarkupCase{"<u>x</u>", "<u>x</u>", 3, FontStyle::Normal, 0, false, NONE},
+        MarkupCase{"<color=nope>x", "<color=nope>x", 12, FontStyle::Normal, 0, false, NONE},
+        MarkupCase{"x</b>", "x</b>", 0, FontStyle::Normal, 0, false, NONE},
+        // An unclosed tag runs to the end; closing an outer tag closes the inner.
+        MarkupCase{"<i>open", "open", 3, FontStyle::Italic, 0, false, NONE},
+        MarkupCase{"<b><i>a</b>b", "ab", 1, FontStyle::Normal, 0, false, NONE}));
 
 TEST(MarkupLimits, DeepNestingIsBoundedAndClosesCleanly) {
     testsupport::LogCapture log;
@@ -97,6 +97,19 @@ TEST_F(RichTextTest, StylesColoursAndSizesShowInThePixels) {
     EXPECT_TRUE(uitest::MatchesExpectedImage("rich_text"));
 }
 
+TEST_F(RichTextTest, TheTextsFontStyleAddsToTheTags) {
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        uitest::ElementJson("Label", 0, 0, 200, 50, R"({"type": "Text", "text": "a<i>b</i>", "fontStyle": "Bold"})")));
+    Frames(1);
+    auto* text = At(root, "Label")->GetComponent<engine::Text>();
+    auto width = [&] { return text->preferredWidth(); };
+    const float bold = width();
+    text->SetFontStyle(engine::FontStyle::Normal);
+    const float normal = width();
+    EXPECT_GT(bold, normal);  // DejaVu Sans Bold is wider
+    EXPECT_EQ(text->mesh().currentVertCount(), 2 * 4);
+}
+
 TEST_F(RichTextTest, RichTextOffShowsTheTags) {
     engine::GameObject* root = Build(uitest::CanvasJson(uitest::ElementJson(
         "Label", 0, 0, 200, 50, R"({"type": "Text", "text": "<b>x</b>", "supportRichText": false})")));
@@ -108,12 +121,13 @@ TEST_F(RichTextTest, RichTextOffShowsTheTags) {
 }
 
 TEST_F(RichTextTest, ShadowAndOutlineCopyTheMeshUnderneath) {
-    engine::GameObject* root = Build(uitest::CanvasJson(
-        uitest::ElementJson("S", 10, 10, 20, 20,
-                            R"({"type": "Image", "color": [1, 1, 1, 0.5]},
+    engine::GameObject* root = Build(
+        uitest::CanvasJson(uitest::ElementJson("S", 10, 10, 20, 20,
+                                               R"({"type": "Image", "color": [1, 1, 1, 0.5]},
                                {"type": "Shadow", "effectDistance": [3, -2], "effectColor": [1, 0, 0, 1]})") +
-        "," +
-        uitest::ElementJson("O", 50, 10, 20, 20, R"({"type": "Image"}, {"type": "Outline", "effectDistance": [2, 2]})")));
+                           "," +
+                           uitest::ElementJson("O", 50, 10, 20, 20,
+                                               R"({"type": "Image"}, {"type": "Outline", "effectDistance": [2, 2]})")));
     Frames(1);
     auto stream = [](engine::Graphic* g) {
         std::vector<engine::UIVertex> v;
@@ -137,9 +151,9 @@ TEST_F(RichTextTest, ShadowAndOutlineCopyTheMeshUnderneath) {
 }
 
 TEST_F(RichTextTest, BestFitTakesTheLargestSizeThatFits) {
-    engine::GameObject* root = Build(uitest::CanvasJson(uitest::ElementJson(
-        "Fit", 0, 0, 120, 30,
-        R"({"type": "Text", "text": "Fit me", "fontSize": 12, "horizontalOverflow": "Overflow",
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        uitest::ElementJson("Fit", 0, 0, 120, 30,
+                            R"({"type": "Text", "text": "Fit me", "fontSize": 12, "horizontalOverflow": "Overflow",
             "resizeTextForBestFit": true, "resizeTextMinSize": 4, "resizeTextMaxSize": 80})")));
     Frames(1);
     auto* text = At(root, "Fit")->GetComponent<engine::Text>();

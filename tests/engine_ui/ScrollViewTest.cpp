@@ -29,7 +29,8 @@ protected:
         root = Build(uitest::CanvasJson(uitest::ElementJson(
             "View", 0, 0, 100, 50,
             R"({"type": "Image"}, {"type": "RectMask2D"}, {"type": "ScrollRect", "content": "Content",
-                "horizontal": false)" + scrollFields + "}",
+                "horizontal": false)" +
+                scrollFields + "}",
             content + extraChildren)));
         Frames(1);
         scroll = At(root, "View")->GetComponent<engine::ScrollRect>();

@@ -13,6 +13,7 @@ S.methods("Transform", t, {"GetChild", "Find", "SetParent", "GetSiblingIndex", "
                            "SetAsFirstSibling", "SetAsLastSibling", "Translate", "Rotate", "RotateAround", "LookAt",
                            "TransformPoint", "InverseTransformPoint", "TransformDirection",
                            "InverseTransformDirection", "TransformVector", "InverseTransformVector", "IsChildOf",
+                           "SetPositionAndRotation",
                            "DetachChildren"})
 S.readwrites("Transform", t, {"localPosition", "position", "localScale", "localEulerAngles", "eulerAngles",
                               "localRotation", "rotation", "right", "up", "forward", "parent"})

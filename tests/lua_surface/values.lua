@@ -47,6 +47,7 @@ check(V4(1, 2, 3, 4) * 2 == V4(2, 4, 6, 8) and V4.Dot(V4.one, V4(1, 2, 3, 4)) ==
 -- A table still converts where a vector is taken; a Vector2 is a Vector3 with z = 0.
 check(V3.Dot({1, 2, 3}, {x = 1, y = 1, z = 1}) == 6 and V3.Distance(V2(3, 4), V3.zero) == 5, "tables and Vector2 convert")
 check(not pcall(function() return a + 1 end), "adding a number to a vector is an error")
+check(native.typeof(a) == native.typeof(V3) and native.typeof(a).FullName == "Engine.Vector3", "typeof a value")
 
 -- Quaternions: Euler order z, x, y; eulerAngles in 0..360; rotating vectors and composing.
 local yaw = Q.Euler(0, 90, 0)
@@ -150,6 +151,8 @@ ct:LookAt(pt)
 check(near(ct.forward, (pt.position - ct.position).normalized), "LookAt a transform")
 ct.forward = V3.up
 check(near(ct.forward, V3.up), "writing forward")
+ct:SetPositionAndRotation(V3(1, 2, 3), yaw)
+check(near(ct.position, V3(1, 2, 3)) and near(ct.forward, V3.right), "SetPositionAndRotation")
 
 -- Objects by constructor, tag, layer and type.
 local tagged = E.GameObject("Tagged", "Camera")
@@ -159,7 +162,8 @@ check(E.GameObject.FindWithTag("Player") == tagged and #E.GameObject.FindGameObj
       and tagged:CompareTag("Player") and not child:CompareTag("Player") and child.tag == "Untagged", "tags")
 local cam = tagged:GetComponent("Camera")
 check(tagged:GetComponent(E.Camera) == cam and tagged:GetComponent(native.typeof(cam)) == cam, "GetComponent by type")
-check(cam ~= nil and E.Object.FindObjectOfType(E.Camera) == cam and #E.Object.FindObjectsOfType("Camera") == 1, "FindObjectOfType")
+check(cam ~= nil and E.Object.FindObjectOfType(E.Camera) == cam and #E.Object.FindObjectsOfType("Camera") == 1
+      and E.GameObject.FindObjectOfType("Camera") == cam, "FindObjectOfType")
 check(#tagged:GetComponents("Component") == 2 and pt.gameObject:GetComponentInChildren("Transform") == pt
       and tagged:GetComponentInParent("Camera") == cam and #pt.gameObject:GetComponentsInChildren("Transform") == 1,
       "component lookups")

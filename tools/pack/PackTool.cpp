@@ -16,8 +16,8 @@
 #include <set>
 
 #include "bundles/AssetBundleConfig.h"
-#include "engine/assets/AssetBundleBuilder.h"
 #include "engine/anim/AnimationClipFormat.h"
+#include "engine/assets/AssetBundleBuilder.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleFormat.h"
