@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Screen.h"
@@ -128,6 +129,8 @@ TEST_F(IncrementalPaintTest, ChangedFramesEqualFullRepaints) {
              sprite->transform()->SetLocalPosition({-20, 5, 0});
          }},
         {"a world sprite's colour", [&] { sprite->color = engine::Color(1, 0.5f, 0.5f, 0.8f); }},
+        {"a world sprite's shader",
+         [&] { sprite->material()->shader = engine::Shader::Find("Particles/Additive"); }},
         {"a sibling order change", [&] { At(root, "Top")->transform()->SetAsFirstSibling(); }},
         {"a destruction", [&] { engine::Object::DestroyImmediate(At(root, "Mask/Slanted")); }},
         {"the camera's background", [&] { camera->backgroundColor = engine::Color(0.1f, 0.2f, 0.3f, 1); }},
