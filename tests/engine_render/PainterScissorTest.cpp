@@ -18,8 +18,9 @@ std::shared_ptr<Texture2D> Texture(bool alpha) {
     auto t = std::make_shared<Texture2D>(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            t->SetPixel(x, y, Color32(static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 110), 200,
-                                      alpha ? static_cast<std::uint8_t>(40 + x * 50) : 255));
+            t->SetPixel(x, y,
+                        Color32(static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 110), 200,
+                                alpha ? static_cast<std::uint8_t>(40 + x * 50) : 255));
     t->Apply();
     return t;
 }
@@ -97,7 +98,8 @@ TEST(PainterScissorTest, CoversOpaqueOnlyForAnOpaqueQuadOverTheWholeArea) {
         {quad(5, 0, 32, 32, Color32(255, 255, 255, 255)), opaque.get(), p.FullClip(), false},
         {quad(0, 0, 32, 32, Color32(255, 255, 255, 255)), opaque.get(), {0, 0, 10, 32}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(p.CoversOpaque(c.v.data(), c.v.size(), idx, 6, c.tex, c.clip, area), c.covers);
+    for (const Case& c : cases)
+        EXPECT_EQ(p.CoversOpaque(c.v.data(), c.v.size(), idx, 6, c.tex, c.clip, area), c.covers);
     p.SetBlend(PaintBlend::Additive);
     EXPECT_FALSE(p.CoversOpaque(cases[0].v.data(), 4, idx, 6, opaque.get(), p.FullClip(), area));
 }

@@ -122,15 +122,20 @@ TEST_F(IncrementalPaintTest, ChangedFramesEqualFullRepaints) {
         {"deactivation", [&] { At(root, "Top")->SetActive(false); }},
         {"activation", [&] { At(root, "Top")->SetActive(true); }},
         {"a tint", [&] { graphic("Top")->CrossFadeColor(engine::Color(0.5f, 0.5f, 1, 1), 0, true, true); }},
-        {"a turn", [&] { At(root, "Group/Red")->transform()->SetLocalEulerAngles({0, 0, 30}); }},
-        {"a world sprite turned", [&] { sprite->transform()->SetLocalEulerAngles({0, 0, 20}); }},
+        {"a turn",
+         [&] {
+             At(root, "Group/Red")->transform()->SetLocalEulerAngles({0, 0, 30});
+         }},
+        {"a world sprite turned",
+         [&] {
+             sprite->transform()->SetLocalEulerAngles({0, 0, 20});
+         }},
         {"a world sprite moved",
          [&] {
              sprite->transform()->SetLocalPosition({-20, 5, 0});
          }},
         {"a world sprite's colour", [&] { sprite->color = engine::Color(1, 0.5f, 0.5f, 0.8f); }},
-        {"a world sprite's shader",
-         [&] { sprite->material()->shader = engine::Shader::Find("Particles/Additive"); }},
+        {"a world sprite's shader", [&] { sprite->material()->shader = engine::Shader::Find("Particles/Additive"); }},
         {"a sibling order change", [&] { At(root, "Top")->transform()->SetAsFirstSibling(); }},
         {"a destruction", [&] { engine::Object::DestroyImmediate(At(root, "Mask/Slanted")); }},
         {"the camera's background", [&] { camera->backgroundColor = engine::Color(0.1f, 0.2f, 0.3f, 1); }},
