@@ -5,6 +5,7 @@
 #include <string>
 
 #include "binding/Class.h"
+#include "binding/TypeRef.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +19,7 @@
 #include "engine/runtime/Screen.h"
 #include "engine/runtime/Time.h"
 #include "engine/web/WebRequest.h"
+#include "lua/EngineRegistrationParts.h"
 #include "lua/ShellRegistration.h"
 #include "lua/XLuaHelper.h"
 
@@ -32,40 +34,6 @@ struct ObjectFacade {};
 
 struct PlayerPrefsFacade {};
 struct ScreenFacade {};
-
-// Vectors travel as {x, y, z}.
-using Vec3 = std::array<float, 3>;
-Vec3 ToLua(const engine::Vector3& v) { return {v.x, v.y, v.z}; }
-engine::Vector3 FromLua(const Vec3& v) { return {v[0], v[1], v[2]}; }
-
-void RegisterTransform(binding::LuaEnv& env) {
-    using engine::Transform;
-    binding::Class<Transform>(env, "Engine.Transform")
-        .Base<engine::Component>()
-        .Property(
-            "localPosition", [](Transform& t) { return ToLua(t.localPosition()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalPosition(FromLua(v)); })
-        .Property(
-            "position", [](Transform& t) { return ToLua(t.position()); },
-            [](Transform& t, const Vec3& v) { t.SetPosition(FromLua(v)); })
-        .Property(
-            "localScale", [](Transform& t) { return ToLua(t.localScale()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalScale(FromLua(v)); })
-        .Property(
-            "localEulerAngles", [](Transform& t) { return ToLua(t.localEulerAngles()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(FromLua(v)); })
-        .Property("parent", [](Transform& t) { return t.parent(); })
-        .Property("childCount", [](Transform& t) { return static_cast<int>(t.childCount()); })
-        // A negative index is out of range like any other, not a huge one.
-        .Method("GetChild", [](Transform& t,
-                               int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
-        .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
-        .Method("SetParent", [](Transform& t, Transform* parent) { return t.SetParent(parent); })
-        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
-        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
-        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-        .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
-}
 
 // Stored preferences and the screen, as the launch chain and the language choice use them.
 void RegisterApplicationServices(binding::LuaEnv& env) {
@@ -118,14 +86,28 @@ void RegisterObjectBase(binding::LuaEnv& env) {
             [](Component* c) { Object::DontDestroyOnLoad(c); })
         .StaticMethod(
             "Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
-            [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
+            [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); })
+        // By type: a class table, native.typeof(...) or a type name; active objects only unless asked.
+        .StaticMethod(
+            "FindObjectOfType",
+            [](const binding::TypeRef& type) { return GameObject::FindObjectOfType(type.EngineLookupName()); },
+            [](const binding::TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectOfType(type.EngineLookupName(), includeInactive);
+            })
+        .StaticMethod(
+            "FindObjectsOfType",
+            [](const binding::TypeRef& type) { return GameObject::FindObjectsOfType(type.EngineLookupName()); },
+            [](const binding::TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectsOfType(type.EngineLookupName(), includeInactive);
+            });
 }
 
 }  // namespace
 
 void RegisterEngineClasses(binding::LuaEnv& env) {
     RegisterObjectBase(env);
-    RegisterTransform(env);
+    RegisterTransformClasses(env);
+    RegisterCameraClasses(env);
     RegisterApplicationServices(env);
     binding::Class<EngineFacade>(env, "Engine.Engine")
         .StaticMethod("Step", [](double dt) { engine::Engine::Step(dt); })
@@ -194,6 +176,7 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property(
             "enabled", [](engine::Component& c) { return c.enabled(); },
             [](engine::Component& c, bool enabled) { c.SetEnabled(enabled); });
+    RegisterSceneObjectQueries(env);
     binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
         .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
         .Property("text", [](engine::TextAsset& t) { return t.text(); })

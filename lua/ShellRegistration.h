@@ -5,6 +5,8 @@ namespace binding {
 class LuaEnv;
 }
 
+// The value types (vectors, quaternions, colours, ...) and the mathematics helpers.
+void RegisterValueClasses(binding::LuaEnv& env);
 void RegisterLaunchClasses(binding::LuaEnv& env);
 void RegisterUpdateClasses(binding::LuaEnv& env);
 void RegisterBundleClasses(binding::LuaEnv& env);
@@ -19,6 +21,7 @@ void RegisterUiLayoutClasses(binding::LuaEnv& env);
 void RegisterUiEventClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
+    RegisterValueClasses(env);
     RegisterLaunchClasses(env);
     RegisterUpdateClasses(env);
     RegisterBundleClasses(env);

@@ -120,11 +120,11 @@ void DrawRenderer(const Camera& camera, const Renderer& renderer, Framebuffer& t
     const Mesh* mesh = renderer.RenderMesh();
     Transform* t = renderer.transform();
     if (!mesh || !t) return;
-    const Vector3 origin = t->position(), scale = t->lossyScale();
+    const Matrix4x4& toWorld = t->localToWorldMatrix();
     std::vector<ScreenVertex> screen;
     screen.reserve(mesh->vertices.size());
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
-        Vector3 s = camera.WorldToScreenPoint(origin + Vector3::Scale(scale, mesh->vertices[i]));
+        Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
         screen.push_back({s.x, s.y, s.z, i < mesh->uv.size() ? mesh->uv[i] : Vector2{}});
     }
     const Paint paint = PaintOf(renderer);
@@ -150,6 +150,7 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         const int queue = r->RenderQueue();
         if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        if (!camera.Sees(r->gameObject()->layer())) continue;
         items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -8,6 +8,11 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineTypes.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
@@ -83,6 +88,8 @@ void Engine::Step(double unscaledDelta) {
     }
     RegisterCoreTypes();
     RegisterAudioTypes();
+    RegisterAnimTypes();
+    RegisterTimelineTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
@@ -100,6 +107,10 @@ void Engine::Step(double unscaledDelta) {
     detail::Lifecycle::RunStarts();
     detail::Lifecycle::RunUpdate();
     detail::RoutineScheduler::Run(RoutinePhase::AfterUpdate);
+    // Tweens, then clips and timelines (which win where they animate the same property).
+    TweenManager::Update(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    Animation::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    PlayableDirector::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     RunCallbacks(FramePhase::PreLateUpdate);
     detail::Lifecycle::RunLateUpdate();
     // 8-10.
@@ -191,6 +202,7 @@ void Engine::Reset() {
     e = EngineState{};
     AudioMixer::Reset();
     AudioListener::ResetGlobals();
+    TweenManager::Reset();
     RegisterCoreTypes();
     RegisterAudioTypes();
 }
