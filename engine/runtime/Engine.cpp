@@ -11,6 +11,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/timeline/PlayableDirector.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/timeline/TimelineTypes.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/audio/AudioTypes.h"
@@ -90,6 +91,7 @@ void Engine::Step(double unscaledDelta) {
     RegisterAudioTypes();
     RegisterAnimTypes();
     RegisterTimelineTypes();
+    RegisterSkeletonTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
