@@ -77,12 +77,8 @@ void AnimationState::Update(float delta) {
             Queue(Kind::Dispose, *done);
             continue;
         }
-        if (current->mixingFrom_ && UpdateMixingFrom(*current, delta)) {
-            // The whole chain below finished its fade.
-            std::shared_ptr<TrackEntry> from = std::move(current->mixingFrom_);
-            from->mixingTo_ = nullptr;
-            EndChain(std::move(from));
-        }
+        // Fades that finished drop out of the chain below (their end and dispose queued).
+        if (current->mixingFrom_) UpdateMixingFrom(*current, delta);
         current->trackTime += currentDelta;
     }
     Drain();

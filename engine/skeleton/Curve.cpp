@@ -10,12 +10,13 @@ float Curve::BezierCoordinate(float s, float p1, float p2) {
 }
 
 float Curve::Percent(float t) const {
-    t = std::clamp(t, 0.0f, 1.0f);
+    if (!(t > 0)) return 0;
+    if (t >= 1) return 1;
     switch (type) {
         case CurveType::Linear:
             return t;
         case CurveType::Stepped:
-            return t >= 1 ? 1.0f : 0.0f;
+            return 0;
         case CurveType::Bezier:
             break;
     }
