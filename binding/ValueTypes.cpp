@@ -28,6 +28,7 @@ struct KindInfo {
     std::array<Field, 4> fields{};
     int fieldCount = 0;
     bool tableForm = false;  // converts from a table of its components
+    int minPositional = 0;   // components a positional table must give at least
     std::array<float, 4> defaults{};
 };
 
@@ -42,6 +43,7 @@ KindInfo Kind(const char* name, std::initializer_list<Field> fields, bool tableF
     k.size = sizeof(T);
     for (const Field& f : fields) k.fields[static_cast<std::size_t>(k.fieldCount++)] = f;
     k.tableForm = tableForm;
+    k.minPositional = k.fieldCount;
     k.defaults = defaults;
     return k;
 }
@@ -74,6 +76,8 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
                       {F("r", offsetof(Color32, r), FieldType::Byte), F("g", offsetof(Color32, g), FieldType::Byte),
                        F("b", offsetof(Color32, b), FieldType::Byte), F("a", offsetof(Color32, a), FieldType::Byte)},
                       true, {0, 0, 0, 255});
+    at(ValueKind::Color).minPositional = 3;
+    at(ValueKind::Color32).minPositional = 3;
     at(ValueKind::Rect) = Kind<Rect>("Engine.Rect",
                                      {F("x", offsetof(Rect, x)), F("y", offsetof(Rect, y)),
                                       F("width", offsetof(Rect, width)), F("height", offsetof(Rect, height))},
@@ -140,9 +144,12 @@ void SetDefaults(const KindInfo& info, void* out) {
     }
 }
 
-// A table of components: by position ({1, 2, 3}) or by name ({x = 1, ...}).
+// A table of components: by position ({1, 2, 3}: every component, a colour's alpha may be left
+// out) or by name ({x = 1, ...}: those left out are 0, a missing alpha 1).
 bool ReadTable(lua_State* L, int idx, const KindInfo& info, void* out) {
     idx = lua_absindex(L, idx);
+    const auto length = static_cast<int>(lua_rawlen(L, idx));
+    if (length != 0 && (length < info.minPositional || length > info.fieldCount)) return false;
     SetDefaults(info, out);
     for (int i = 0; i < info.fieldCount; ++i) {
         const Field& f = info.fields[static_cast<std::size_t>(i)];
@@ -529,6 +536,12 @@ int Format(char* out, std::size_t n, ValueKind kind, const void* p) {
     return std::snprintf(out, n, "value");
 }
 
+// #v: the number of components, so table.unpack(v) and ipairs(v) read a value like its table form.
+int Len(lua_State* L) {
+    lua_pushinteger(L, Info(UpKind(L)).fieldCount);
+    return 1;
+}
+
 int ToString(lua_State* L) {
     const void* self = Own(L, 1);
     if (!self) return 0;
@@ -627,6 +640,7 @@ void BuildMetatable(lua_State* L, ValueKind kind) {
     SetMetamethod(L, mt, "__newindex", NewIndex, kind, getters, setters);
     SetMetamethod(L, mt, "__tostring", ToString, kind, getters, methods);
     SetMetamethod(L, mt, "__eq", EqFor(kind), kind, getters, methods);
+    if (info.tableForm) SetMetamethod(L, mt, "__len", Len, kind, getters, methods);
     const Arithmetic a = ArithmeticFor(kind);
     SetMetamethod(L, mt, "__add", a.add, kind, getters, methods);
     SetMetamethod(L, mt, "__sub", a.sub, kind, getters, methods);

@@ -1,7 +1,6 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
 // engine log, the application folders, scene objects and components (with AddMissingComponent as an
 // operation of scene objects), and text assets as loaders hand them out.
-#include <array>
 #include <string>
 
 #include "binding/Class.h"
@@ -155,8 +154,15 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("activeInHierarchy", [](engine::GameObject& go) { return go.activeInHierarchy(); })
         .Property("transform", [](engine::GameObject& go) { return go.transform(); })
         .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
-        .Method("GetComponent", [](engine::GameObject& go, const std::string& type) { return go.GetComponent(type); })
-        .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })
+        // By type name, class table or native.typeof(...).
+        .Method("GetComponent",
+                [](engine::GameObject& go, const binding::TypeRef& type) {
+                    return go.GetComponent(type.EngineLookupName());
+                })
+        .Method("AddComponent",
+                [](engine::GameObject& go, const binding::TypeRef& type) {
+                    return go.AddComponent(type.EngineLookupName());
+                })
         .Method("AddMissingComponent",
                 [](engine::GameObject* go, const binding::TypeRef& type) {
                     return XLuaHelper::AddMissingComponent(go, type);
@@ -205,13 +211,12 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .StaticProperty("mousePosition",
                         [] {
                             const engine::Vector2 p = engine::Input::mousePosition();
-                            return std::array<float, 2>{p.x, p.y};
+                            return engine::Vector3(p.x, p.y, 0);
                         })
         .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
-        .StaticMethod("InjectMousePosition",
-                      [](float x, float y) {
-                          engine::Input::InjectMousePosition({x, y});
-                      })
+        .StaticMethod(
+            "InjectMousePosition", [](float x, float y) { engine::Input::InjectMousePosition({x, y}); },
+            [](const engine::Vector2& p) { engine::Input::InjectMousePosition(p); })
         .StaticMethod("InjectMouseButton",
                       [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
 }

@@ -19,6 +19,13 @@ void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
 void RegisterUiLayoutClasses(binding::LuaEnv& env);
 void RegisterUiEventClasses(binding::LuaEnv& env);
+void RegisterSceneClasses(binding::LuaEnv& env);
+void RegisterResourcesClasses(binding::LuaEnv& env);
+void RegisterInputClasses(binding::LuaEnv& env);
+void RegisterRuntimeClasses(binding::LuaEnv& env);
+void RegisterTweenClasses(binding::LuaEnv& env);
+void RegisterAnimClasses(binding::LuaEnv& env);
+void RegisterTimelineClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -34,4 +41,11 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiComponentClasses(env);
     RegisterUiLayoutClasses(env);
     RegisterUiEventClasses(env);
+    RegisterSceneClasses(env);
+    RegisterResourcesClasses(env);
+    RegisterInputClasses(env);
+    RegisterRuntimeClasses(env);
+    RegisterTweenClasses(env);
+    RegisterAnimClasses(env);
+    RegisterTimelineClasses(env);
 }

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <map>
 
 #include "engine/platform/SdlLog.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/SdlKeys.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
@@ -39,12 +42,17 @@ struct ScreenWindow::Impl {
     unsigned long xWindow = 0;
     XErrorHandler previousErrorHandler = nullptr;
     XIOErrorHandler previousIoHandler = nullptr;
+    // SDL's finger ids are arbitrary numbers; a game expects small ones, reused once free.
+    std::map<SDL_FingerID, int> fingers;
 
     // A window pixel (top-left origin, in the logical size SDL maps mouse events to) as screen
     // coordinates (lower-left origin): the top row is height - 1.
     Vector2 PixelToScreen(int x, int y) const { return {float(x), float(height - 1 - y)}; }
     // A touch, normalised to the logical size, to continuous screen coordinates.
     Vector2 TouchToScreen(float nx, float ny) const;
+    int FingerIndex(SDL_FingerID id);
+    // The left mouse button is a finger too, as a phone game played with a mouse expects.
+    void MouseTouch(TouchPhase phase, int x, int y);
 
     void Gone(bool lost);
     void InstallX11Handlers();
@@ -53,6 +61,9 @@ struct ScreenWindow::Impl {
 };
 
 namespace {
+
+// The finger the left mouse button stands for; SDL gives real fingers other ids.
+constexpr SDL_FingerID MOUSE_FINGER = std::numeric_limits<SDL_FingerID>::min();
 
 // Xlib's handlers are process-wide and take no user data; one window at a time.
 ScreenWindow::Impl* x11Window = nullptr;
@@ -115,6 +126,23 @@ Vector2 ScreenWindow::Impl::TouchToScreen(float nx, float ny) const {
     // SDL's renderer has already taken the letterbox out (its event watch renormalises touches
     // to the logical size, as it maps mouse events to logical pixels); what is left is the flip.
     return {nx * float(width), (1 - ny) * float(height)};
+}
+
+int ScreenWindow::Impl::FingerIndex(SDL_FingerID id) {
+    if (auto it = fingers.find(id); it != fingers.end()) return it->second;
+    int index = 0;
+    while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == index; })) ++index;
+    fingers[id] = index;
+    return index;
+}
+
+void ScreenWindow::Impl::MouseTouch(TouchPhase phase, int x, int y) {
+    Touch t;
+    t.fingerId = FingerIndex(MOUSE_FINGER);
+    t.phase = phase;
+    t.position = PixelToScreen(x, y);
+    if (phase == TouchPhase::Ended) fingers.erase(MOUSE_FINGER);
+    Input::InjectTouch(t);
 }
 
 void ScreenWindow::Impl::Destroy() {
@@ -247,29 +275,44 @@ void ScreenWindow::PollEvents() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
+                if (w.fingers.contains(MOUSE_FINGER)) w.MouseTouch(TouchPhase::Moved, e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
-                const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                const int button = SdlMouseButtonIndex(e.button.button);
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 Input::InjectMousePosition(w.PixelToScreen(e.button.x, e.button.y));
-                Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                Input::InjectMouseButton(button, down);
+                if (button == 0) w.MouseTouch(down ? TouchPhase::Began : TouchPhase::Ended, e.button.x, e.button.y);
                 break;
             }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 Touch t;
-                t.fingerId = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+                t.fingerId = w.FingerIndex(e.tfinger.fingerId);
                 t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                    : TouchPhase::Moved;
                 t.position = w.TouchToScreen(e.tfinger.x, e.tfinger.y);
+                if (e.type == SDL_FINGERUP) w.fingers.erase(e.tfinger.fingerId);
                 Input::InjectTouch(t);
                 break;
             }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const auto key = SdlKeyCode(e.key.keysym.sym);
+                if (key) Input::InjectKey(*key, e.type == SDL_KEYDOWN);
+                // Editing keys type a character too, as a text field expects.
+                if (e.type == SDL_KEYDOWN && (key == KeyCode::Backspace || key == KeyCode::Return))
+                    Input::InjectText(key == KeyCode::Backspace ? "\b" : "\n");
+                break;
+            }
+            case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
             default: break;
         }
     }

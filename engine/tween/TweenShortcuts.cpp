@@ -73,6 +73,7 @@ constexpr TransformProperty WORLD_POSITION = Property<&Transform::position, &Tra
 constexpr TransformProperty LOCAL_POSITION = Property<&Transform::localPosition, &Transform::SetLocalPosition>();
 constexpr TransformProperty LOCAL_SCALE = Property<&Transform::localScale, &Transform::SetLocalScale>();
 constexpr TransformProperty LOCAL_ANGLES = Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>();
+constexpr TransformProperty WORLD_ANGLES = Property<&Transform::eulerAngles, &Transform::SetEulerAngles>();
 
 Tweener::Getter Getter(Transform* t, TransformProperty p) { return p.getter(t); }
 Tweener::Setter Setter(Transform* t, TransformProperty p) { return p.setter(t); }
@@ -107,11 +108,15 @@ Tweener* TweenShortcuts::DOLocalMoveY(Transform* t, float to, float duration, bo
 Tweener* TweenShortcuts::DOLocalMoveZ(Transform* t, float to, float duration, bool snapping) {
     return Present(t, "DOLocalMoveZ") ? PositionAxis(t, 2, to, duration, snapping, false) : nullptr;
 }
-Tweener* TweenShortcuts::DORotate(Transform* t, Vector3 angles, float duration) {
-    return Present(t, "DORotate") ? DORotateQuaternion(t, Quaternion::Euler(angles), duration) : nullptr;
+Tweener* TweenShortcuts::DORotate(Transform* t, Vector3 angles, float duration, RotateMode mode) {
+    if (!Present(t, "DORotate")) return nullptr;
+    if (mode == RotateMode::FastBeyond360) return Vector(t, WORLD_ANGLES, angles, duration);
+    return DORotateQuaternion(t, Quaternion::Euler(angles), duration);
 }
-Tweener* TweenShortcuts::DOLocalRotate(Transform* t, Vector3 angles, float duration) {
-    return Present(t, "DOLocalRotate") ? DOLocalRotateQuaternion(t, Quaternion::Euler(angles), duration) : nullptr;
+Tweener* TweenShortcuts::DOLocalRotate(Transform* t, Vector3 angles, float duration, RotateMode mode) {
+    if (!Present(t, "DOLocalRotate")) return nullptr;
+    if (mode == RotateMode::FastBeyond360) return Vector(t, LOCAL_ANGLES, angles, duration);
+    return DOLocalRotateQuaternion(t, Quaternion::Euler(angles), duration);
 }
 Tweener* TweenShortcuts::DORotateQuaternion(Transform* t, Quaternion to, float duration) {
     if (!Present(t, "DORotateQuaternion")) return nullptr;

@@ -23,6 +23,10 @@ class Slider;
 class Text;
 class Transform;
 
+// Fast turns the shortest way (at most 180 degrees per axis); FastBeyond360 moves the Euler
+// angles themselves, so 0 to 720 turns twice.
+enum class RotateMode { Fast = 0, FastBeyond360 = 1 };
+
 class TweenShortcuts {
 public:
     // Transform.
@@ -34,8 +38,9 @@ public:
     static Tweener* DOLocalMoveX(Transform* t, float to, float duration, bool snapping = false);
     static Tweener* DOLocalMoveY(Transform* t, float to, float duration, bool snapping = false);
     static Tweener* DOLocalMoveZ(Transform* t, float to, float duration, bool snapping = false);
-    static Tweener* DORotate(Transform* t, Vector3 eulerAngles, float duration);
-    static Tweener* DOLocalRotate(Transform* t, Vector3 eulerAngles, float duration);
+    static Tweener* DORotate(Transform* t, Vector3 eulerAngles, float duration, RotateMode mode = RotateMode::Fast);
+    static Tweener* DOLocalRotate(Transform* t, Vector3 eulerAngles, float duration,
+                                  RotateMode mode = RotateMode::Fast);
     static Tweener* DORotateQuaternion(Transform* t, Quaternion to, float duration);
     static Tweener* DOLocalRotateQuaternion(Transform* t, Quaternion to, float duration);
     static Tweener* DOScale(Transform* t, Vector3 to, float duration);

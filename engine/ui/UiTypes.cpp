@@ -17,6 +17,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/InputFieldCaret.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
@@ -32,21 +34,27 @@ namespace engine {
 
 namespace {
 void RegisterAssetMakers() {
-    AssetTypes::Register("Texture2D", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
-        if (!t) error = "not a PNG image the engine takes";
-        return t;
-    });
-    AssetTypes::Register("Sprite", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        auto t = Texture2D::FromPNG(name, bytes);
-        if (!t) {
-            error = "not a PNG image the engine takes";
-            return std::shared_ptr<Object>();
-        }
-        auto s = Sprite::FromTexture(std::move(t));
-        s->SetName(std::move(name));
-        return std::static_pointer_cast<Object>(s);
-    });
+    AssetTypes::Register(
+        "Texture2D",
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+            std::shared_ptr<Object> t = Texture2D::FromPNG(std::move(name), bytes);
+            if (!t) error = "not a PNG image the engine takes";
+            return t;
+        },
+        {}, &Texture2D::MaxPngFileBytes);
+    AssetTypes::Register(
+        "Sprite",
+        [](std::string name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+            auto t = Texture2D::FromPNG(name, bytes);
+            if (!t) {
+                error = "not a PNG image the engine takes";
+                return std::shared_ptr<Object>();
+            }
+            auto s = Sprite::FromTexture(std::move(t));
+            s->SetName(std::move(name));
+            return std::static_pointer_cast<Object>(s);
+        },
+        {}, &Texture2D::MaxPngFileBytes);
     AssetTypes::Register("Font", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
         std::shared_ptr<Object> f = Font::FromBytes(std::move(name), std::move(bytes));
         if (!f) error = "FreeType cannot open the font";
@@ -73,6 +81,8 @@ void RegisterUiTypes() {
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
     RegisterType<EventTrigger>();
+    RegisterType<InputField>();
+    RegisterType<InputFieldCaret>();
     RegisterType<Shadow>();
     RegisterType<Outline>();
     RegisterType<Scrollbar>();
