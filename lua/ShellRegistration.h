@@ -26,6 +26,8 @@ void RegisterRuntimeClasses(binding::LuaEnv& env);
 void RegisterTweenClasses(binding::LuaEnv& env);
 void RegisterAnimClasses(binding::LuaEnv& env);
 void RegisterTimelineClasses(binding::LuaEnv& env);
+// The skeletal-animation runtime (native.Spine.*).
+void RegisterSkeletonClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -48,4 +50,5 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterTweenClasses(env);
     RegisterAnimClasses(env);
     RegisterTimelineClasses(env);
+    RegisterSkeletonClasses(env);
 }
