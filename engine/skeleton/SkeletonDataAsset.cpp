@@ -21,10 +21,13 @@ std::map<std::string, std::weak_ptr<T>, std::less<>>& Registry() {
     return registry;
 }
 
+// By asset name, or by package path (the asset name without "Assets/AssetsPackage/"), as
+// templates name images.
 template <class T>
 std::shared_ptr<T> FindIn(std::string_view name) {
     auto& r = Registry<T>();
     auto it = r.find(name);
+    if (it == r.end()) it = r.find("Assets/AssetsPackage/" + std::string(name));
     return it == r.end() ? nullptr : it->second.lock();
 }
 
