@@ -35,6 +35,7 @@ class SkeletonRenderTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        engine::RegisterSkeletonTypes();  // templates name the skeleton components before the first frame
         auto* cam = GameObject::Create("Camera")->AddComponent<engine::Camera>();
         cam->orthographic = true;
         cam->orthographicSize = 50;
