@@ -87,8 +87,9 @@ std::shared_ptr<engine::Texture2D> AtlasTexture() {
     auto t = std::make_shared<engine::Texture2D>(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            t->SetPixel(x, y, engine::Color32(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 160,
-                                              (x + y) % 7 ? 255 : 128));
+            t->SetPixel(x, y,
+                        engine::Color32(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 160,
+                                        (x + y) % 7 ? 255 : 128));
     t->Apply();
     return t;
 }

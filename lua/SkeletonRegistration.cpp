@@ -85,9 +85,13 @@ C& Listeners(C& c) {
 
 void RegisterEnums(binding::LuaEnv& env) {
     binding::Enum<sp::Inherit>(env, "Spine.Inherit",
-                               {{"Normal", 0}, {"OnlyTranslation", 1}, {"NoRotationOrReflection", 2}, {"NoScale", 3},
+                               {{"Normal", 0},
+                                {"OnlyTranslation", 1},
+                                {"NoRotationOrReflection", 2},
+                                {"NoScale", 3},
                                 {"NoScaleOrReflection", 4}});
-    binding::Enum<sp::BlendMode>(env, "Spine.BlendMode", {{"Normal", 0}, {"Additive", 1}, {"Multiply", 2}, {"Screen", 3}});
+    binding::Enum<sp::BlendMode>(env, "Spine.BlendMode",
+                                 {{"Normal", 0}, {"Additive", 1}, {"Multiply", 2}, {"Screen", 3}});
     binding::Enum<sp::MixBlend>(env, "Spine.MixBlend", {{"Setup", 0}, {"First", 1}, {"Replace", 2}, {"Add", 3}});
     binding::Enum<sp::MixDirection>(env, "Spine.MixDirection", {{"In", 0}, {"Out", 1}});
     binding::Enum<sp::AttachmentType>(env, "Spine.AttachmentType",
@@ -135,15 +139,18 @@ void RegisterData(binding::LuaEnv& env) {
     binding::Class<sp::Skin>(env, "Spine.Skin")
         .StaticMethod("New", [](const std::string& name) { return std::make_shared<sp::Skin>(name); })
         .Property("Name", [](sp::Skin& s) { return s.name(); })
-        .Method("AddSkin", [](sp::Skin& s, sp::Skin* other) {
-            if (other) s.AddSkin(*other);
-        })
-        .Method("GetAttachment", [](sp::Skin& s, int slot, const std::string& name) { return s.GetAttachment(slot, name); })
+        .Method("AddSkin",
+                [](sp::Skin& s, sp::Skin* other) {
+                    if (other) s.AddSkin(*other);
+                })
+        .Method("GetAttachment",
+                [](sp::Skin& s, int slot, const std::string& name) { return s.GetAttachment(slot, name); })
         .Method("SetAttachment",
                 [](sp::Skin& s, int slot, const std::string& name, sp::Attachment* a) {
                     s.SetAttachment(slot, name, a ? a->shared_from_this() : nullptr);
                 })
-        .Method("RemoveAttachment", [](sp::Skin& s, int slot, const std::string& name) { s.RemoveAttachment(slot, name); })
+        .Method("RemoveAttachment",
+                [](sp::Skin& s, int slot, const std::string& name) { s.RemoveAttachment(slot, name); })
         .Method("Clear", &sp::Skin::Clear);
     binding::Class<sp::SkeletonData>(env, "Spine.SkeletonData")
         .Property("Name", [](sp::SkeletonData& d) { return d.name; })
@@ -190,11 +197,12 @@ void RegisterSkeleton(binding::LuaEnv& env) {
         .Property("WorldScaleY", &sp::Bone::WorldScaleY)
         .Method("SetToSetupPose", &sp::Bone::SetToSetupPose)
         .Method("UpdateWorldTransform", &sp::Bone::UpdateWorldTransform)
-        .Method("LocalToWorld", [](sp::Bone& b, float x, float y) {
-            engine::Vector2 out;
-            b.LocalToWorld(x, y, out.x, out.y);
-            return out;
-        })
+        .Method("LocalToWorld",
+                [](sp::Bone& b, float x, float y) {
+                    engine::Vector2 out;
+                    b.LocalToWorld(x, y, out.x, out.y);
+                    return out;
+                })
         .Method("WorldToLocal", [](sp::Bone& b, float x, float y) {
             engine::Vector2 out;
             b.WorldToLocal(x, y, out.x, out.y);
@@ -208,7 +216,8 @@ void RegisterSkeleton(binding::LuaEnv& env) {
         .Field("DarkColor", &sp::Slot::darkColor)
         .Field("HasDarkColor", &sp::Slot::hasDarkColor)
         .Property(
-            "Attachment", [](sp::Slot& s) { return s.attachment(); }, [](sp::Slot& s, sp::Attachment* a) { s.SetAttachment(a); })
+            "Attachment", [](sp::Slot& s) { return s.attachment(); },
+            [](sp::Slot& s, sp::Attachment* a) { s.SetAttachment(a); })
         .Method("SetToSetupPose", &sp::Slot::SetToSetupPose);
     binding::Class<sp::Skeleton>(env, "Spine.Skeleton")
         .StaticMethod("New",
@@ -244,11 +253,13 @@ void RegisterSkeleton(binding::LuaEnv& env) {
                 return true;
             })
         .Method(
-            "GetAttachment", [](sp::Skeleton& s, const std::string& slot, const std::string& n) { return s.GetAttachment(slot, n); },
+            "GetAttachment",
+            [](sp::Skeleton& s, const std::string& slot, const std::string& n) { return s.GetAttachment(slot, n); },
             [](sp::Skeleton& s, int slot, const std::string& n) { return s.GetAttachment(slot, n); })
-        .Method("SetAttachment", [](sp::Skeleton& s, const std::string& slot, std::optional<std::string> name) {
-            return s.SetAttachment(slot, name.value_or(""));
-        })
+        .Method("SetAttachment",
+                [](sp::Skeleton& s, const std::string& slot, std::optional<std::string> name) {
+                    return s.SetAttachment(slot, name.value_or(""));
+                })
         .Method("GetBounds", [](sp::Skeleton& s) {
             engine::Rect r{};
             if (!s.GetBounds(r.x, r.y, r.width, r.height)) return std::optional<engine::Rect>();
@@ -266,7 +277,8 @@ void RegisterState(binding::LuaEnv& env) {
         .Field("DefaultMix", &sp::AnimationStateData::defaultMix)
         .Method("SetMix", [](sp::AnimationStateData& d, const std::string& from, const std::string& to,
                              float duration) { return d.SetMix(from, to, duration); })
-        .Method("GetMix", [](sp::AnimationStateData& d, sp::Animation* from, sp::Animation* to) { return d.GetMix(from, to); });
+        .Method("GetMix",
+                [](sp::AnimationStateData& d, sp::Animation* from, sp::Animation* to) { return d.GetMix(from, to); });
     auto entry = binding::Class<sp::TrackEntry>(env, "Spine.TrackEntry");
     entry.Property("Animation", [](sp::TrackEntry& e) { return e.animation.get(); })
         .Field("TrackIndex", &sp::TrackEntry::trackIndex)
@@ -291,17 +303,20 @@ void RegisterState(binding::LuaEnv& env) {
         .Property("MixingTo", [](sp::TrackEntry& e) { return e.mixingTo(); });
     Listeners<decltype(entry), sp::TrackEntry>(entry);
     auto state = binding::Class<sp::AnimationState>(env, "Spine.AnimationState");
-    state.StaticMethod("New",
-                       [](const std::shared_ptr<sp::AnimationStateData>& data) {
-                           return data ? std::make_shared<sp::AnimationState>(data) : nullptr;
-                       })
+    state
+        .StaticMethod("New",
+                      [](const std::shared_ptr<sp::AnimationStateData>& data) {
+                          return data ? std::make_shared<sp::AnimationState>(data) : nullptr;
+                      })
         .Property("Data", [](sp::AnimationState& s) { return s.dataShared(); })
         .Field("TimeScale", &sp::AnimationState::timeScale)
         .Method("Update", &sp::AnimationState::Update)
         .Method("Apply", [](sp::AnimationState& s, sp::Skeleton* skeleton) { return skeleton && s.Apply(*skeleton); })
         .Method(
             "SetAnimation",
-            [](sp::AnimationState& s, int track, const std::string& name, bool loop) { return s.SetAnimation(track, name, loop); },
+            [](sp::AnimationState& s, int track, const std::string& name, bool loop) {
+                return s.SetAnimation(track, name, loop);
+            },
             [](sp::AnimationState& s, int track, sp::Animation* a, bool loop) {
                 return s.SetAnimation(track, a ? a->shared_from_this() : nullptr, loop);
             })
@@ -347,8 +362,9 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Property("Skeleton", [](SkeletonAnimation& r) { return r.skeletonShared(); })
         .Property("AnimationState", [](SkeletonAnimation& r) { return r.stateShared(); })
         .Property("state", [](SkeletonAnimation& r) { return r.stateShared(); })
-        .Property("skeletonDataAsset", [](SkeletonAnimation& r) { return r.skeletonDataAsset(); },
-                  [](SkeletonAnimation& r, const std::shared_ptr<SkeletonDataAsset>& a) { r.SetSkeletonDataAsset(a); })
+        .Property(
+            "skeletonDataAsset", [](SkeletonAnimation& r) { return r.skeletonDataAsset(); },
+            [](SkeletonAnimation& r, const std::shared_ptr<SkeletonDataAsset>& a) { r.SetSkeletonDataAsset(a); })
         .Property("AnimationName", &SkeletonAnimation::AnimationName, &SkeletonAnimation::SetAnimationName)
         .Field("loop", &SkeletonAnimation::loop)
         .Field("timeScale", &SkeletonAnimation::timeScale)
@@ -356,21 +372,25 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Field("initialFlipX", &SkeletonAnimation::initialFlipX)
         .Field("initialFlipY", &SkeletonAnimation::initialFlipY)
         .Property("valid", &SkeletonAnimation::valid)
-        .Method("Initialize", [](SkeletonAnimation& r, std::optional<bool> overwrite) { return r.Initialize(overwrite.value_or(false)); })
+        .Method("Initialize", [](SkeletonAnimation& r,
+                                 std::optional<bool> overwrite) { return r.Initialize(overwrite.value_or(false)); })
         .Method("Advance", &SkeletonAnimation::Advance);
     binding::Class<engine::SkeletonGraphic>(env, "Spine.SkeletonGraphic")
         .Base<engine::Graphic>()
         .Base<engine::Component>()
         .Property("Skeleton", [](engine::SkeletonGraphic& g) { return g.skeletonShared(); })
         .Property("AnimationState", [](engine::SkeletonGraphic& g) { return g.stateShared(); })
-        .Property("skeletonDataAsset", [](engine::SkeletonGraphic& g) { return g.skeletonDataAsset(); },
-                  [](engine::SkeletonGraphic& g, const std::shared_ptr<SkeletonDataAsset>& a) { g.SetSkeletonDataAsset(a); })
+        .Property(
+            "skeletonDataAsset", [](engine::SkeletonGraphic& g) { return g.skeletonDataAsset(); },
+            [](engine::SkeletonGraphic& g, const std::shared_ptr<SkeletonDataAsset>& a) { g.SetSkeletonDataAsset(a); })
         .Field("startingAnimation", &engine::SkeletonGraphic::startingAnimation)
         .Field("startingLoop", &engine::SkeletonGraphic::startingLoop)
         .Field("timeScale", &engine::SkeletonGraphic::timeScale)
         .Field("initialSkinName", &engine::SkeletonGraphic::initialSkinName)
         .Property("valid", &engine::SkeletonGraphic::valid)
-        .Method("Initialize", [](engine::SkeletonGraphic& g, std::optional<bool> overwrite) { return g.Initialize(overwrite.value_or(false)); });
+        .Method("Initialize", [](engine::SkeletonGraphic& g, std::optional<bool> overwrite) {
+            return g.Initialize(overwrite.value_or(false));
+        });
     binding::Class<engine::BoneFollower>(env, "Spine.BoneFollower")
         .Base<engine::Component>()
         .Property("SkeletonRenderer", &engine::BoneFollower::skeletonRenderer,

@@ -21,7 +21,8 @@ class AnimationReferenceAsset : public Object {
     ENGINE_TYPE(AnimationReferenceAsset, Object)
 public:
     AnimationReferenceAsset() = default;
-    static std::shared_ptr<AnimationReferenceAsset> FromJson(std::string name, std::string_view json, std::string& error);
+    static std::shared_ptr<AnimationReferenceAsset> FromJson(std::string name, std::string_view json,
+                                                             std::string& error);
 
     std::string skeletonDataAssetName;
     std::string animationName;

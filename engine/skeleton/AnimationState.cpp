@@ -64,7 +64,8 @@ void AnimationState::Update(float delta) {
             const float nextTime = current->trackLast_ - next->delay;
             if (nextTime >= 0) {
                 next->delay = 0;
-                next->trackTime += current->timeScale == 0 ? 0 : (nextTime / current->timeScale + delta) * next->timeScale;
+                next->trackTime +=
+                    current->timeScale == 0 ? 0 : (nextTime / current->timeScale + delta) * next->timeScale;
                 current->trackTime += currentDelta;
                 SetCurrent(static_cast<int>(i), current->next_, true);
                 for (TrackEntry* e = tracks_[i].get(); e->mixingFrom_; e = e->mixingFrom_.get()) e->mixTime += delta;
@@ -185,7 +186,8 @@ void AnimationState::QueueCompleteAndEvents(TrackEntry& entry) {
     bool completed = false;
     if (entry.trackTime != last) {
         if (entry.loop) {
-            completed = last >= 0 && (duration > 0 ? std::floor(entry.trackTime / duration) > std::floor(last / duration) : true);
+            completed = last >= 0 &&
+                        (duration > 0 ? std::floor(entry.trackTime / duration) > std::floor(last / duration) : true);
         } else {
             completed = entry.trackTime >= duration && last < duration;
         }
@@ -319,7 +321,8 @@ void AnimationState::SetEmptyAnimations(float mixDuration) {
 }
 
 void AnimationState::ClearTrack(int track) {
-    if (track < 0 || static_cast<std::size_t>(track) >= tracks_.size() || !tracks_[static_cast<std::size_t>(track)]) return;
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks_.size() || !tracks_[static_cast<std::size_t>(track)])
+        return;
     std::shared_ptr<TrackEntry> current = std::move(tracks_[static_cast<std::size_t>(track)]);
     DisposeNext(*current);
     EndChain(std::move(current));

@@ -67,7 +67,8 @@ private:
         const Event* event;
     };
 
-    std::shared_ptr<TrackEntry> NewEntry(int track, std::shared_ptr<Animation> animation, bool loop, const TrackEntry* last);
+    std::shared_ptr<TrackEntry> NewEntry(int track, std::shared_ptr<Animation> animation, bool loop,
+                                         const TrackEntry* last);
     void SetCurrent(int track, std::shared_ptr<TrackEntry> entry, bool interrupting);
     bool UpdateMixingFrom(TrackEntry& to, float delta);
     void ApplyMixingFrom(TrackEntry& to, Skeleton& skeleton, MixBlend blend);

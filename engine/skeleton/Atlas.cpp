@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Value.h"
-#include "engine/render/TextureLookup.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureLookup.h"
 #include "engine/runtime/Debug.h"
 
 namespace engine::spine {
@@ -39,7 +39,8 @@ std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, std::string& error) {
         page.image = p.GetString("image");
         if (page.image.empty() || !IntMember(p, "width", 1, Texture2D::MAX_SIDE, page.width) ||
             !IntMember(p, "height", 1, Texture2D::MAX_SIDE, page.height)) {
-            error = where + ": needs \"image\", and \"width\" and \"height\" in 1.." + std::to_string(Texture2D::MAX_SIDE);
+            error =
+                where + ": needs \"image\", and \"width\" and \"height\" in 1.." + std::to_string(Texture2D::MAX_SIDE);
             return nullptr;
         }
         const Value* regions = p.Find("regions");
@@ -52,11 +53,13 @@ std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, std::string& error) {
             AtlasRegion region;
             region.page = static_cast<int>(i);
             region.name = r.GetString("name");
-            const bool placed = IntMember(r, "x", 0, page.width - 1, region.x) && IntMember(r, "y", 0, page.height - 1, region.y) &&
+            const bool placed = IntMember(r, "x", 0, page.width - 1, region.x) &&
+                                IntMember(r, "y", 0, page.height - 1, region.y) &&
                                 IntMember(r, "width", 1, page.width - region.x, region.width) &&
                                 IntMember(r, "height", 1, page.height - region.y, region.height);
             if (region.name.empty() || !placed) {
-                error = where + " region " + std::to_string(j) + ": needs a \"name\" and x, y, width, height inside the page";
+                error = where + " region " + std::to_string(j) +
+                        ": needs a \"name\" and x, y, width, height inside the page";
                 return nullptr;
             }
             if (atlas->FindRegion(region.name)) {

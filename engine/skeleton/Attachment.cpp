@@ -20,7 +20,8 @@ void VertexAttachment::ComputeWorldVertices(const Slot& slot, float* out) const 
     if (!weighted()) {
         const Bone& bone = slot.bone();
         for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
-            const float x = vertices[i] + (deformed ? deform[i] : 0), y = vertices[i + 1] + (deformed ? deform[i + 1] : 0);
+            const float x = vertices[i] + (deformed ? deform[i] : 0),
+                        y = vertices[i + 1] + (deformed ? deform[i + 1] : 0);
             bone.LocalToWorld(x, y, out[i], out[i + 1]);
         }
         return;
@@ -32,7 +33,8 @@ void VertexAttachment::ComputeWorldVertices(const Slot& slot, float* out) const 
         float wx = 0, wy = 0;
         for (int j = 0; j < n && v < bones.size() && w + 2 < vertices.size(); ++j, w += 3, f += 2) {
             const Bone& bone = *skeletonBones[static_cast<std::size_t>(bones[v++])];
-            const float x = vertices[w] + (deformed ? deform[f] : 0), y = vertices[w + 1] + (deformed ? deform[f + 1] : 0);
+            const float x = vertices[w] + (deformed ? deform[f] : 0),
+                        y = vertices[w + 1] + (deformed ? deform[f + 1] : 0);
             const float weight = vertices[w + 2];
             wx += (bone.a * x + bone.b * y + bone.worldX) * weight;
             wy += (bone.c * x + bone.d * y + bone.worldY) * weight;

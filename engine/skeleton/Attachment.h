@@ -42,7 +42,9 @@ public:
 
     bool weighted() const { return !bones.empty(); }
     // Length of a deform array for this attachment.
-    int DeformLength() const { return weighted() ? static_cast<int>(vertices.size() / 3 * 2) : static_cast<int>(vertices.size()); }
+    int DeformLength() const {
+        return weighted() ? static_cast<int>(vertices.size() / 3 * 2) : static_cast<int>(vertices.size());
+    }
     // worldVerticesLength floats into out.
     void ComputeWorldVertices(const Slot& slot, float* out) const;
 };

@@ -35,11 +35,8 @@ void Bone::UpdateWorldTransform() {
         // The part of the parent's 2x2 this bone takes, then times its local 2x2.
         float pa = p.ma_, pb = p.mb_, pc = p.mc_, pd = p.md_;
         switch (inherit) {
-            case Inherit::Normal:
-                break;
-            case Inherit::OnlyTranslation:
-                pa = 1, pb = 0, pc = 0, pd = 1;
-                break;
+            case Inherit::Normal: break;
+            case Inherit::OnlyTranslation: pa = 1, pb = 0, pc = 0, pd = 1; break;
             case Inherit::NoRotationOrReflection: {
                 const float sx = std::sqrt(pa * pa + pc * pc), sy = std::sqrt(pb * pb + pd * pd);
                 pa = sx, pb = 0, pc = 0, pd = sy;

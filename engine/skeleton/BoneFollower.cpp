@@ -46,7 +46,8 @@ void BoneFollower::Follow() {
         GameObject* go = targetPath_.empty() ? gameObject() : GameObject::Find(targetPath_);
         if (go) {
             if (auto* a = go->GetComponent<SkeletonAnimation>()) target_ = Ref<Component>(static_cast<Component*>(a));
-            else if (auto* g = go->GetComponent<SkeletonGraphic>()) target_ = Ref<Component>(static_cast<Component*>(g));
+            else if (auto* g = go->GetComponent<SkeletonGraphic>())
+                target_ = Ref<Component>(static_cast<Component*>(g));
         }
     }
     spine::Bone* b = bone();

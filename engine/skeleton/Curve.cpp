@@ -13,12 +13,9 @@ float Curve::Percent(float t) const {
     if (!(t > 0)) return 0;
     if (t >= 1) return 1;
     switch (type) {
-        case CurveType::Linear:
-            return t;
-        case CurveType::Stepped:
-            return 0;
-        case CurveType::Bezier:
-            break;
+        case CurveType::Linear: return t;
+        case CurveType::Stepped: return 0;
+        case CurveType::Bezier: break;
     }
     // x(s) grows with s: bisection finds the parameter for t in a fixed number of steps, then y.
     float lo = 0, hi = 1;

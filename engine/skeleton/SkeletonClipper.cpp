@@ -49,7 +49,8 @@ void SkeletonClipper::ClipTriangle(const float* a, const float* b, const float* 
     const std::size_t corners = in_.size() / 4;
     for (std::size_t i = 1; i + 1 < corners; ++i) {
         out.insert(out.end(), in_.begin(), in_.begin() + 4);
-        out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(i * 4), in_.begin() + static_cast<std::ptrdiff_t>(i * 4 + 8));
+        out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(i * 4),
+                   in_.begin() + static_cast<std::ptrdiff_t>(i * 4 + 8));
     }
 }
 

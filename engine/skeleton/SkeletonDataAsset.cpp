@@ -35,7 +35,8 @@ std::shared_ptr<T> FindIn(std::string_view name) {
 
 // ---- atlas -----------------------------------------------------------------------------------
 
-std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::FromJson(std::string name, std::string_view json, std::string& error) {
+std::shared_ptr<SpineAtlasAsset> SpineAtlasAsset::FromJson(std::string name, std::string_view json,
+                                                           std::string& error) {
     auto atlas = spine::Atlas::Parse(json, error);
     if (!atlas) return nullptr;
     return std::make_shared<SpineAtlasAsset>(std::move(name), std::move(atlas));
@@ -78,7 +79,8 @@ std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::FromJson(std::string name,
         const Value& m = mixes.At(i);
         Mix mix{m.GetString("from"), m.GetString("to"), static_cast<float>(m.GetFloat("duration", 0))};
         if (!data->FindAnimation(mix.from) || !data->FindAnimation(mix.to) || !(mix.duration >= 0)) {
-            error = "skeleton mixes " + std::to_string(i) + ": needs \"from\" and \"to\" animations and a duration of 0 or more";
+            error = "skeleton mixes " + std::to_string(i) +
+                    ": needs \"from\" and \"to\" animations and a duration of 0 or more";
             return nullptr;
         }
         asset->mixes_.push_back(std::move(mix));
@@ -87,7 +89,8 @@ std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::FromJson(std::string name,
     return asset;
 }
 
-std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::FromData(std::string name, std::shared_ptr<spine::SkeletonData> data,
+std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::FromData(std::string name,
+                                                               std::shared_ptr<spine::SkeletonData> data,
                                                                std::shared_ptr<spine::Atlas> atlas) {
     auto asset = std::make_shared<SkeletonDataAsset>();
     asset->SetName(std::move(name));
@@ -127,7 +130,9 @@ std::shared_ptr<spine::AnimationStateData> SkeletonDataAsset::GetAnimationStateD
 void SkeletonDataAsset::Remember(const std::shared_ptr<SkeletonDataAsset>& asset) {
     if (asset) Registry<SkeletonDataAsset>()[asset->GetName()] = asset;
 }
-std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::Find(std::string_view name) { return FindIn<SkeletonDataAsset>(name); }
+std::shared_ptr<SkeletonDataAsset> SkeletonDataAsset::Find(std::string_view name) {
+    return FindIn<SkeletonDataAsset>(name);
+}
 
 // ---- animation references --------------------------------------------------------------------
 
@@ -150,7 +155,8 @@ std::shared_ptr<AnimationReferenceAsset> AnimationReferenceAsset::FromJson(std::
 }
 
 std::shared_ptr<spine::Animation> AnimationReferenceAsset::GetAnimation() const {
-    std::shared_ptr<SkeletonDataAsset> asset = skeletonDataAsset ? skeletonDataAsset : SkeletonDataAsset::Find(skeletonDataAssetName);
+    std::shared_ptr<SkeletonDataAsset> asset =
+        skeletonDataAsset ? skeletonDataAsset : SkeletonDataAsset::Find(skeletonDataAssetName);
     auto data = asset ? asset->GetSkeletonData() : nullptr;
     auto animation = data ? data->FindAnimationShared(animationName) : nullptr;
     if (!animation)

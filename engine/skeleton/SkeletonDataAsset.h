@@ -26,7 +26,8 @@ class SpineAtlasAsset : public Object {
     ENGINE_TYPE(SpineAtlasAsset, Object)
 public:
     SpineAtlasAsset() = default;
-    SpineAtlasAsset(std::string name, std::shared_ptr<spine::Atlas> atlas) : Object(std::move(name)), atlas_(std::move(atlas)) {}
+    SpineAtlasAsset(std::string name, std::shared_ptr<spine::Atlas> atlas)
+        : Object(std::move(name)), atlas_(std::move(atlas)) {}
     static std::shared_ptr<SpineAtlasAsset> FromJson(std::string name, std::string_view json, std::string& error);
     // The atlas, its page images looked up on first use.
     const std::shared_ptr<spine::Atlas>& GetAtlas();

@@ -119,7 +119,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TrackMixer> SkeletonAnimationTrack::CreateMixer() const { return std::make_unique<SkeletonAnimationMixer>(); }
+std::unique_ptr<TrackMixer> SkeletonAnimationTrack::CreateMixer() const {
+    return std::make_unique<SkeletonAnimationMixer>();
+}
 
 void RegisterSkeletonTracks() {
     TimelineFormat::RegisterTrackType("SpineSkeletonFlipTrack", [](const Value&, std::string&) {

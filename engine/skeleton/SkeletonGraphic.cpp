@@ -66,7 +66,9 @@ void SkeletonGraphic::OnPopulateMesh(VertexHelper& vh) {
     if (!skeleton_) return;
     mesh_.Build(*skeleton_, asset_ ? asset_->atlas().get() : nullptr);
     const Color c = color();
-    auto scale = [](std::uint8_t v, float k) { return static_cast<std::uint8_t>(std::clamp(v * k + 0.5f, 0.0f, 255.0f)); };
+    auto scale = [](std::uint8_t v, float k) {
+        return static_cast<std::uint8_t>(std::clamp(v * k + 0.5f, 0.0f, 255.0f));
+    };
     for (const spine::SkeletonVertex& v : mesh_.vertices())
         vh.AddVert(Vector3(v.x, v.y, 0),
                    Color32(scale(v.color.r, c.r), scale(v.color.g, c.g), scale(v.color.b, c.b), scale(v.color.a, c.a)),

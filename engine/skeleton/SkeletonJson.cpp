@@ -73,7 +73,8 @@ std::vector<float> Floats(const Value& array, const std::string& where, float sc
     for (std::size_t i = 0; i < array.Size(); ++i) {
         const Value& v = array.At(i);
         const double d = v.AsFloat(NAN);
-        if (!v.IsNumber() || !std::isfinite(d) || std::fabs(d) > 1e9) Fail(where, "item " + std::to_string(i) + " is not a finite number");
+        if (!v.IsNumber() || !std::isfinite(d) || std::fabs(d) > 1e9)
+            Fail(where, "item " + std::to_string(i) + " is not a finite number");
         out.push_back(static_cast<float>(d) * scale);
     }
     return out;
@@ -183,13 +184,17 @@ private:
 
     static Inherit InheritOf(const std::string& s, const std::string& where) {
         static const std::pair<const char*, Inherit> names[] = {
-            {"normal", Inherit::Normal}, {"onlyTranslation", Inherit::OnlyTranslation},
-            {"noRotationOrReflection", Inherit::NoRotationOrReflection}, {"noScale", Inherit::NoScale},
+            {"normal", Inherit::Normal},
+            {"onlyTranslation", Inherit::OnlyTranslation},
+            {"noRotationOrReflection", Inherit::NoRotationOrReflection},
+            {"noScale", Inherit::NoScale},
             {"noScaleOrReflection", Inherit::NoScaleOrReflection}};
         if (s.empty()) return Inherit::Normal;
         for (const auto& [name, value] : names)
             if (s == name) return value;
-        Fail(where, "inherit \"" + s + "\" is not one of normal, onlyTranslation, noRotationOrReflection, noScale, noScaleOrReflection");
+        Fail(where,
+             "inherit \"" + s +
+                 "\" is not one of normal, onlyTranslation, noRotationOrReflection, noScale, noScaleOrReflection");
     }
 
     static BlendMode BlendOf(const std::string& s, const std::string& where) {
@@ -242,8 +247,8 @@ private:
                 CheckCount(attachments.Size(), where);
                 for (std::size_t k = 0; k < attachments.Size(); ++k) {
                     const std::string& name = attachments.KeyAt(k);
-                    skin->SetAttachment(slot, name,
-                                        ReadAttachment(name, attachments.At(k), where + " attachment \"" + name + "\""));
+                    skin->SetAttachment(
+                        slot, name, ReadAttachment(name, attachments.At(k), where + " attachment \"" + name + "\""));
                 }
             }
             if (skin->name() == "default") data_->defaultSkin = skin;
@@ -274,7 +279,8 @@ private:
         for (int n = 0; n < vertexCount; ++n) {
             if (i >= v.size()) Fail(where, "the weighted vertices end early");
             const float count = v[i++];
-            if (count < 1 || count > 64 || count != std::floor(count)) Fail(where, "a vertex's bone count is out of range");
+            if (count < 1 || count > 64 || count != std::floor(count))
+                Fail(where, "a vertex's bone count is out of range");
             out.bones.push_back(static_cast<int>(count));
             for (int b = 0; b < static_cast<int>(count); ++b, i += 4) {
                 if (i + 3 >= v.size()) Fail(where, "the weighted vertices end early");
@@ -342,13 +348,15 @@ private:
         m->path = Text(a, "path", where).empty() ? name : Text(a, "path", where);
         m->color = ColorOf(a, "color", Color::white(), where);
         m->regionUVs = Floats(Array(a, "uvs", where), where + " uvs");
-        if (m->regionUVs.size() % 2 != 0 || m->regionUVs.size() < 6) Fail(where, "a mesh needs uv pairs for three vertices or more");
+        if (m->regionUVs.size() % 2 != 0 || m->regionUVs.size() < 6)
+            Fail(where, "a mesh needs uv pairs for three vertices or more");
         const int vertexCount = static_cast<int>(m->regionUVs.size() / 2);
         ReadVertices(a, *m, vertexCount, where);
         const std::vector<float> t = Floats(Array(a, "triangles", where), where + " triangles");
         if (t.empty() || t.size() % 3 != 0) Fail(where, "triangles come in threes");
         for (float i : t) {
-            if (i < 0 || i >= static_cast<float>(vertexCount) || i != std::floor(i)) Fail(where, "a triangle index is out of range");
+            if (i < 0 || i >= static_cast<float>(vertexCount) || i != std::floor(i))
+                Fail(where, "a triangle index is out of range");
             m->triangles.push_back(static_cast<int>(i));
         }
         m->hullLength = static_cast<int>(Number(a, "hull", 0, where)) * 2;
@@ -495,7 +503,8 @@ private:
         }
     }
 
-    std::unique_ptr<Timeline> ReadDeformKeys(const Value& keys, int slot, const VertexAttachment& va, const std::string& where) {
+    std::unique_ptr<Timeline> ReadDeformKeys(const Value& keys, int slot, const VertexAttachment& va,
+                                             const std::string& where) {
         if (!keys.IsArray() || keys.Size() == 0) Fail(where, "keys are not a non-empty array");
         CheckCount(keys.Size(), where);
         auto t = std::make_unique<DeformTimeline>(slot, &va);
@@ -542,7 +551,8 @@ private:
                     while (original != slot) unchanged.push_back(original++);
                     const float off = Number(o, "offset", 0, where);
                     const float to = static_cast<float>(original) + off;
-                    if (off != std::floor(off) || to < 0 || to >= static_cast<float>(n) || order[static_cast<std::size_t>(to)] != -1)
+                    if (off != std::floor(off) || to < 0 || to >= static_cast<float>(n) ||
+                        order[static_cast<std::size_t>(to)] != -1)
                         Fail(where, "an offset moves a slot out of the order or onto another");
                     order[static_cast<std::size_t>(to)] = original++;
                 }
@@ -603,7 +613,7 @@ private:
 }  // namespace
 
 std::shared_ptr<SkeletonData> SkeletonJson::Read(std::string_view json, const Atlas* atlas, float scale,
-                                                  std::string& error) {
+                                                 std::string& error) {
     if (!std::isfinite(scale) || scale <= 0) {
         error = "the scale is not a positive number";
         return nullptr;

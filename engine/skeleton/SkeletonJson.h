@@ -17,8 +17,8 @@ class SkeletonData;
 
 class SkeletonJson {
 public:
-    static constexpr std::size_t MAX_ITEMS = 10000;      // bones, slots, skins, animations, keys per timeline
-    static constexpr std::size_t MAX_VERTICES = 65536;   // per attachment
+    static constexpr std::size_t MAX_ITEMS = 10000;     // bones, slots, skins, animations, keys per timeline
+    static constexpr std::size_t MAX_VERTICES = 65536;  // per attachment
 
     static std::shared_ptr<SkeletonData> Read(std::string_view json, const Atlas* atlas, float scale,
                                               std::string& error);

@@ -21,7 +21,8 @@ Color32 Tint(const Color& a, const Color& b, const Color& c) {
 }
 
 const Texture2D* PageTexture(const Atlas* atlas, const AtlasRegion* region) {
-    if (!atlas || !region || region->page < 0 || static_cast<std::size_t>(region->page) >= atlas->pages().size()) return nullptr;
+    if (!atlas || !region || region->page < 0 || static_cast<std::size_t>(region->page) >= atlas->pages().size())
+        return nullptr;
     return atlas->pages()[static_cast<std::size_t>(region->page)].texture.get();
 }
 
@@ -45,8 +46,9 @@ void SkeletonMesh::Build(const Skeleton& skeleton, const Atlas* atlas) {
             const auto* r = static_cast<const RegionAttachment*>(a);
             world_.resize(8);
             r->ComputeWorldVertices(slot->bone(), world_.data());
-            AddTriangles(world_.data(), r->uvs.data(), 4, QUAD_TRIANGLES, 6, Tint(skeleton.color, slot->color, r->color),
-                         PageTexture(atlas, r->region), slot->data().blendMode);
+            AddTriangles(world_.data(), r->uvs.data(), 4, QUAD_TRIANGLES, 6,
+                         Tint(skeleton.color, slot->color, r->color), PageTexture(atlas, r->region),
+                         slot->data().blendMode);
         } else if (a && a->type() == AttachmentType::Mesh) {
             const auto* m = static_cast<const MeshAttachment*>(a);
             world_.resize(static_cast<std::size_t>(m->worldVerticesLength));
@@ -75,7 +77,8 @@ void SkeletonMesh::AddTriangles(const float* world, const float* uvs, int vertex
         float corner[3][4];
         for (int k = 0; k < 3; ++k) {
             const int v = triangles[i + k];
-            corner[k][0] = world[2 * v], corner[k][1] = world[2 * v + 1], corner[k][2] = uvs[2 * v], corner[k][3] = uvs[2 * v + 1];
+            corner[k][0] = world[2 * v], corner[k][1] = world[2 * v + 1], corner[k][2] = uvs[2 * v],
+            corner[k][3] = uvs[2 * v + 1];
         }
         clipper_.ClipTriangle(corner[0], corner[1], corner[2], clipped_);
     }

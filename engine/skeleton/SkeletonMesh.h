@@ -39,8 +39,8 @@ public:
     const std::vector<SkeletonBatch>& batches() const { return batches_; }
 
 private:
-    void AddTriangles(const float* world, const float* uvs, int vertexCount, const int* triangles, int triangleIndexCount,
-                      Color32 color, const Texture2D* texture, BlendMode blend);
+    void AddTriangles(const float* world, const float* uvs, int vertexCount, const int* triangles,
+                      int triangleIndexCount, Color32 color, const Texture2D* texture, BlendMode blend);
     void Batch(const Texture2D* texture, BlendMode blend, int indexCount);
 
     std::vector<SkeletonVertex> vertices_;

@@ -28,21 +28,23 @@ void RegisterSkeletonTypes() {
     RegisterType<AnimationReferenceAsset>();
     RegisterType<SpineSkeletonFlipClip>();
     RegisterSkeletonTracks();
-    AssetTypes::Register("SkeletonDataAsset", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        auto asset = SkeletonDataAsset::FromJson(std::move(name), Text(bytes), error);
-        SkeletonDataAsset::Remember(asset);
-        return std::static_pointer_cast<Object>(asset);
-    });
+    AssetTypes::Register("SkeletonDataAsset",
+                         [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+                             auto asset = SkeletonDataAsset::FromJson(std::move(name), Text(bytes), error);
+                             SkeletonDataAsset::Remember(asset);
+                             return std::static_pointer_cast<Object>(asset);
+                         });
     AssetTypes::Register("SpineAtlasAsset", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
         auto asset = SpineAtlasAsset::FromJson(std::move(name), Text(bytes), error);
         SpineAtlasAsset::Remember(asset);
         return std::static_pointer_cast<Object>(asset);
     });
-    AssetTypes::Register("AnimationReferenceAsset", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
-        auto asset = AnimationReferenceAsset::FromJson(std::move(name), Text(bytes), error);
-        AnimationReferenceAsset::Remember(asset);
-        return std::static_pointer_cast<Object>(asset);
-    });
+    AssetTypes::Register("AnimationReferenceAsset",
+                         [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+                             auto asset = AnimationReferenceAsset::FromJson(std::move(name), Text(bytes), error);
+                             AnimationReferenceAsset::Remember(asset);
+                             return std::static_pointer_cast<Object>(asset);
+                         });
 }
 
 }  // namespace engine

@@ -11,7 +11,13 @@ namespace engine::spine {
 // NoRotationOrReflection: position and the lengths of the parent's axes, no rotation, no mirror.
 // NoScale: position, rotation and mirror, axes of unit length. NoScaleOrReflection: position and
 // rotation only. Flips of the skeleton apply after all of these (they mirror the whole pose).
-enum class Inherit { Normal = 0, OnlyTranslation = 1, NoRotationOrReflection = 2, NoScale = 3, NoScaleOrReflection = 4 };
+enum class Inherit {
+    Normal = 0,
+    OnlyTranslation = 1,
+    NoRotationOrReflection = 2,
+    NoScale = 3,
+    NoScaleOrReflection = 4
+};
 
 enum class BlendMode { Normal = 0, Additive = 1, Multiply = 2, Screen = 3 };
 

@@ -11,7 +11,15 @@
 namespace engine {
 
 // What a timeline clip may do besides playing once at full weight.
-enum class ClipCaps { None = 0, Looping = 1, Extrapolation = 2, ClipIn = 4, SpeedMultiplier = 8, Blending = 16, All = 31 };
+enum class ClipCaps {
+    None = 0,
+    Looping = 1,
+    Extrapolation = 2,
+    ClipIn = 4,
+    SpeedMultiplier = 8,
+    Blending = 16,
+    All = 31
+};
 
 class SpineSkeletonFlipBehaviour {
 public:

@@ -15,12 +15,9 @@ namespace {
 float Mix(float current, float setup, float target, float alpha, MixBlend blend) {
     switch (blend) {
         case MixBlend::Setup:
-        case MixBlend::First:
-            return setup + (target - setup) * alpha;
-        case MixBlend::Replace:
-            return current + (target - current) * alpha;
-        case MixBlend::Add:
-            return current + (target - setup) * alpha;
+        case MixBlend::First: return setup + (target - setup) * alpha;
+        case MixBlend::Replace: return current + (target - current) * alpha;
+        case MixBlend::Add: return current + (target - setup) * alpha;
     }
     return current;
 }
@@ -67,9 +64,7 @@ void BoneTimeline::Apply(Skeleton& skeleton, float, float time, EventSink*, floa
         value = before ? BeforeFirst(value, setup, alpha, blend) : Mix(value, setup, target, alpha, blend);
     };
     switch (kind_) {
-        case TimelineType::Rotate:
-            pose(bone.rotation, s.rotation, s.rotation + v[0]);
-            break;
+        case TimelineType::Rotate: pose(bone.rotation, s.rotation, s.rotation + v[0]); break;
         case TimelineType::Translate:
             pose(bone.x, s.x, s.x + v[0]);
             pose(bone.y, s.y, s.y + v[1]);
@@ -82,8 +77,7 @@ void BoneTimeline::Apply(Skeleton& skeleton, float, float time, EventSink*, floa
             pose(bone.shearX, s.shearX, s.shearX + v[0]);
             pose(bone.shearY, s.shearY, s.shearY + v[1]);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -95,7 +89,7 @@ void ColorTimeline::Apply(Skeleton& skeleton, float, float time, EventSink*, flo
     const bool before = time < keys.front().time;
     float v[7];
     if (!before) ValuesAt(time, v);
-    float* channels[7] = {&slot.color.r, &slot.color.g, &slot.color.b, &slot.color.a,
+    float* channels[7] = {&slot.color.r,     &slot.color.g,     &slot.color.b,    &slot.color.a,
                           &slot.darkColor.r, &slot.darkColor.g, &slot.darkColor.b};
     const float setup[7] = {s.color.r, s.color.g, s.color.b, s.color.a, s.darkColor.r, s.darkColor.g, s.darkColor.b};
     const int n = hasDark ? 7 : 4;
@@ -164,11 +158,11 @@ void DrawOrderTimeline::Apply(Skeleton& skeleton, float, float time, EventSink*,
         setup();
         return;
     }
-    for (std::size_t i = 0; i < key.order.size(); ++i) drawOrder[i] = slots[static_cast<std::size_t>(key.order[i])].get();
+    for (std::size_t i = 0; i < key.order.size(); ++i)
+        drawOrder[i] = slots[static_cast<std::size_t>(key.order[i])].get();
 }
 
-void EventTimeline::Apply(Skeleton&, float lastTime, float time, EventSink* sink, float, MixBlend,
-                          MixDirection) const {
+void EventTimeline::Apply(Skeleton&, float lastTime, float time, EventSink* sink, float, MixBlend, MixDirection) const {
     if (!sink) return;
     for (const Event& e : events) {
         if (e.time > time) break;

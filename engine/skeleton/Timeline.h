@@ -87,7 +87,9 @@ class BoneTimeline : public CurveTimeline<2> {
 public:
     BoneTimeline(TimelineType kind, int bone) : kind_(kind), boneIndex(bone) {}
     TimelineType type() const override { return kind_; }
-    std::uint32_t PropertyId() const override { return (static_cast<std::uint32_t>(kind_) << 24) | static_cast<std::uint32_t>(boneIndex); }
+    std::uint32_t PropertyId() const override {
+        return (static_cast<std::uint32_t>(kind_) << 24) | static_cast<std::uint32_t>(boneIndex);
+    }
     void Apply(Skeleton& skeleton, float lastTime, float time, EventSink* events, float alpha, MixBlend blend,
                MixDirection direction) const override;
 
@@ -103,7 +105,9 @@ class ColorTimeline : public CurveTimeline<7> {
 public:
     explicit ColorTimeline(int slot) : slotIndex(slot) {}
     TimelineType type() const override { return TimelineType::Color; }
-    std::uint32_t PropertyId() const override { return (static_cast<std::uint32_t>(TimelineType::Color) << 24) | static_cast<std::uint32_t>(slotIndex); }
+    std::uint32_t PropertyId() const override {
+        return (static_cast<std::uint32_t>(TimelineType::Color) << 24) | static_cast<std::uint32_t>(slotIndex);
+    }
     void Apply(Skeleton& skeleton, float lastTime, float time, EventSink* events, float alpha, MixBlend blend,
                MixDirection direction) const override;
     int slotIndex;
@@ -118,7 +122,9 @@ public:
     };
     explicit AttachmentTimeline(int slot) : slotIndex(slot) {}
     TimelineType type() const override { return TimelineType::Attachment; }
-    std::uint32_t PropertyId() const override { return (static_cast<std::uint32_t>(TimelineType::Attachment) << 24) | static_cast<std::uint32_t>(slotIndex); }
+    std::uint32_t PropertyId() const override {
+        return (static_cast<std::uint32_t>(TimelineType::Attachment) << 24) | static_cast<std::uint32_t>(slotIndex);
+    }
     float Duration() const override { return keys.empty() ? 0 : keys.back().time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, EventSink* events, float alpha, MixBlend blend,
                MixDirection direction) const override;

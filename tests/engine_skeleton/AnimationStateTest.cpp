@@ -43,7 +43,9 @@ protected:
         state->end = record("end");
         state->complete = record("complete");
         state->dispose = record("dispose");
-        state->event = [this](TrackEntry& e, const Event& ev) { log.push_back("event " + e.animation->name() + " " + ev.data->name); };
+        state->event = [this](TrackEntry& e, const Event& ev) {
+            log.push_back("event " + e.animation->name() + " " + ev.data->name);
+        };
     }
     void Step(float dt) {
         state->Update(dt);
@@ -92,15 +94,15 @@ TEST_F(AnimationStateTest, MixDurationsPerPairElseTheDefault) {
 TEST_F(AnimationStateTest, ListenersInOrder) {
     state->SetAnimation(0, "short", false);
     Step(0.25f);
-    Step(0.5f);   // passes the event at 0.5
-    Step(0.5f);   // passes the end at 1
+    Step(0.5f);  // passes the event at 0.5
+    Step(0.5f);  // passes the end at 1
     state->SetAnimation(0, "long", false);
-    Step(0.1f);   // no mix: the old entry goes at the next update
+    Step(0.1f);  // no mix: the old entry goes at the next update
     Step(0.1f);
     state->ClearTrack(0);
-    const std::vector<std::string> expected = {
-        "start short", "event short hit", "complete short", "interrupt short", "start long",
-        "end short",   "dispose short",   "end long",       "dispose long"};
+    const std::vector<std::string> expected = {"start short",     "event short hit", "complete short",
+                                               "interrupt short", "start long",      "end short",
+                                               "dispose short",   "end long",        "dispose long"};
     EXPECT_EQ(log, expected);
 }
 
@@ -160,8 +162,8 @@ TEST_F(AnimationStateTest, HoldPreviousKeepsTheOldPoseWhileTheNewFadesIn) {
     Step(0);
     state->SetAnimation(0, "b", true)->holdPrevious = true;
     Step(0.5f);
-    EXPECT_NEAR(bone().x, 10, 1e-4f);            // only "a" has it: held
-    EXPECT_NEAR(bone().rotation, 0, 1e-3f);      // shared: still a cross-fade
+    EXPECT_NEAR(bone().x, 10, 1e-4f);        // only "a" has it: held
+    EXPECT_NEAR(bone().rotation, 0, 1e-3f);  // shared: still a cross-fade
 }
 
 TEST_F(AnimationStateTest, AlphaTimeScaleAndReverse) {
@@ -173,7 +175,7 @@ TEST_F(AnimationStateTest, AlphaTimeScaleAndReverse) {
     Step(0);
     EXPECT_NEAR(bone().rotation, 45, 1e-3f);  // the middle reads the same both ways
     state->timeScale = 0.5f;
-    Step(0.25f);                             // 0.25 s more of animation, backwards
+    Step(0.25f);  // 0.25 s more of animation, backwards
     EXPECT_NEAR(bone().rotation, 22.5f, 1e-3f);
     e->reverse = false;
     e->alpha = 0.5f;

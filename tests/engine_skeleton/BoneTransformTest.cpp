@@ -37,10 +37,12 @@ const Pose POSES[] = {
     {"noRotationOrReflection", R"("rotation": 90, "scaleX": 2, "scaleY": 3)",
      R"("x": 1, "inherit": "noRotationOrReflection")", false, 2, 0, 0, 3, 0, 2},
     // The parent's turn without its scale.
-    {"noScale", R"("rotation": 90, "scaleX": 2, "scaleY": 3)", R"("x": 1, "inherit": "noScale")", false, 0, -1, 1, 0, 0, 2},
+    {"noScale", R"("rotation": 90, "scaleX": 2, "scaleY": 3)", R"("x": 1, "inherit": "noScale")", false, 0, -1, 1, 0, 0,
+     2},
     // A mirrored parent: noScale keeps the mirror, noScaleOrReflection turns it into 180 degrees.
     {"noScale mirrored", R"("scaleX": -2)", R"("inherit": "noScale")", false, -1, 0, 0, 1, 0, 0},
-    {"noScaleOrReflection mirrored", R"("scaleX": -2)", R"("inherit": "noScaleOrReflection")", false, -1, 0, 0, -1, 0, 0},
+    {"noScaleOrReflection mirrored", R"("scaleX": -2)", R"("inherit": "noScaleOrReflection")", false, -1, 0, 0, -1, 0,
+     0},
     // Flips mirror the finished pose, whatever the inherit mode.
     {"flipX", "", R"("x": 5, "y": 1)", true, -1, 0, 0, 1, -5, 1},
     {"flipX onlyTranslation", R"("rotation": 90)", R"("x": 5, "inherit": "onlyTranslation")", true, -1, 0, 0, 1, 0, 5},
@@ -52,7 +54,8 @@ TEST_P(BoneTransformTest, ChildWorldTransform) {
     const Pose& p = GetParam();
     const std::string root = *p.root ? std::string(", ") + p.root : "";
     const std::string child = *p.child ? std::string(", ") + p.child : "";
-    auto data = skeltest::Read(R"({"bones": [{"name": "root")" + root + R"(}, {"name": "child", "parent": "root")" + child + "}]}");
+    auto data = skeltest::Read(R"({"bones": [{"name": "root")" + root + R"(}, {"name": "child", "parent": "root")" +
+                               child + "}]}");
     ASSERT_TRUE(data);
     Skeleton skeleton(data);
     skeleton.SetFlipX(p.flipX);

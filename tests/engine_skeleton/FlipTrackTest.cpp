@@ -126,9 +126,11 @@ TEST_F(FlipMixerTest, NoSkeletonBoundDoesNothing) {
 
 TEST_F(FlipMixerTest, DirectorPlaysAFlipTrackFromJson) {
     std::string error;
-    auto timeline = TimelineFormat::Parse("flips", R"({"tracks": [{"type": "SpineSkeletonFlipTrack", "name": "Flip", "clips": [
+    auto timeline =
+        TimelineFormat::Parse("flips", R"({"tracks": [{"type": "SpineSkeletonFlipTrack", "name": "Flip", "clips": [
         {"start": 0, "duration": 1, "template": {"flipX": false, "flipY": true}},
-        {"start": 2, "duration": 1, "template": {"flipX": false, "flipY": false}}]}]})", error);
+        {"start": 2, "duration": 1, "template": {"flipX": false, "flipY": false}}]}]})",
+                              error);
     ASSERT_TRUE(timeline) << error;
     director->SetPlayableAsset(timeline);
     director->extrapolationMode = DirectorWrapMode::Hold;

@@ -62,11 +62,12 @@ std::shared_ptr<engine::SkeletonDataAsset> BlendSquares() {
     std::string json = R"({"bones": [{"name": "root"}], "slots": [)";
     const char* modes[] = {"normal", "additive", "multiply", "screen"};
     for (int i = 0; i < 4; ++i)
-        json += std::string(i ? "," : "") + R"({"name": ")" + modes[i] + R"(", "bone": "root", "attachment": "sq", "blend": ")" + modes[i] + "\"}";
+        json += std::string(i ? "," : "") + R"({"name": ")" + modes[i] +
+                R"(", "bone": "root", "attachment": "sq", "blend": ")" + modes[i] + "\"}";
     json += R"(], "skins": [{"name": "default", "attachments": {)";
     for (int i = 0; i < 4; ++i)
-        json += std::string(i ? "," : "") + "\"" + modes[i] + R"(": {"sq": {"path": "sq", "width": 10, "height": 10, "x": )" +
-                std::to_string(-30 + 20 * i) + "}}";
+        json += std::string(i ? "," : "") + "\"" + modes[i] +
+                R"(": {"sq": {"path": "sq", "width": 10, "height": 10, "x": )" + std::to_string(-30 + 20 * i) + "}}";
     json += "}}]}";
     std::string error;
     auto data = engine::spine::SkeletonJson::Read(json, atlas.get(), 1, error);
@@ -102,14 +103,15 @@ TEST_F(SkeletonRenderTest, ClippingCutsTheSlotsUpToItsEnd) {
       "skins": [{"name": "default", "attachments": {
         "clip": {"c": {"type": "clipping", "end": "in", "vertexCount": 3, "vertices": [0, -20, 20, -20, 0, 20]}},
         "in": {"w": {"width": 40, "height": 40}},
-        "after": {"w": {"width": 10, "height": 10, "x": -30}}}}]})", atlas.get(), 1, error);
+        "after": {"w": {"width": 10, "height": 10, "x": -30}}}}]})",
+                                                  atlas.get(), 1, error);
     ASSERT_TRUE(data) << error;
     Place(engine::SkeletonDataAsset::FromData("clip", data, atlas), {0, 0, 10});
     Frames(1);
-    EXPECT_EQ(Pixel(102, 40), Color32(255, 0, 0));   // inside the triangle
-    EXPECT_EQ(Pixel(95, 40), Color32(128, 128, 128)); // left of it: cut
-    EXPECT_EQ(Pixel(115, 60), Color32(128, 128, 128)); // above its slanted edge
-    EXPECT_EQ(Pixel(70, 50), Color32(0, 0, 255));    // the slot after the end, whole
+    EXPECT_EQ(Pixel(102, 40), Color32(255, 0, 0));      // inside the triangle
+    EXPECT_EQ(Pixel(95, 40), Color32(128, 128, 128));   // left of it: cut
+    EXPECT_EQ(Pixel(115, 60), Color32(128, 128, 128));  // above its slanted edge
+    EXPECT_EQ(Pixel(70, 50), Color32(0, 0, 255));       // the slot after the end, whole
 }
 
 TEST_F(SkeletonRenderTest, CharacterIdleAndWaveMixed) {

@@ -17,7 +17,8 @@
 
 namespace skeltest {
 
-inline std::shared_ptr<engine::spine::SkeletonData> Read(const std::string& json, const engine::spine::Atlas* atlas = nullptr) {
+inline std::shared_ptr<engine::spine::SkeletonData> Read(const std::string& json,
+                                                         const engine::spine::Atlas* atlas = nullptr) {
     std::string error;
     auto data = engine::spine::SkeletonJson::Read(json, atlas, 1, error);
     EXPECT_TRUE(data) << error;

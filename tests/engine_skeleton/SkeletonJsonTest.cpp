@@ -30,7 +30,8 @@ const Bad BAD[] = {
     {"huge number", R"({"bones": [{"name": "a", "x": 1e300}]})", "out of range"},
     {"bad inherit", R"({"bones": [{"name": "a", "inherit": "sideways"}]})", "inherit \"sideways\""},
     {"slot on missing bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "z"}]})", "bone \"z\""},
-    {"bad blend", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "blend": "burn"}]})", "blend \"burn\""},
+    {"bad blend", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "blend": "burn"}]})",
+     "blend \"burn\""},
     {"bad colour", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "red"}]})", "rrggbbaa"},
     {"skin of missing slot", R"({"bones": [{"name": "a"}], "skins": [{"name": "default", "attachments": {"q": {}}}]})",
      "\"q\" is not a slot"},
@@ -49,13 +50,15 @@ const Bad BAD[] = {
     {"keys out of order",
      R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 1}, {"time": 0.5}]}}}}})",
      "not in time order"},
-    {"negative time", R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": -1}]}}}}})",
-     "negative"},
-    {"bad curve", R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 0, "curve": [2, 0, 0, 1]}]}}}}})",
+    {"negative time",
+     R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": -1}]}}}}})", "negative"},
+    {"bad curve",
+     R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 0, "curve": [2, 0, 0, 1]}]}}}}})",
      "0..1"},
     {"unknown timeline", R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"spin": []}}}}})",
      "not one of rotate"},
-    {"animation of missing bone", R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"q": {}}}}})", "not a bone"},
+    {"animation of missing bone", R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"q": {}}}}})",
+     "not a bone"},
     {"unknown event", R"({"bones": [{"name": "a"}], "animations": {"x": {"events": [{"time": 0, "name": "boom"}]}}})",
      "\"boom\" is not an event"},
     {"draw order collision",
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkeletonJsonBadTest, ::testing::ValuesIn(BAD), [
 TEST(SkeletonJsonTest, AtlasRegionsBindAttachmentsAndAMissingRegionIsRefused) {
     std::string error;
     auto atlas = Atlas::Parse(R"({"pages": [{"image": "a.png", "width": 8, "height": 4,
-        "regions": [{"name": "box", "x": 4, "y": 0, "width": 4, "height": 2}]}]})", error);
+        "regions": [{"name": "box", "x": 4, "y": 0, "width": 4, "height": 2}]}]})",
+                              error);
     ASSERT_TRUE(atlas) << error;
     const AtlasRegion* r = atlas->FindRegion("box");
     ASSERT_TRUE(r);
@@ -100,15 +104,18 @@ TEST(SkeletonJsonTest, AtlasRegionsBindAttachmentsAndAMissingRegionIsRefused) {
     EXPECT_FALSE(SkeletonJson::Read(skeleton, atlas.get(), 1, error));
     EXPECT_NE(error.find("no region \"nope\""), std::string::npos) << error;
 
-    for (const char* bad : {"{}", R"({"pages": [{"image": "a.png", "width": 0, "height": 4, "regions": []}]})",
-                            R"({"pages": [{"image": "a.png", "width": 4, "height": 4, "regions": [{"name": "r", "x": 2, "y": 0, "width": 3, "height": 1}]}]})"}) {
+    for (
+        const char* bad :
+        {"{}", R"({"pages": [{"image": "a.png", "width": 0, "height": 4, "regions": []}]})",
+         R"({"pages": [{"image": "a.png", "width": 4, "height": 4, "regions": [{"name": "r", "x": 2, "y": 0, "width": 3, "height": 1}]}]})"}) {
         EXPECT_FALSE(Atlas::Parse(bad, error)) << bad;
     }
 }
 
 TEST(SkeletonJsonTest, ScaleAppliesToLengthsNotAngles) {
     std::string error;
-    auto data = SkeletonJson::Read(R"({"bones": [{"name": "a", "x": 100, "rotation": 45, "length": 50}]})", nullptr, 0.01f, error);
+    auto data = SkeletonJson::Read(R"({"bones": [{"name": "a", "x": 100, "rotation": 45, "length": 50}]})", nullptr,
+                                   0.01f, error);
     ASSERT_TRUE(data) << error;
     EXPECT_FLOAT_EQ(data->bones[0]->x, 1);
     EXPECT_FLOAT_EQ(data->bones[0]->length, 0.5f);

@@ -67,10 +67,10 @@ std::string CharacterJson() {
 std::shared_ptr<engine::SkeletonDataAsset> CharacterAsset(const std::string& name) {
     using engine::spine::AtlasRegion;
     auto atlas = engine::spine::Atlas::Make(CharacterTexture(), {
-        AtlasRegion{"body", 0, 0, 0, 16, 16},
-        AtlasRegion{"head", 0, 16, 0, 12, 12},
-        AtlasRegion{"arm", 0, 28, 0, 4, 12},
-    });
+                                                                    AtlasRegion{"body", 0, 0, 0, 16, 16},
+                                                                    AtlasRegion{"head", 0, 16, 0, 12, 12},
+                                                                    AtlasRegion{"arm", 0, 28, 0, 4, 12},
+                                                                });
     std::string error;
     auto data = engine::spine::SkeletonJson::Read(CharacterJson(), atlas.get(), 1, error);
     EXPECT_TRUE(data) << error;

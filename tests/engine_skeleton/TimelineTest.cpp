@@ -89,7 +89,7 @@ TEST_F(TimelineTest, BezierFollowsItsFormula) {
 
 TEST_F(TimelineTest, TranslateScaleShear) {
     PoseAt(1);
-    EXPECT_NEAR(bone().x, 1 + 5, 1e-5f);   // offset from the setup x
+    EXPECT_NEAR(bone().x, 1 + 5, 1e-5f);  // offset from the setup x
     EXPECT_NEAR(bone().y, 2 - 2, 1e-5f);
     EXPECT_NEAR(bone().scaleX, 2 * 2, 1e-5f);  // a factor of the setup scale
     EXPECT_NEAR(bone().scaleY, 0.75f, 1e-5f);
