@@ -13,6 +13,11 @@
 
 namespace engine::spine {
 
+namespace {
+// "Skeleton hero" in messages, or "Skeleton" for data without a name.
+std::string Who(const SkeletonData& data) { return data.name.empty() ? "Skeleton" : "Skeleton " + data.name; }
+}  // namespace
+
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     for (const auto& bd : data_->bones) {
         Bone* parent = bd->parent ? bones_[static_cast<std::size_t>(bd->parent->index)].get() : nullptr;
@@ -78,7 +83,7 @@ bool Skeleton::SetSkin(std::string_view name) {
             return true;
         }
     }
-    Debug::LogError("Skeleton " + data_->name + ": no skin named \"" + std::string(name) + "\"");
+    Debug::LogError(Who(*data_) + ": no skin named \"" + std::string(name) + "\"");
     return false;
 }
 
@@ -118,7 +123,7 @@ Attachment* Skeleton::GetAttachment(std::string_view slotName, std::string_view 
 bool Skeleton::SetAttachment(std::string_view slotName, std::string_view attachmentName) {
     const int i = data_->FindSlotIndex(slotName);
     if (i < 0) {
-        Debug::LogError("Skeleton " + data_->name + ": no slot named \"" + std::string(slotName) + "\"");
+        Debug::LogError(Who(*data_) + ": no slot named \"" + std::string(slotName) + "\"");
         return false;
     }
     Slot& slot = *slots_[static_cast<std::size_t>(i)];
@@ -128,7 +133,7 @@ bool Skeleton::SetAttachment(std::string_view slotName, std::string_view attachm
     }
     Attachment* a = GetAttachment(i, attachmentName);
     if (!a) {
-        Debug::LogError("Skeleton " + data_->name + ": slot \"" + std::string(slotName) + "\" has no attachment \"" +
+        Debug::LogError(Who(*data_) + ": slot \"" + std::string(slotName) + "\" has no attachment \"" +
                         std::string(attachmentName) + "\"");
         return false;
     }

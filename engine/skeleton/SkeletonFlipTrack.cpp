@@ -1,6 +1,8 @@
 #include "engine/skeleton/SkeletonFlipTrack.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
@@ -88,33 +90,49 @@ public:
     void ProcessFrame(PlayableDirector&, Object* binding, const FrameInfo& frame) override {
         spine::Skeleton* skeleton = SpineSkeletonFlipMixerBehaviour::SkeletonOf(binding);
         if (!skeleton) return;
-        float total = 0;
-        for (const ClipInput& in : frame.inputs) total += std::max(0.0f, in.weight);
-        if (total <= 0) return;
-        float sum = 0;
-        bool first = true;
-        for (const ClipInput& in : frame.inputs) {
-            if (!(in.weight > 0) || !in.clip) continue;
-            const std::shared_ptr<spine::Animation> animation = AnimationOf(*skeleton, *in.clip);
-            if (!animation) continue;
-            sum += in.weight;
-            // The first clip takes the pose as far as the total weight goes; each later one its
-            // share of the weights so far, which leaves the weighted mean of the clips.
-            const float alpha = first ? std::min(1.0f, total) : in.weight / sum;
-            first = false;
+        animations_.assign(frame.inputs.size(), nullptr);  // sized once per track layout
+        for (std::size_t i = 0; i < frame.inputs.size(); ++i)
+            if (frame.inputs[i].weight > 0 && frame.inputs[i].clip)
+                animations_[i] = AnimationOf(*skeleton, *frame.inputs[i].clip);
+        for (std::size_t i = 0; i < frame.inputs.size(); ++i) {
+            if (!animations_[i]) continue;
+            const ClipInput& in = frame.inputs[i];
             const bool loop = in.clip->fields.GetBool("loop", true);
-            const float t = static_cast<float>(in.localTime);
-            animation->Apply(*skeleton, t, t, loop, nullptr, alpha, spine::MixBlend::Replace, spine::MixDirection::In);
+            const spine::Animation& a = *animations_[i];
+            float t = static_cast<float>(in.localTime);
+            if (loop && a.duration() > 0) t = std::fmod(t, a.duration());
+            for (const auto& timeline : a.timelines()) {
+                if (timeline->type() == spine::TimelineType::Event) continue;  // clips fire no events
+                timeline->Apply(*skeleton, t, t, nullptr, Alpha(frame, i, timeline->PropertyId()),
+                                spine::MixBlend::Replace, spine::MixDirection::In);
+            }
         }
         skeleton->UpdateWorldTransform();
     }
 
 private:
+    // A property one clip alone animates moves from the pose towards the clip's value by its
+    // weight. Where several do, each takes its share of the weights so far (the first as much
+    // as their sum, up to 1), which leaves the weighted mean of the clips over the pose.
+    float Alpha(const FrameInfo& frame, std::size_t k, std::uint32_t property) const {
+        float before = 0, total = 0;
+        for (std::size_t j = 0; j < frame.inputs.size(); ++j) {
+            if (!animations_[j] || !animations_[j]->HasTimeline(property)) continue;
+            total += frame.inputs[j].weight;
+            if (j < k) before += frame.inputs[j].weight;
+        }
+        const float w = frame.inputs[k].weight;
+        if (before <= 0) return std::min(1.0f, total);
+        return w / (before + w);
+    }
+
     static std::shared_ptr<spine::Animation> AnimationOf(const spine::Skeleton& skeleton, const TimelineClip& clip) {
         if (auto* ref = dynamic_cast<AnimationReferenceAsset*>(clip.asset.get())) return ref->GetAnimation();
         const std::string name = clip.fields.GetString("animation");
         return name.empty() ? nullptr : skeleton.data().FindAnimationShared(name);
     }
+
+    std::vector<std::shared_ptr<spine::Animation>> animations_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Engine.h"
+#include "engine/skeleton/Bone.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
@@ -146,6 +147,57 @@ TEST_F(FlipMixerTest, DirectorPlaysAFlipTrackFromJson) {
     EXPECT_EQ(seen, (std::vector<std::string>{"-Y", "X-", "--", "--"}));
     director->Stop();
     EXPECT_EQ(flips(), "X-");
+}
+
+}  // namespace
+
+namespace {
+
+// The skeleton animation track: a clip poses the bound skeleton over its own state's pose, and
+// two overlapping clips cross-fade by weight.
+TEST(SkeletonAnimationTrackTest, ClipsPoseAndCrossFade) {
+    using namespace engine;
+    Engine::Reset();
+    RegisterTimelineTypes();
+    RegisterSkeletonTypes();
+    auto asset = skeltest::CharacterAsset("tracked");
+    auto* hero = GameObject::Create("Hero")->AddComponent<SkeletonAnimation>();
+    hero->SetSkeletonDataAsset(asset);
+    ASSERT_TRUE(hero->Initialize());
+    std::string error;
+    // "wave" holds armR at -20 + 80 at its start; the second clip, "idle", leaves armR at setup.
+    auto timeline =
+        TimelineFormat::Parse("moves", R"({"tracks": [{"type": "SpineAnimationStateTrack", "name": "Body", "clips": [
+        {"start": 0, "duration": 2, "animation": "wave", "loop": false, "timeScale": 0},
+        {"start": 1, "duration": 2, "animation": "idle"}]}]})",
+                              error);
+    ASSERT_TRUE(timeline) << error;
+    auto* director = GameObject::Create("Director")->AddComponent<PlayableDirector>();
+    director->playOnAwake = false;
+    director->timeUpdateMode = DirectorUpdateMode::Manual;
+    director->SetPlayableAsset(timeline);
+    director->SetGenericBinding("Body", hero);
+    director->Play();
+    // Each evaluation starts from the setup pose, as the skeleton's own state (playing nothing
+    // here) leaves it every frame.
+    auto armAt = [&](double t) {
+        hero->skeleton()->SetToSetupPose();
+        director->SetTime(t);
+        director->Evaluate();
+        return hero->skeleton()->FindBone("armR")->rotation;
+    };
+    EXPECT_NEAR(armAt(0.5), 60, 1e-3f);
+    // Halfway through the overlap both weigh 0.5; "idle" leaves the arm alone, so the arm goes
+    // half way from the pose to the wave's.
+    EXPECT_NEAR(armAt(1.5), (60 + -20) / 2.0f, 1e-2f);
+    EXPECT_NEAR(armAt(2.5), -20, 1e-3f);
+    // The head: both clips animate it (-6 held by "wave", 5 half a second into "idle"): their
+    // weighted mean.
+    hero->skeleton()->SetToSetupPose();
+    director->SetTime(1.5);
+    director->Evaluate();
+    EXPECT_NEAR(hero->skeleton()->FindBone("head")->rotation, -6 * 0.5f + 5 * 0.5f, 1e-2f);
+    Engine::Reset();
 }
 
 }  // namespace

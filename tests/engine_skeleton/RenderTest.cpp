@@ -163,4 +163,31 @@ TEST_F(SkeletonRenderTest, BoneFollowerStaysOnTheBone) {
     EXPECT_NEAR(follower->transform()->eulerAngles().z, std::fmod(b->WorldRotationX() + 360, 360.0f), 1e-2f);
 }
 
+TEST_F(SkeletonRenderTest, BoneFollowerAsAnInterfaceElement) {
+    auto asset = skeltest::CharacterAsset("hero");
+    GameObject* canvas = Build(uitest::CanvasJson(
+        uitest::ElementJson(
+            "Hero", 100, 10, 0, 0,
+            R"({"type": "SkeletonGraphic", "skeletonDataAsset": "hero", "startingAnimation": "wave"})") +
+        "," +
+        uitest::ElementJson(
+            "Badge", 0, 0, 4, 4,
+            R"({"type": "BoneFollower", "skeletonRenderer": "Canvas(Clone)/Hero", "boneName": "head", "followBoneRotation": false})")));
+    ASSERT_TRUE(canvas);
+    Frames(3);
+    auto* hero = At(canvas, "Hero")->GetComponent<engine::SkeletonGraphic>();
+    auto* badge = At(canvas, "Badge")->GetComponent<engine::BoneFollower>();
+    ASSERT_TRUE(hero && badge);
+    ASSERT_TRUE(hero->valid());
+    ASSERT_TRUE(badge->skeletonRenderer());
+    ASSERT_TRUE(badge->valid());
+    // On the screen the badge's pivot is where the graphic draws the head bone's origin.
+    const engine::spine::Bone& head = *badge->bone();
+    const engine::Vector2 want = hero->screenMapping().ToScreen({head.worldX, head.worldY});
+    const engine::Vector3 at = badge->transform()->position();
+    const engine::Vector3 heroAt = hero->transform()->position();
+    EXPECT_NEAR(at.x - heroAt.x, want.x - hero->screenMapping().ToScreen({0, 0}).x, 1e-3f);
+    EXPECT_NEAR(at.y - heroAt.y, want.y - hero->screenMapping().ToScreen({0, 0}).y, 1e-3f);
+}
+
 }  // namespace
