@@ -33,6 +33,9 @@ void SkeletonAnimation::SetSkeletonDataAsset(std::shared_ptr<SkeletonDataAsset> 
     skeletonDataAssetName = asset_ ? asset_->GetName() : std::string();
     skeleton_.reset();
     state_.reset();
+    // On a live object the skeleton is there at once (scripts set the asset after adding the
+    // component, whose Awake found none).
+    if (asset_ && gameObject()) Initialize(true);
 }
 
 bool SkeletonAnimation::Initialize(bool overwrite) {

@@ -20,6 +20,9 @@ void SkeletonGraphic::SetSkeletonDataAsset(std::shared_ptr<SkeletonDataAsset> as
     skeletonDataAssetName = asset_ ? asset_->GetName() : std::string();
     skeleton_.reset();
     state_.reset();
+    // On a live object the skeleton is there at once (scripts set the asset after adding the
+    // component, whose Awake found none).
+    if (asset_ && gameObject()) Initialize(true);
     SetVerticesDirty();
 }
 

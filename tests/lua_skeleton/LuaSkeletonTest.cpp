@@ -144,4 +144,23 @@ TEST_F(LuaSkeletonTest, SkinsDataAndFollowers) {
     )");
 }
 
+TEST_F(LuaSkeletonTest, ScriptAddsARendererAndPlaysByName) {
+    Run(R"(
+        local go = native.Engine.GameObject("Another")
+        local r = go:AddComponent("SkeletonAnimation")
+        assert(not r.valid)
+        r.skeletonDataAsset = native.Spine.SkeletonDataAsset.Find("hero")
+        assert(r.valid, "the asset builds the skeleton at once")
+        r.AnimationName = "wave"
+        r.timeScale = 2
+        other = r
+    )");
+    Frames(2);
+    Run(R"(
+        local e = other.AnimationState:GetCurrent(0)
+        assert(e.Animation.Name == "wave" and math.abs(e.TrackTime - 0.4) < 1e-4, tostring(e.TrackTime))
+        assert(native.Spine.SkeletonDataAsset.Find("missing") == nil)
+    )");
+}
+
 }  // namespace
