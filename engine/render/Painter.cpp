@@ -145,6 +145,28 @@ inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, st
     if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
 }
 
+// The other blend modes: the result of the mode at full alpha, then Over by a.
+inline void BlendMode(Pixel d, PaintBlend mode, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a == 0) return;
+    const std::uint32_t dst = d.Get();
+    const std::uint32_t dr = dst & 0xFF, dg = (dst >> 8) & 0xFF, db = (dst >> 16) & 0xFF;
+    std::uint32_t rr, rg, rb;
+    switch (mode) {
+        case PaintBlend::Additive:
+            rr = std::min<std::uint32_t>(255, dr + r), rg = std::min<std::uint32_t>(255, dg + g),
+            rb = std::min<std::uint32_t>(255, db + b);
+            break;
+        case PaintBlend::Multiply:
+            rr = Div255(r * dr), rg = Div255(g * dg), rb = Div255(b * db);
+            break;
+        default:
+            rr = 255 - Div255((255 - r) * (255 - dr)), rg = 255 - Div255((255 - g) * (255 - dg)),
+            rb = 255 - Div255((255 - b) * (255 - db));
+            break;
+    }
+    d.Set(Over(Pack(rr, rg, rb, 0), dst, a));
+}
+
 // A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y.
 struct RectJob {
     int x0, x1, y0, y1;
@@ -324,7 +346,7 @@ inline double EdgeX(const PaintVertex& a, const PaintVertex& b, double y) {
 }
 
 void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1, const PaintVertex& v2,
-                   const PaintTexture* tex, const PaintClip& clip) {
+                   const PaintTexture* tex, const PaintClip& clip, PaintBlend mode) {
     const double det = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
                        (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
     if (!(std::fabs(det) > 1e-12)) return;
@@ -365,7 +387,11 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
                     cb = Div255(((s4 >> 16) & 0xFF) * cb), ca = Div255((s4 >> 24) * ca);
                 }
             }
-            Blend(t.At(x, y), cr, cg, cb, ca);
+            if (mode == PaintBlend::Normal) {
+                Blend(t.At(x, y), cr, cg, cb, ca);
+            } else {
+                BlendMode(t.At(x, y), mode, cr, cg, cb, ca);
+            }
         }
     }
 }
@@ -377,7 +403,7 @@ Painter::Painter(Framebuffer& target) : target_(target) {}
 PaintClip Painter::FullClip() const { return {0, 0, target_.width(), target_.height()}; }
 
 void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
-                            std::size_t indexCount, const Texture2D* texture, PaintClip clip) {
+                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintBlend blend) {
     clip.x0 = std::max(clip.x0, 0), clip.y0 = std::max(clip.y0, 0);
     clip.x1 = std::min(clip.x1, target_.width()), clip.y1 = std::min(clip.y1, target_.height());
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
@@ -388,7 +414,7 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.
-        if (i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) && valid(x[2]) &&
+        if (blend == PaintBlend::Normal && i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) && valid(x[2]) &&
             valid(x[4])) {
             const PaintVertex* q[4] = {&vertices[x[0]], &vertices[x[1]], &vertices[x[2]], &vertices[x[4]]};
             if (PaintRectQuad(t, q, tex, clip)) {
@@ -397,7 +423,7 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
             }
         }
         if (valid(x[0]) && valid(x[1]) && valid(x[2]))
-            PaintTriangle(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip);
+            PaintTriangle(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip, blend);
         i += 3;
     }
 }

@@ -37,6 +37,12 @@ struct PaintClip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// How a source pixel (straight alpha a) meets the framebuffer's. Normal is the blend above;
+// the others move the destination towards a result by a: Additive towards d + s (saturating),
+// Multiply towards s * d / 255, Screen towards 255 - (255 - s) * (255 - d) / 255. The
+// destination's alpha gets what Normal gives it. Only Normal takes the rectangle fast paths.
+enum class PaintBlend { Normal = 0, Additive = 1, Multiply = 2, Screen = 3 };
+
 class Painter {
 public:
     explicit Painter(Framebuffer& target);
@@ -44,7 +50,7 @@ public:
     // Triangles by index; indices out of range drop their triangle. A null texture paints the
     // vertex colours alone. The clip is cut to the framebuffer.
     void DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
-                       const Texture2D* texture, PaintClip clip);
+                       const Texture2D* texture, PaintClip clip, PaintBlend blend = PaintBlend::Normal);
     // The whole framebuffer as a clip.
     PaintClip FullClip() const;
 

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Camera;
+class Framebuffer;
 class Mesh;
 class Texture2D;
 
@@ -34,6 +36,10 @@ public:
     virtual const Mesh* RenderMesh() const = 0;
     virtual std::shared_ptr<Texture2D> RenderTexture() const;
     virtual Color RenderTint() const { return Color::white(); }
+    // Renderers that paint their own triangles (skeletons: blend modes and several textures per
+    // renderer) say so and get Paint instead of the mesh path; they are ordered like the others.
+    virtual bool PaintsItself() const { return false; }
+    virtual void Paint(const Camera& camera, Framebuffer& target) {}
     // The queue that orders it: the first material's, GEOMETRY_QUEUE without one.
     int RenderQueue() const;
 

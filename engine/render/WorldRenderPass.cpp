@@ -171,7 +171,7 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     std::vector<Item> items;
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         const int queue = r->RenderQueue();
-        if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        if (!r->enabled() || !(r->RenderMesh() || r->PaintsItself()) || queue < minQueue || queue > maxQueue) continue;
         if (!camera.Sees(r->gameObject()->layer())) continue;
         items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
@@ -183,7 +183,13 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
 }
 
 void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target, int minQueue, int maxQueue) {
-    for (const Item& item : Collect(camera, minQueue, maxQueue)) DrawRenderer(camera, *item.renderer, target);
+    for (const Item& item : Collect(camera, minQueue, maxQueue)) {
+        if (item.renderer->PaintsItself()) {
+            item.renderer->Paint(camera, target);
+        } else {
+            DrawRenderer(camera, *item.renderer, target);
+        }
+    }
 }
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 // depth buffer, so far ones must go down first); equal ones keep scene order. Texture
 // coordinates are scaled and offset by the material and repeat; texels are sampled nearest,
 // tinted by the material colour and the renderer's tint, and blended over what is there.
-// Triangles with a vertex outside the camera's near..far range are left out. Main thread only.
+// Triangles with a vertex outside the camera's near..far range are left out. Renderers that
+// paint themselves (Renderer::PaintsItself) take their place in that order. Main thread only.
 #include <climits>
 #include <vector>
 
