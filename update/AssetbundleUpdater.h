@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
@@ -75,7 +76,7 @@ struct UpdateTransferLimits {
     std::uint64_t indexBytes = 64ull * 1024 * 1024;
 };
 
-class AssetbundleUpdater : public engine::MonoBehaviour {
+class AssetbundleUpdater : public engine::MonoBehaviour, public binding::Hookable {
     ENGINE_TYPE(AssetbundleUpdater, engine::MonoBehaviour)
 
 public:
