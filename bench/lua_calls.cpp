@@ -198,8 +198,13 @@ int main(int argc, char** argv) {
         Fixture fixture;
         g_fixture = &fixture;
         benchmark::RunSpecifiedBenchmarks();
+        // The collector starts each measurement from the same heap, whatever ran before it (the
+        // raw side makes a userdata per call, so its share of the collection is part of its cost).
+        lua_State* L = fixture.env.L();
+        lua_gc(L, LUA_GCCOLLECT);
         const bench::Ratio hook = bench::MeasureRatio(&RawHookUnit, &BoundHookUnit);
         bench::PrintRatio("lua_calls", "hook call", "a raw lua_pcall of the hook", hook, "within 1.3");
+        lua_gc(L, LUA_GCCOLLECT);
         const bench::Ratio method = bench::MeasureRatio(&RawLoopUnit, &BoundLoopUnit);
         bench::PrintRatio("lua_calls", "method call", "a hand-written lua_CFunction method", method, "within 1.3");
         g_fixture = nullptr;

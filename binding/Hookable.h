@@ -13,8 +13,9 @@ namespace binding {
 
 class Hookable {
 public:
-    // The record that handles link to; it expires when the object is destroyed.
-    std::weak_ptr<const void> LivenessRecord() const { return life_; }
+    // The record that handles link to (weakly: it expires when the object is destroyed). A
+    // reference, so that pushing a handle that Lua already has costs no reference count.
+    const std::shared_ptr<const void>& LivenessRecord() const { return life_; }
 
 protected:
     Hookable() : life_(NewRecord()) {}

@@ -203,7 +203,7 @@ void PushWeakSharedObject(lua_State* L, std::weak_ptr<void> owner, void* raw, st
 
 namespace {
 
-bool SameRecord(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+bool SameRecord(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
@@ -263,9 +263,9 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type) {
         [obj](ObjectHandle& h) { h.raw = obj; });
 }
 
-void PushLiveObject(lua_State* L, std::weak_ptr<const void> life, void* raw, std::type_index type,
+void PushLiveObject(lua_State* L, const std::shared_ptr<const void>& life, void* raw, std::type_index type,
                     engine::Object* engine) {
-    if (!raw || life.expired() || (engine && engine->IsDestroyed())) {
+    if (!raw || !life || (engine && engine->IsDestroyed())) {
         lua_pushnil(L);
         return;
     }

@@ -40,7 +40,10 @@ struct ObjectHandle {
     // The object as a pointer to `to` (one of its registered bases, or its own type); null when
     // the object is gone or is no `to`. Not for engine objects (they cast with dynamic_cast).
     void* GetAs(std::type_index to) const {
-        if (!isEngineObject && !isWeakShared && !hasLife && type == to) return raw;  // without a call
+        if (!isEngineObject && !isWeakShared && type == to) {  // the common cases, without a call
+            if (!hasLife) return raw;
+            return life.expired() ? nullptr : raw;
+        }
         return GetAsBase(to);
     }
     // An engine object's owning link, or null when it is gone. A handle made while the object was
@@ -60,7 +63,7 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type);
 void PushWeakSharedObject(lua_State* L, std::weak_ptr<void> owner, void* raw, std::type_index type);
 // A hookable object linked through its liveness record: the handle reads as null once the record
 // expired. An engine object (`engine` set) also reads as null once it is destroyed.
-void PushLiveObject(lua_State* L, std::weak_ptr<const void> life, void* raw, std::type_index type,
+void PushLiveObject(lua_State* L, const std::shared_ptr<const void>& life, void* raw, std::type_index type,
                     engine::Object* engine = nullptr);
 
 // Re-chooses the __index of every handle metatable (ClassRegistry.h); called when members or
