@@ -114,15 +114,16 @@ int main() {
     o.minPairs = 30;
     o.maxPairs = 200;
     o.budgetSeconds = 10;
-    const bench::Ratio r = bench::MeasureRatioOfRuns([&] { return sample(plain, [&] { return PlainRun(voices, out); }); },
-                                                     [&] {
-                                                         return sample(mixer, [&] {
-                                                             const double m = MixerRun(voices);
-                                                             mixed = mixed && m > 0;
-                                                             return m;
-                                                         });
-                                                     },
-                                                     o);
+    const bench::Ratio r =
+        bench::MeasureRatioOfRuns([&] { return sample(plain, [&] { return PlainRun(voices, out); }); },
+                                  [&] {
+                                      return sample(mixer, [&] {
+                                          const double m = MixerRun(voices);
+                                          mixed = mixed && m > 0;
+                                          return m;
+                                      });
+                                  },
+                                  o);
     engine::Engine::Reset();
     if (!mixed) {
         std::printf("audio_mix: FAILED (the mixer did not mix the run's frames)\n");

@@ -179,7 +179,9 @@ int g_n = 0;
     lua_pop(L, 1);
 }
 
-[[gnu::noinline, gnu::aligned(64)]] void BoundHookUnit() { benchmark::DoNotOptimize(g_fixture->tally.Add(++g_n & 0xffff)); }
+[[gnu::noinline, gnu::aligned(64)]] void BoundHookUnit() {
+    benchmark::DoNotOptimize(g_fixture->tally.Add(++g_n & 0xffff));
+}
 
 [[gnu::noinline, gnu::aligned(64)]] void RawLoopUnit() { g_fixture->RunLoop(g_fixture->rawLoopRef, false); }
 

@@ -307,7 +307,7 @@ struct Convert<std::shared_ptr<T>> {
             }
             // A handle made before an owner held the object (a constructor hook's receiver)
             // shares the owner that holds it now.
-            if constexpr (requires(U* u) { u->weak_from_this(); }) {
+            if constexpr (requires(U * u) { u->weak_from_this(); }) {
                 if (h->hasLife) {
                     if (auto owner = static_cast<U*>(p)->weak_from_this().lock())
                         return std::shared_ptr<T>(owner, static_cast<U*>(p));

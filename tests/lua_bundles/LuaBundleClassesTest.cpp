@@ -321,8 +321,9 @@ TEST_F(LuaBundleClassesTest, AKeptConstructorReceiverReadsAsNullOnceItsObjectIsG
     EXPECT_EQ(Eval("runner:IsNull()"), "false") << "a component being built is a live object";
     engine::Object::DestroyImmediate(go);
     EXPECT_EQ(Eval("runner:IsNull()"), "true");
-    host()->SafeDoString("native.hotfix(native.AssetBundles.Manifest, '.ctor', nil) "
-                         "native.hotfix(native.CoroutineRunner, '.ctor', nil)");
+    host()->SafeDoString(
+        "native.hotfix(native.AssetBundles.Manifest, '.ctor', nil) "
+        "native.hotfix(native.CoroutineRunner, '.ctor', nil)");
 }
 
 }  // namespace
