@@ -6,6 +6,10 @@
 // core where the machine allows, and pairs are added until the range is narrow (by default within
 // 5 % of the median) or the time budget ends. Every ratio line carries the word "ratio", the
 // reference's name and the goal.
+//
+// One process's figure still depends on where it landed (its core, the addresses its code and
+// data got); bench/run.sh runs every benchmark in several fresh processes and reports the median
+// of their medians.
 #include <sched.h>
 
 #include <algorithm>
@@ -19,7 +23,7 @@ namespace bench {
 struct RatioOptions {
     double budgetSeconds = 20;   // stop adding pairs after this long
     double targetSpread = 0.05;  // stop once (Q3 - Q1) / median is this narrow
-    int minPairs = 10;
+    int minPairs = 20;
     int maxPairs = 400;
     double sampleSeconds = 0.02;  // each side's sample runs its work this long at least
     // Pinned to the current core; off for work that runs on threads of its own (a client with
@@ -92,19 +96,31 @@ inline Ratio MeasureRatioOfRuns(const std::function<double()>& reference, const 
     return detail::Summarise(ratios);
 }
 
+namespace detail {
+
+// The one timing loop of both sides: a single copy of its code, aligned to a cache line, so where
+// the linker places a loop never differs between the reference and the measured side.
+[[gnu::noinline, gnu::aligned(64)]] inline double TimeUnits(const std::function<void()>& f, long n) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (long i = 0; i < n; ++i) f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace detail
+
 // Sides that do one unit of work per call: a sample repeats the unit for sampleSeconds (the count
-// is found once, from the reference, and used for both sides).
+// is found once, from the slower side, and used for both). Nanosecond-sized units are measured
+// best as plain functions of one shape (`&Unit`), which std::function calls through one invoker:
+// then only the units' own code differs between the sides.
 inline Ratio MeasureRatio(const std::function<void()>& reference, const std::function<void()>& measured,
                           RatioOptions o = {}) {
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](const std::function<void()>& f, long n) {
-        const auto start = Clock::now();
-        for (long i = 0; i < n; ++i) f();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
     long units = 1;
-    while (timed(reference, units) < o.sampleSeconds && units < (1L << 40)) units *= 2;
-    return MeasureRatioOfRuns([&] { return timed(reference, units); }, [&] { return timed(measured, units); }, o);
+    while (std::max(detail::TimeUnits(reference, units), detail::TimeUnits(measured, units)) < o.sampleSeconds &&
+           units < (1L << 40))
+        units *= 2;
+    return MeasureRatioOfRuns([&] { return detail::TimeUnits(reference, units); },
+                              [&] { return detail::TimeUnits(measured, units); }, o);
 }
 
 // "program: what ratio = 1.07 vs reference (IQR 1.05..1.09 over 24 pairs; goal ...)".

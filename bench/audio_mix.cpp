@@ -7,8 +7,8 @@
 //               times (blocks of 800 frames, loops, gains, listener);
 //   plain loop: the same clips' samples times the same volumes summed into one 60 s buffer, one
 //               source after another, with a wrapping index.
-// Runs alternate between the two and the medians are compared, so a busy machine slows both
-// sides alike. Prints the ratio and its spread over the runs.
+// Samples of a few runs each alternate in pairs (bench/PairedRatio.h), so a busy machine slows
+// both sides alike; prints the median of the pair ratios and their interquartile range.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/Median.h"
+#include "bench/PairedRatio.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int SOURCES = 12;
 constexpr int SECONDS = 60;
 constexpr int FPS = 60;
-constexpr int RUNS = 15;
+constexpr int RUNS_PER_SAMPLE = 4;  // a run takes about 10 ms: too short a sample on a busy machine
 constexpr int RATE = engine::AudioMixer::SAMPLE_RATE;
 
 struct Voice {
@@ -99,25 +100,37 @@ double PlainRun(const std::vector<Voice>& voices, std::vector<float>& out) {
 int main() {
     const auto voices = MakeVoices();
     std::vector<float> out(static_cast<std::size_t>(SECONDS) * RATE * 2);
-    MixerRun(voices);  // warm-up of both sides
-    PlainRun(voices, out);
-    std::vector<double> mixer, plain, ratios;
-    for (int run = 0; run < RUNS; ++run) {
-        const double p = PlainRun(voices, out);
-        const double m = MixerRun(voices);
-        if (m <= 0) {
-            std::printf("audio_mix: FAILED (the mixer did not mix the run's frames)\n");
-            return 1;
+    std::vector<double> mixer, plain;
+    bool mixed = true;
+    auto sample = [](std::vector<double>& runs, auto run) {
+        double total = 0;
+        for (int i = 0; i < RUNS_PER_SAMPLE; ++i) {
+            runs.push_back(run());
+            total += runs.back();
         }
-        plain.push_back(p);
-        mixer.push_back(m);
-        ratios.push_back(m / p);
-    }
+        return total;
+    };
+    bench::RatioOptions o;
+    o.minPairs = 30;
+    o.maxPairs = 200;
+    o.budgetSeconds = 10;
+    const bench::Ratio r =
+        bench::MeasureRatioOfRuns([&] { return sample(plain, [&] { return PlainRun(voices, out); }); },
+                                  [&] {
+                                      return sample(mixer, [&] {
+                                          const double m = MixerRun(voices);
+                                          mixed = mixed && m > 0;
+                                          return m;
+                                      });
+                                  },
+                                  o);
     engine::Engine::Reset();
+    if (!mixed) {
+        std::printf("audio_mix: FAILED (the mixer did not mix the run's frames)\n");
+        return 1;
+    }
     std::printf("audio_mix: %d stereo sources, %d s of audio; plain loop median %.2f ms, mixer median %.2f ms\n",
                 SOURCES, SECONDS, Median(plain) * 1e3, Median(mixer) * 1e3);
-    std::printf("audio_mix: per-run ratios from %.2f to %.2f over %d runs\n",
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), RUNS);
-    std::printf("audio_mix: mixer/plain-loop ratio = %.2f (goal within 1.3)\n", Median(mixer) / Median(plain));
+    bench::PrintRatio("audio_mix", "mixer/plain-loop time", "a plain loop summing the same samples", r, "within 1.3");
     return 0;
 }

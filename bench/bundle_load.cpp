@@ -215,6 +215,10 @@ int main() {
     bool failed = false;
     bench::RatioOptions options;
     options.budgetSeconds = 30;
+    // The manager's reads run on the web worker's thread: pinned to one core with the main thread,
+    // the manager side would take turns with it there, and another process on that core would
+    // move the figure from one run to the next.
+    options.pinToOneCore = false;
     const bench::Ratio ratio = bench::MeasureRatioOfRuns(
         [&] {
             const double r = RawRun(files);

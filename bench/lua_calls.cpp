@@ -4,7 +4,8 @@
 //    function, the receiver and the argument by hand and calling it with lua_pcall;
 //  - method call: a registered C++ method called from a Lua loop, against a hand-written
 //    lua_CFunction offered as a method of a hand-made userdata, called from the same loop.
-// The table shows each side; the two ratio lines come from alternating pairs (bench/PairedRatio.h).
+// The table shows each side; the two ratio lines come from alternating pairs (bench/PairedRatio.h)
+// of plain unit functions of one shape, aligned alike, working on one object.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "binding/Class.h"
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "binding/LuaEnv.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 BINDING_HOOK_TABLE(TallyHooks, "Bench.Tally", TALLY_HOOKS);
 
 // A small shell class: one hookable operation and one plain method that does the same work.
-class Tally {
+class Tally : public binding::Hookable {
 public:
     __attribute__((noinline)) int Add(int n) {
         HOTFIX(TallyHooks, Add_0, int, this, n);
@@ -164,6 +166,27 @@ void BM_MethodBoundLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLoopCalls);
 }
 
+// The units of the paired measurement.
+int g_n = 0;
+
+[[gnu::noinline, gnu::aligned(64)]] void RawHookUnit() {
+    lua_State* L = g_fixture->env.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, g_fixture->hookRef);
+    PushRawTally(L, &g_fixture->tally);
+    lua_pushinteger(L, ++g_n & 0xffff);
+    lua_pcall(L, 2, 1, 0);
+    benchmark::DoNotOptimize(static_cast<int>(lua_tointeger(L, -1)));
+    lua_pop(L, 1);
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void BoundHookUnit() {
+    benchmark::DoNotOptimize(g_fixture->tally.Add(++g_n & 0xffff));
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void RawLoopUnit() { g_fixture->RunLoop(g_fixture->rawLoopRef, false); }
+
+[[gnu::noinline, gnu::aligned(64)]] void BoundLoopUnit() { g_fixture->RunLoop(g_fixture->boundLoopRef, true); }
+
 }  // namespace
 
 BENCHMARK(BM_HookRawCall)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -177,21 +200,14 @@ int main(int argc, char** argv) {
         Fixture fixture;
         g_fixture = &fixture;
         benchmark::RunSpecifiedBenchmarks();
+        // The collector starts each measurement from the same heap, whatever ran before it (the
+        // raw side makes a userdata per call, so its share of the collection is part of its cost).
         lua_State* L = fixture.env.L();
-        int n = 0;
-        const bench::Ratio hook = bench::MeasureRatio(
-            [&] {
-                lua_rawgeti(L, LUA_REGISTRYINDEX, fixture.hookRef);
-                PushRawTally(L, &fixture.tally);
-                lua_pushinteger(L, ++n & 0xffff);
-                lua_pcall(L, 2, 1, 0);
-                benchmark::DoNotOptimize(static_cast<int>(lua_tointeger(L, -1)));
-                lua_pop(L, 1);
-            },
-            [&] { benchmark::DoNotOptimize(fixture.tally.Add(++n & 0xffff)); });
+        lua_gc(L, LUA_GCCOLLECT);
+        const bench::Ratio hook = bench::MeasureRatio(&RawHookUnit, &BoundHookUnit);
         bench::PrintRatio("lua_calls", "hook call", "a raw lua_pcall of the hook", hook, "within 1.3");
-        const bench::Ratio method = bench::MeasureRatio([&] { fixture.RunLoop(fixture.rawLoopRef, false); },
-                                                        [&] { fixture.RunLoop(fixture.boundLoopRef, true); });
+        lua_gc(L, LUA_GCCOLLECT);
+        const bench::Ratio method = bench::MeasureRatio(&RawLoopUnit, &BoundLoopUnit);
         bench::PrintRatio("lua_calls", "method call", "a hand-written lua_CFunction method", method, "within 1.3");
         g_fixture = nullptr;
         binding::HookRegistry::ClearAll();

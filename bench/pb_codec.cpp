@@ -1,6 +1,9 @@
 // Encode and decode throughput of the "pb" module (called from Lua's C API, as scripts call
 // it) against libprotobuf DynamicMessage serializing and parsing the same schema and bytes, for
-// three message sizes. Prints our time / reference time per operation at the end.
+// three message sizes. Prints our time / reference time per operation at the end: a table from the
+// benchmark runs, then one ratio line per operation and size from alternating pairs
+// (bench/PairedRatio.h) of unit functions of one shape.
+#include "bench/PairedRatio.h"
 #include "bench/TimeReporter.h"
 #include "modules/pb/PbModule.h"
 
@@ -188,6 +191,60 @@ void PrintRatios(const TimeReporter& reporter) {
     }
 }
 
+// The units of the paired measurement, on the sample named by g_label.
+std::string g_label;
+
+[[gnu::noinline, gnu::aligned(64)]] void OursEncodeUnit() {
+    Fixture& f = Shared();
+    lua_State* L = f.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.encodeRef());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.typeName(g_label));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.table(g_label));
+    lua_call(L, 2, 1);
+    benchmark::DoNotOptimize(lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void RefEncodeUnit() {
+    static std::string out;
+    out.clear();
+    Shared().message(g_label).SerializeToString(&out);
+    benchmark::DoNotOptimize(out.data());
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void OursDecodeUnit() {
+    Fixture& f = Shared();
+    lua_State* L = f.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.decodeRef());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.typeName(g_label));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.bytesRef(g_label));
+    lua_call(L, 2, 1);
+    benchmark::DoNotOptimize(lua_topointer(L, -1));
+    lua_pop(L, 1);
+}
+
+std::unique_ptr<gp::Message> g_parsed;
+
+[[gnu::noinline, gnu::aligned(64)]] void RefDecodeUnit() {
+    g_parsed->ParseFromString(Shared().bytes(g_label));
+    benchmark::DoNotOptimize(g_parsed.get());
+}
+
+void PrintPairedRatios() {
+    bench::RatioOptions o;
+    o.budgetSeconds = 4;
+    for (const Sample& s : SAMPLES) {
+        g_label = s.label;
+        g_parsed.reset(Shared().message(g_label).New());
+        const std::string enc = "encode " + g_label + " time", dec = "decode " + g_label + " time";
+        bench::PrintRatio("pb_codec", enc.c_str(), "libprotobuf DynamicMessage",
+                          bench::MeasureRatio(&RefEncodeUnit, &OursEncodeUnit, o), "reported");
+        bench::PrintRatio("pb_codec", dec.c_str(), "libprotobuf DynamicMessage",
+                          bench::MeasureRatio(&RefDecodeUnit, &OursDecodeUnit, o), "reported");
+    }
+    g_parsed.reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +262,7 @@ int main(int argc, char** argv) {
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
+    PrintPairedRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -144,11 +144,24 @@ std::type_index EngineTypeOf(engine::Object* obj, std::type_index type) {
 }  // namespace
 
 void* ObjectHandle::Get() const {
+    if (hasLife) {
+        if (life.expired()) return nullptr;
+        if (isEngineObject && static_cast<engine::Object*>(raw)->IsDestroyed()) return nullptr;
+        return raw;
+    }
     if (isWeakShared) return owner.expired() ? nullptr : raw;
     if (!isEngineObject) return raw;
     auto obj = weak.lock();
     if (!obj || obj->IsDestroyed()) return nullptr;
     return raw;
+}
+
+std::shared_ptr<engine::Object> ObjectHandle::LockEngineObject() const {
+    if (!isEngineObject) return nullptr;
+    std::shared_ptr<engine::Object> obj = weak.lock();
+    if (!obj && hasLife && !life.expired()) obj = static_cast<engine::Object*>(raw)->weak_from_this().lock();
+    if (!obj || obj->IsDestroyed()) return nullptr;
+    return obj;
 }
 
 void* ObjectHandle::GetAsBase(std::type_index to) const {
@@ -190,16 +203,20 @@ void PushWeakSharedObject(lua_State* L, std::weak_ptr<void> owner, void* raw, st
     h->isWeakShared = true;
 }
 
-// Plain-pointer handles are kept by address in a weak-valued table, so an object pushed again
-// (the receiver of every call of a hook) reuses its handle while Lua still holds it: such a
-// handle holds nothing but the address and the type, so a reused one is the handle a new push
-// would make. Only the first type pushed at an address is kept; another type there gets fresh
-// handles.
-void PushRawObject(lua_State* L, void* obj, std::type_index type) {
-    if (!obj) {
-        lua_pushnil(L);
-        return;
-    }
+namespace {
+
+bool SameRecord(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// Handles of plain pointers and of liveness records are kept by address in a weak-valued table,
+// so an object pushed again (the receiver of every call of a hook) reuses its handle while Lua
+// still holds it. A cached handle is reused only when it is the handle a new push would make:
+// the same type, and for a hookable object the same record (another object may have taken the
+// address of one that is gone; its handle stays null). `matches` says whether a cached handle
+// fits; `fill` sets up a new one, which then replaces the cached entry.
+template <class Matches, class Fill>
+void PushCachedHandle(lua_State* L, void* obj, std::type_index type, bool owning, Matches matches, Fill fill) {
     static const char cacheKey = 0;
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &cacheKey) != LUA_TTABLE) {
         lua_pop(L, 1);
@@ -211,21 +228,59 @@ void PushRawObject(lua_State* L, void* obj, std::type_index type) {
         lua_pushvalue(L, -1);
         lua_rawsetp(L, LUA_REGISTRYINDEX, &cacheKey);
     }
-    if (lua_rawgetp(L, -1, obj) == LUA_TUSERDATA) {
+    const int cache = lua_gettop(L);
+    if (lua_rawgetp(L, cache, obj) == LUA_TUSERDATA) {
         const auto* cached = static_cast<const ObjectHandle*>(lua_touserdata(L, -1));
-        if (cached->type == type) {
-            lua_remove(L, -2);
+        if (cached->type == type && matches(*cached)) {
+            lua_remove(L, cache);
             return;
         }
-        lua_pop(L, 2);
-        NewHandle(L, type, false)->raw = obj;
+        // Only the first type pushed at an address is kept; a new record replaces an old one.
+        const bool replace = cached->type == type;
+        lua_pop(L, 1);
+        fill(*NewHandle(L, type, owning));
+        if (replace) {
+            lua_pushvalue(L, -1);
+            lua_rawsetp(L, cache, obj);
+        }
+        lua_remove(L, cache);
         return;
     }
     lua_pop(L, 1);
-    NewHandle(L, type, false)->raw = obj;
+    fill(*NewHandle(L, type, owning));
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, obj);
-    lua_remove(L, -2);
+    lua_rawsetp(L, cache, obj);
+    lua_remove(L, cache);
+}
+
+}  // namespace
+
+void PushRawObject(lua_State* L, void* obj, std::type_index type) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    PushCachedHandle(
+        L, obj, type, false, [](const ObjectHandle& h) { return !h.hasLife && !h.isEngineObject; },
+        [obj](ObjectHandle& h) { h.raw = obj; });
+}
+
+void PushLiveObject(lua_State* L, const std::shared_ptr<const void>& life, void* raw, std::type_index type,
+                    engine::Object* engine) {
+    if (!raw || !life || (engine && engine->IsDestroyed())) {
+        lua_pushnil(L);
+        return;
+    }
+    if (engine) type = EngineTypeOf(engine, type);
+    void* address = engine ? static_cast<void*>(engine) : raw;
+    PushCachedHandle(
+        L, address, type, true, [&](const ObjectHandle& h) { return h.hasLife && SameRecord(h.life, life); },
+        [&](ObjectHandle& h) {
+            h.raw = address;
+            h.life = life;
+            h.hasLife = true;
+            h.isEngineObject = engine != nullptr;
+        });
 }
 
 ObjectHandle* ToHandle(lua_State* L, int idx) {

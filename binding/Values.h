@@ -18,6 +18,7 @@
 
 #include <lua.hpp>
 
+#include "binding/Hookable.h"
 #include "binding/LuaError.h"
 #include "binding/ObjectHandle.h"
 #include "binding/TypeTable.h"
@@ -230,8 +231,8 @@ struct Convert<engine::Ref<T>> {
         if (lua_isnoneornil(L, idx)) return {};
         ObjectHandle* h = ToHandle(L, idx);
         if (!h || !h->isEngineObject) ThrowConversion(L, idx, "engine object");
-        auto obj = h->weak.lock();
-        if (!obj || obj->IsDestroyed()) return {};
+        auto obj = h->LockEngineObject();
+        if (!obj) return {};
         auto typed = std::dynamic_pointer_cast<T>(obj);
         if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(T)).c_str());
         return engine::Ref<T>(typed);
@@ -289,8 +290,8 @@ struct Convert<std::shared_ptr<T>> {
         ObjectHandle* h = ToHandle(L, idx);
         if (!h) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
         if constexpr (std::is_base_of_v<engine::Object, U>) {
-            auto obj = h->weak.lock();
-            if (!obj || obj->IsDestroyed()) return nullptr;
+            auto obj = h->LockEngineObject();
+            if (!obj) return nullptr;
             auto typed = std::dynamic_pointer_cast<U>(obj);
             if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
             return typed;
@@ -303,6 +304,14 @@ struct Convert<std::shared_ptr<T>> {
                 auto owner = h->owner.lock();
                 if (!owner) return nullptr;
                 return std::shared_ptr<T>(owner, static_cast<U*>(p));
+            }
+            // A handle made before an owner held the object (a constructor hook's receiver)
+            // shares the owner that holds it now.
+            if constexpr (requires(U * u) { u->weak_from_this(); }) {
+                if (h->hasLife) {
+                    if (auto owner = static_cast<U*>(p)->weak_from_this().lock())
+                        return std::shared_ptr<T>(owner, static_cast<U*>(p));
+                }
             }
             if (!h->strong)
                 throw ConversionError("a shared " + TypeTable::DisplayName(typeid(U)) +
@@ -317,21 +326,35 @@ template <class T>
 struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
     using U = std::remove_const_t<T>;
     static void Push(lua_State* L, T* p) {
+        U* obj = const_cast<U*>(p);
         if constexpr (std::is_base_of_v<engine::Object, U>) {
-            PushEngineObject(L, const_cast<U*>(p), typeid(U));
+            // A component still being built has no owner to link to yet: its handle links to
+            // its liveness record instead.
+            if constexpr (std::is_base_of_v<Hookable, U>) {
+                if (obj && obj->weak_from_this().expired()) {
+                    PushLiveObject(L, obj->LivenessRecord(), obj, typeid(U), obj);
+                    return;
+                }
+            }
+            PushEngineObject(L, obj, typeid(U));
         } else {
-            if (!p) {
+            if (!obj) {
                 lua_pushnil(L);
                 return;
             }
-            auto [raw, type] = detail::HandleTarget(const_cast<U*>(p));
+            auto [raw, type] = detail::HandleTarget(obj);
             // An object a shared_ptr owns is linked weakly, so a kept receiver reads as null
             // once the object is gone instead of pointing at freed memory.
-            if constexpr (requires { const_cast<U*>(p)->weak_from_this(); }) {
-                if (auto owner = const_cast<U*>(p)->weak_from_this().lock()) {
+            if constexpr (requires { obj->weak_from_this(); }) {
+                if (auto owner = obj->weak_from_this().lock()) {
                     PushWeakSharedObject(L, std::weak_ptr<void>(owner), raw, type);
                     return;
                 }
+            }
+            // A hookable object without an owner (yet): linked through its liveness record.
+            if constexpr (std::is_base_of_v<Hookable, U>) {
+                PushLiveObject(L, obj->LivenessRecord(), raw, type);
+                return;
             }
             PushRawObject(L, raw, type);
         }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "bundles/BaseAssetAsyncLoader.h"
 #include "util/ObjectPool.h"
 
@@ -35,7 +36,8 @@ BINDING_HOOK_TABLE(AssetAsyncLoaderHooks, "AssetBundles.AssetAsyncLoader", ASSET
 
 class AssetAsyncLoader : public BaseAssetAsyncLoader,
                          public std::enable_shared_from_this<AssetAsyncLoader>,
-                         public util::Poolable {
+                         public util::Poolable,
+                         public binding::Hookable {
 public:
     friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "bundles/BaseAssetBundleAsyncLoader.h"
 #include "util/ObjectPool.h"
 
@@ -31,7 +32,8 @@ BINDING_HOOK_TABLE(AssetBundleAsyncLoaderHooks, "AssetBundles.AssetBundleAsyncLo
 
 class AssetBundleAsyncLoader : public BaseAssetBundleAsyncLoader,
                                public std::enable_shared_from_this<AssetBundleAsyncLoader>,
-                               public util::Poolable {
+                               public util::Poolable,
+                               public binding::Hookable {
 public:
     friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "bundles/ResourcesMapItem.h"
 
 namespace AssetBundles {
@@ -24,7 +25,7 @@ namespace AssetBundles {
     OP(get_AssetName, 0)
 BINDING_HOOK_TABLE(AssetsPathMappingHooks, "AssetBundles.AssetsPathMapping", ASSETS_PATH_MAPPING_HOOKS);
 
-class AssetsPathMapping {
+class AssetsPathMapping : public binding::Hookable {
 public:
     AssetsPathMapping();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/assets/Hash128.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ namespace AssetBundles {
     OP(get_AssetbundleName, 0)
 BINDING_HOOK_TABLE(ManifestHooks, "AssetBundles.Manifest", MANIFEST_HOOKS);
 
-class Manifest {
+class Manifest : public binding::Hookable {
 public:
     using Bytes = std::vector<std::uint8_t>;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "bundles/ResourceAsyncOperation.h"
 #include "engine/assets/Hash128.h"
 #include "util/ObjectPool.h"
@@ -56,7 +57,8 @@ BINDING_HOOK_TABLE(ResourceWebRequesterHooks, "AssetBundles.ResourceWebRequester
 
 class ResourceWebRequester : public ResourceAsyncOperation,
                              public std::enable_shared_from_this<ResourceWebRequester>,
-                             public util::Poolable {
+                             public util::Poolable,
+                             public binding::Hookable {
 public:
     friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
 

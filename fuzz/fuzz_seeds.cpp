@@ -248,6 +248,17 @@ int main(int argc, char** argv) {
     }
 
     WriteUpdateSeeds(root);
+    Write(root / "skeleton/small",
+          std::string(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 4, "inherit": "noScale"}],)"
+                      R"("slots": [{"name": "s", "bone": "b", "attachment": "m", "blend": "additive"}],)"
+                      R"("skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [0,0,1,0,0,1],)"
+                      R"("triangles": [0,1,2], "vertices": [1,0,0,0,1, 2,0,1,0,0.5,1,1,0,0.5, 1,1,0,1,1]}}}}],)"
+                      R"("events": {"e": {"int": 1}},)"
+                      R"("animations": {"a": {"bones": {"b": {"rotate": [{"time": 0, "value": 0, "curve": [0.2,0,0.8,1]}, {"time": 1, "value": 90}]}},)"
+                      R"("deform": {"default": {"s": {"m": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [1, 1]}]}}},)"
+                      R"("drawOrder": [{"time": 0.5, "offsets": [{"slot": "s", "offset": 0}]}], "events": [{"time": 0.2, "name": "e"}]}}})"));
+    Write(root / "skeleton/atlas",
+          std::string(R"({"pages": [{"image": "a.png", "width": 8, "height": 8, "regions": [{"name": "r", "x": 0, "y": 0, "width": 4, "height": 4}]}]})"));
     Write(root / "manifest/three", ManifestText());
     Write(root / "manifest/header", std::string("GSMANIFEST 1\n"));
 

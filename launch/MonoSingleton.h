@@ -7,12 +7,13 @@
 //
 // A service declares itself with ENGINE_TYPE(T, engine::Component) (its registry base is the
 // engine's component; this template adds no registry entry of its own).
+#include "binding/Hookable.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
 template <class T>
-class MonoSingleton : public engine::Component {
+class MonoSingleton : public engine::Component, public binding::Hookable {
 public:
     static T* Instance() {
         if (T* recorded = mInstance.Get()) return recorded;

@@ -4,8 +4,10 @@
 // Main thread only.
 #include <memory>
 
+#include "binding/Hookable.h"
+
 template <class T>
-class Singleton {
+class Singleton : public binding::Hookable {
 public:
     virtual ~Singleton() = default;
 

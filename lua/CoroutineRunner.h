@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/core/Component.h"
 #include "engine/runtime/Routine.h"
 
@@ -14,7 +15,7 @@
     OP(YieldAndCallback, 0)
 BINDING_HOOK_TABLE(CoroutineRunnerHooks, "CoroutineRunner", COROUTINE_RUNNER_HOOKS);
 
-class CoroutineRunner : public engine::Component {
+class CoroutineRunner : public engine::Component, public binding::Hookable {
     ENGINE_TYPE(CoroutineRunner, engine::Component)
 
 public:

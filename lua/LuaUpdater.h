@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -28,7 +29,7 @@ class Camera;
     OP(OnDispose, 0)
 BINDING_HOOK_TABLE(LuaUpdaterHooks, "LuaUpdater", LUA_UPDATER_HOOKS);
 
-class LuaUpdater : public engine::Component {
+class LuaUpdater : public engine::Component, public binding::Hookable {
     ENGINE_TYPE(LuaUpdater, engine::Component)
 
 public:

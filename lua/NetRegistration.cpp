@@ -57,18 +57,22 @@ namespace {
 
 // A part of a stream buffer (its view, reader or writer) as Lua holds it. `owner` keeps the buffer
 // alive when the script got the buffer through a shared handle; it is empty when the buffer was
-// lent (the receiver of a hook call), which is then only as safe as that loan.
+// lent (the receiver of a hook call), and then `life`, the buffer's liveness record, tells
+// whether the buffer is still there.
 template <class P>
 struct BufferPart {
     std::shared_ptr<StreamBuffer> owner;
+    std::weak_ptr<const void> life;
     StreamBuffer* buffer = nullptr;
     P* part = nullptr;
     std::uint64_t lease = 0;
 
     P& Get() const {
-        // A disposed buffer has forgotten its storage (a live one has at least one byte) and has
-        // destroyed the part; a recycled one belongs to its next owner.
-        if (!buffer || buffer->get_size() == 0 || buffer->Lease() != lease) throw CustomDataStruct::StreamClosedError();
+        // A freed buffer is gone with its part; a disposed one has forgotten its storage (a live
+        // one has at least one byte) and has destroyed the part; a recycled one belongs to its
+        // next owner.
+        if (!buffer || life.expired() || buffer->get_size() == 0 || buffer->Lease() != lease)
+            throw CustomDataStruct::StreamClosedError();
         return *part;
     }
 };
@@ -97,6 +101,7 @@ W MakePart(lua_State* L, decltype(std::declval<W>().part) (StreamBuffer::*get)()
     W w;
     w.part = (buffer->*get)();
     w.buffer = buffer;
+    w.life = buffer->LivenessRecord();
     w.lease = buffer->Lease();
     w.owner = std::move(owner);
     return w;
@@ -203,7 +208,9 @@ template <class P>
 std::shared_ptr<LuaMemoryStream> StreamOf(const BufferPart<P>& part) {
     auto s = std::make_shared<LuaMemoryStream>();
     s->owner = part.owner;
+    s->life = part.life;
     s->buffer = part.buffer;
+    s->lease = part.lease;
     s->part = &part.Get().BaseStream();
     return s;
 }

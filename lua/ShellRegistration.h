@@ -27,6 +27,8 @@ void RegisterTweenClasses(binding::LuaEnv& env);
 void RegisterAnimClasses(binding::LuaEnv& env);
 void RegisterTimelineClasses(binding::LuaEnv& env);
 void RegisterEffectsClasses(binding::LuaEnv& env);
+// The skeletal-animation runtime (native.Spine.*).
+void RegisterSkeletonClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -50,4 +52,5 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterAnimClasses(env);
     RegisterTimelineClasses(env);
     RegisterEffectsClasses(env);
+    RegisterSkeletonClasses(env);
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "binding/Hookable.h"
 #include "net/ByteArray.h"
 #include "net/ESocketError.h"
 #include "net/MessageQueue.h"
@@ -41,7 +42,7 @@ namespace Networks {
 
 class TcpSocket;
 
-class NetworkBase : public std::enable_shared_from_this<NetworkBase> {
+class NetworkBase : public std::enable_shared_from_this<NetworkBase>, public binding::Hookable {
 public:
     friend struct ::LuaPrivateFields;  // registers the private state for hotfix bodies
 

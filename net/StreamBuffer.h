@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "binding/Hookable.h"
 #include "net/ByteArray.h"
 
 namespace CustomDataStruct {
@@ -15,7 +16,7 @@ class BinaryReader;
 class BinaryWriter;
 class MemoryStream;
 
-class StreamBuffer : public std::enable_shared_from_this<StreamBuffer> {
+class StreamBuffer : public std::enable_shared_from_this<StreamBuffer>, public binding::Hookable {
 public:
     // A zero-filled array of bufferSize bytes; a size of 0 or less fails with std::invalid_argument.
     StreamBuffer(int bufferSize, bool canWrite, bool canRead);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
@@ -71,7 +72,7 @@ class ResourceWebRequester;
     OP(StartGame, 0)
 BINDING_HOOK_TABLE(AssetbundleUpdaterHooks, "AssetbundleUpdater", ASSETBUNDLE_UPDATER_HOOKS);
 
-class AssetbundleUpdater : public engine::MonoBehaviour {
+class AssetbundleUpdater : public engine::MonoBehaviour, public binding::Hookable {
     ENGINE_TYPE(AssetbundleUpdater, engine::MonoBehaviour)
 
 public:

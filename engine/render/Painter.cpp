@@ -12,6 +12,8 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Texture2D.h"
 
+#include <xxhash.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -156,7 +158,7 @@ inline int Address(std::int64_t i, int n, bool repeat) {
 }
 
 // dst + src * a / 255 rounded per colour channel, up to 255; dst alpha kept.
-inline std::uint32_t Add(std::uint32_t src, std::uint32_t dst, std::uint32_t a) {
+inline std::uint32_t AddScaled(std::uint32_t src, std::uint32_t dst, std::uint32_t a) {
     std::uint32_t out = dst & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t c = ((dst >> shift) & 0xFF) + Div255(((src >> shift) & 0xFF) * a);
@@ -165,16 +167,42 @@ inline std::uint32_t Add(std::uint32_t src, std::uint32_t dst, std::uint32_t a) 
     return out;
 }
 
-inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a, PaintBlend mode) {
-    if (mode == PaintBlend::Opaque) {
-        d.Set(Pack(r, g, b, 255));
-    } else if (a == 0) {
-        return;
-    } else if (mode == PaintBlend::Additive) {
-        d.Set(Add(Pack(r, g, b, 0), d.Get(), a));
-    } else {
-        d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+// Additive, Multiply and Screen: the result of the mode at full alpha, then Over by a.
+inline void BlendMode(Pixel d, PaintBlend mode, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a == 0) return;
+    const std::uint32_t dst = d.Get();
+    const std::uint32_t dr = dst & 0xFF, dg = (dst >> 8) & 0xFF, db = (dst >> 16) & 0xFF;
+    std::uint32_t rr, rg, rb;
+    switch (mode) {
+        case PaintBlend::Additive:
+            rr = std::min<std::uint32_t>(255, dr + r), rg = std::min<std::uint32_t>(255, dg + g),
+            rb = std::min<std::uint32_t>(255, db + b);
+            break;
+        case PaintBlend::Multiply: rr = Div255(r * dr), rg = Div255(g * dg), rb = Div255(b * db); break;
+        default:
+            rr = 255 - Div255((255 - r) * (255 - dr)), rg = 255 - Div255((255 - g) * (255 - dg)),
+            rb = 255 - Div255((255 - b) * (255 - db));
+            break;
     }
+    d.Set(Over(Pack(rr, rg, rb, 0), dst, a));
+}
+
+inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a, PaintBlend mode) {
+    switch (mode) {
+        case PaintBlend::Normal:
+            if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+            return;
+        case PaintBlend::Opaque: d.Set(Pack(r, g, b, 255)); return;
+        case PaintBlend::AddScaled:
+            if (a != 0) d.Set(AddScaled(Pack(r, g, b, 0), d.Get(), a));
+            return;
+        default: BlendMode(d, mode, r, g, b, a); return;
+    }
+}
+
+// The modes the rectangle spans take (the others go through the scanline path).
+inline bool SpanMode(PaintBlend mode) {
+    return mode == PaintBlend::Normal || mode == PaintBlend::Opaque || mode == PaintBlend::AddScaled;
 }
 
 // A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y. The texel
@@ -265,7 +293,7 @@ void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
 
 // n source pixels onto dst in the target's blend mode.
 void BlendSpan(const Target& t, std::uint8_t* dst, const std::uint32_t* src, int n) {
-    if (t.blend == PaintBlend::Alpha) {
+    if (t.blend == PaintBlend::Normal) {
         OverSpan(dst, src, n);
         return;
     }
@@ -275,7 +303,7 @@ void BlendSpan(const Target& t, std::uint8_t* dst, const std::uint32_t* src, int
         if (t.blend == PaintBlend::Opaque) {
             d.Set(src[i] | 0xFF000000u);
         } else if (a) {
-            d.Set(Add(src[i] & 0x00FFFFFFu, d.Get(), a));
+            d.Set(AddScaled(src[i] & 0x00FFFFFFu, d.Get(), a));
         }
     }
 }
@@ -295,7 +323,7 @@ void FillSolid(const Target& t, const RectJob& j) {
     std::fill(row.begin(), row.begin() + n, src);
     for (int y = j.sy0; y < j.sy1; ++y) {
         std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.sx0) * 4;
-        if (j.c.a == 255 && t.blend != PaintBlend::Additive) {
+        if (j.c.a == 255 && t.blend != PaintBlend::AddScaled) {
             std::memcpy(d, row.data(), static_cast<std::size_t>(n) * 4);
         } else {
             BlendSpan(t, d, row.data(), n);
@@ -345,7 +373,7 @@ void FillTextured(const Target& t, const RectJob& j, const PaintTexture& tex) {
     const int n = j.sx1 - j.sx0;
     auto& src = SpanBuffer(n);
     const bool copy =
-        !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255) && t.blend != PaintBlend::Additive;
+        !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255) && t.blend != PaintBlend::AddScaled;
     std::size_t lastRow = SIZE_MAX;
     for (int y = j.sy0; y < j.sy1; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(TexelRow(j, y, tex.h, t.repeat)) * tex.w;
@@ -494,7 +522,7 @@ Painter::Painter(Framebuffer& target) : target_(target), scissor_(FullClip()) {}
 PaintClip Painter::FullClip() const { return {0, 0, target_.width(), target_.height()}; }
 
 void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
-                            std::size_t indexCount, const Texture2D* texture, PaintClip clip) {
+                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintBlend blend) {
     clip.x0 = std::max(clip.x0, 0), clip.y0 = std::max(clip.y0, 0);
     clip.x1 = std::min(clip.x1, target_.width()), clip.y1 = std::min(clip.y1, target_.height());
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
@@ -502,15 +530,19 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     scissor.x0 = std::max(scissor.x0, 0), scissor.y0 = std::max(scissor.y0, 0);
     scissor.x1 = std::min(scissor.x1, target_.width()), scissor.y1 = std::min(scissor.y1, target_.height());
     if (scissor.x0 >= scissor.x1 || scissor.y0 >= scissor.y1) return;
+    if (recording_) {
+        Record(vertices, vertexCount, indices, indexCount, texture, clip, blend);
+        return;
+    }
     const PaintTexture* tex = Converted(texture);
-    const Target t{target_.data(), target_.width(), scissor, repeat_, blend_};
+    const Target t{target_.data(), target_.width(), scissor, repeat_, blend};
     // Indices out of range and vertices that are not finite numbers drop their triangle.
     auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.
-        if (i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) && valid(x[2]) &&
-            valid(x[4])) {
+        if (SpanMode(blend) && i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) &&
+            valid(x[2]) && valid(x[4])) {
             const PaintVertex* q[4] = {&vertices[x[0]], &vertices[x[1]], &vertices[x[2]], &vertices[x[4]]};
             if (PaintRectQuad(t, q, tex, clip)) {
                 i += 6;
@@ -526,7 +558,6 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
 bool Painter::CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintClip area) const {
     if (!vertices || !indices || indexCount != 6 || area.x0 >= area.x1 || area.y0 >= area.y1) return false;
-    if (blend_ != PaintBlend::Alpha) return false;
     const int* x = indices;
     if (x[3] != x[2] || x[5] != x[0]) return false;
     for (int k : {0, 1, 2, 4})
@@ -539,6 +570,50 @@ bool Painter::CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount,
     RectJob j;
     if (RectOfQuad(q, tex, clip, j) != QuadShape::Rect || j.c.a != 255) return false;
     return j.x0 <= area.x0 && j.y0 <= area.y0 && j.x1 >= area.x1 && j.y1 >= area.y1;
+}
+
+void Painter::StartRecording() {
+    recording_ = true;
+    recordedAny_ = false;
+    record_ = PaintRecord{};
+}
+
+PaintRecord Painter::StopRecording() {
+    recording_ = false;
+    return record_;
+}
+
+void Painter::Record(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
+                     const Texture2D* texture, const PaintClip& clip, PaintBlend blend) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (std::size_t i = 0; i < indexCount; ++i) {
+        const int k = indices[i];
+        if (k < 0 || static_cast<std::size_t>(k) >= vertexCount || !Finite(vertices[k])) continue;
+        x0 = std::min(x0, vertices[k].x), y0 = std::min(y0, vertices[k].y);
+        x1 = std::max(x1, vertices[k].x), y1 = std::max(y1, vertices[k].y);
+    }
+    std::uint64_t h = XXH3_64bits_withSeed(vertices, vertexCount * sizeof(PaintVertex), record_.digest);
+    h = XXH3_64bits_withSeed(indices, indexCount * sizeof(int), h);
+    const std::int64_t state[] = {texture ? texture->GetInstanceID() : 0,
+                                  texture ? texture->applyCount() : 0,
+                                  clip.x0,
+                                  clip.y0,
+                                  clip.x1,
+                                  clip.y1,
+                                  static_cast<std::int64_t>(blend),
+                                  repeat_};
+    record_.digest = XXH3_64bits_withSeed(state, sizeof state, h);
+    if (!(x0 <= x1 && y0 <= y1)) return;
+    auto pixel = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1e9f, 1e9f)); };
+    PaintClip b{std::max(pixel(x0) - 1, clip.x0), std::max(pixel(y0) - 1, clip.y0), std::min(pixel(x1) + 2, clip.x1),
+                std::min(pixel(y1) + 2, clip.y1)};
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+    if (recordedAny_) {
+        b = {std::min(b.x0, record_.bounds.x0), std::min(b.y0, record_.bounds.y0), std::max(b.x1, record_.bounds.x1),
+             std::max(b.y1, record_.bounds.y1)};
+    }
+    record_.bounds = b;
+    recordedAny_ = true;
 }
 
 void Painter::ClearTextureCache() { Cache().clear(); }

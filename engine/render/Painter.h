@@ -11,9 +11,7 @@
 //              channel, divided by 255 and rounded; vertex colours are interpolated in 16.16
 //              fixed point. Blending: out = (src * a + dst * (255 - a)) / 255 rounded, out alpha
 //              = a + dst alpha * (255 - a) / 255 rounded. Alpha 255 writes the source, 0 skips.
-//   Modes      alpha blending as above (the default); additive: out = dst + src * a / 255
-//              rounded, per colour channel up to 255, dst alpha kept; opaque: out = the source
-//              with alpha 255, whatever its alpha (SetBlend).
+//   Modes      see PaintBlend.
 //   Clipping   to a pixel rectangle [x0, x1) x [y0, y1) inside the framebuffer. A scissor
 //              (SetScissor) limits the pixels written further without changing any pixel's
 //              value: the pixels inside both come out exactly as without the scissor, which is
@@ -41,10 +39,24 @@ struct PaintVertex {     // no padding: drawings hash their vertices as bytes
     float u = 0, v = 0;
 };
 
-enum class PaintBlend { Alpha, Additive, Opaque };
-
 struct PaintClip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// How a source pixel (straight alpha a) meets the framebuffer's. Normal is the blend above;
+// Additive, Multiply and Screen move the destination towards a result by a: Additive towards
+// d + s (saturating), Multiply towards s * d / 255, Screen towards 255 - (255 - s) * (255 - d)
+// / 255, the destination's alpha getting what Normal gives it. AddScaled (the world's additive
+// shader) adds s * a / 255 rounded per colour channel up to 255 and keeps the destination's
+// alpha; Opaque writes the source with alpha 255 whatever its alpha. Normal, AddScaled and
+// Opaque take the rectangle fast paths, the others the scanline path.
+enum class PaintBlend { Normal = 0, Additive = 1, Multiply = 2, Screen = 3, AddScaled = 4, Opaque = 5 };
+
+// What a recording painter was asked to draw: the pixels it would touch and a digest of the
+// triangles, textures (and their versions), clips and modes.
+struct PaintRecord {
+    PaintClip bounds{};
+    std::uint64_t digest = 0;
 };
 
 class Painter {
@@ -54,7 +66,7 @@ public:
     // Triangles by index; indices out of range drop their triangle. A null texture paints the
     // vertex colours alone. The clip is cut to the framebuffer.
     void DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
-                       const Texture2D* texture, PaintClip clip);
+                       const Texture2D* texture, PaintClip clip, PaintBlend blend = PaintBlend::Normal);
     // The whole framebuffer as a clip.
     PaintClip FullClip() const;
 
@@ -63,11 +75,15 @@ public:
     void ResetScissor() { scissor_ = FullClip(); }
     // Texture coordinates wrap around instead of clamping to the edge texels.
     void SetRepeat(bool repeat) { repeat_ = repeat; }
-    void SetBlend(PaintBlend blend) { blend_ = blend; }
+
+    // While recording, draws paint nothing and add to the record instead (renderers that paint
+    // themselves are asked what they would paint this way).
+    void StartRecording();
+    PaintRecord StopRecording();
 
     // Whether these triangles, drawn with this clip, write an opaque pixel on every pixel of
     // `area` (one axis-aligned quad of opaque colour and texture covering it): what lies below
-    // them there never shows. Alpha blending only.
+    // them there never shows. Normal blending.
     bool CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
                       const Texture2D* texture, PaintClip clip, PaintClip area) const;
 
@@ -75,10 +91,15 @@ public:
     static void ClearTextureCache();
 
 private:
+    void Record(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
+                const Texture2D* texture, const PaintClip& clip, PaintBlend blend);
+
     Framebuffer& target_;
     PaintClip scissor_;
     bool repeat_ = false;
-    PaintBlend blend_ = PaintBlend::Alpha;
+    bool recording_ = false;
+    bool recordedAny_ = false;
+    PaintRecord record_;
 };
 
 }  // namespace engine

@@ -14,6 +14,9 @@
 
 namespace engine {
 
+class Camera;
+class Framebuffer;
+class Painter;
 class Mesh;
 class Texture2D;
 
@@ -34,6 +37,12 @@ public:
     virtual const Mesh* RenderMesh() const = 0;
     virtual std::shared_ptr<Texture2D> RenderTexture() const;
     virtual Color RenderTint() const { return Color::white(); }
+    // Renderers that paint their own triangles (skeletons: blend modes and several textures per
+    // renderer) say so and get Paint instead of the mesh path; they are ordered like the others.
+    virtual bool PaintsItself() const { return false; }
+    // Paint goes through the given painter (its scissor and recording apply) and must draw the
+    // same triangles when called twice in a frame.
+    virtual void Paint(const Camera& camera, Painter& painter) {}
     // The queue that orders it: the first material's, GEOMETRY_QUEUE without one.
     int RenderQueue() const;
 

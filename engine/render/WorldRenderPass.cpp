@@ -25,16 +25,16 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.
 struct Look {
     Vector2 scale{1, 1}, offset{0, 0};
     Color tint;
-    PaintBlend blend = PaintBlend::Alpha;
+    PaintBlend blend = PaintBlend::Normal;
 };
 
 PaintBlend BlendOf(ShaderBlend b) {
     switch (b) {
         case ShaderBlend::Opaque: return PaintBlend::Opaque;
-        case ShaderBlend::Additive: return PaintBlend::Additive;
+        case ShaderBlend::Additive: return PaintBlend::AddScaled;
         case ShaderBlend::Alpha: break;
     }
-    return PaintBlend::Alpha;
+    return PaintBlend::Normal;
 }
 
 Look LookOf(const Renderer& renderer) {
@@ -69,7 +69,7 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     std::vector<Item> items;
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         const int queue = r->RenderQueue();
-        if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        if (!r->enabled() || !(r->RenderMesh() || r->PaintsItself()) || queue < minQueue || queue > maxQueue) continue;
         if (!camera.Sees(r->gameObject()->layer())) continue;
         items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
@@ -80,10 +80,24 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     return items;
 }
 
-bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Drawing& out) {
+bool WorldRenderPass::Prepare(const Camera& camera, Renderer& renderer, Framebuffer& target, Drawing& out) {
     out.vertices.clear();
     out.indices.clear();
     out.texture.reset();
+    out.self = nullptr;
+    out.camera = &camera;
+    if (renderer.PaintsItself()) {
+        // Asked what it would paint: its triangles' pixels and digest, nothing written.
+        Painter recorder(target);
+        recorder.StartRecording();
+        renderer.Paint(camera, recorder);
+        const PaintRecord record = recorder.StopRecording();
+        out.self = &renderer;
+        out.bounds = record.bounds;
+        out.digest = record.digest;
+        out.blend = PaintBlend::Additive;  // never taken as an opaque cover
+        return record.bounds.x0 < record.bounds.x1;
+    }
     const Mesh* mesh = renderer.RenderMesh();
     Transform* t = renderer.transform();
     if (!mesh || !t) return false;
@@ -125,11 +139,13 @@ bool WorldRenderPass::Prepare(const Camera& camera, const Renderer& renderer, Dr
 }
 
 void WorldRenderPass::Paint(Painter& painter, const Drawing& drawing) {
+    if (drawing.self) {
+        drawing.self->Paint(*drawing.camera, painter);
+        return;
+    }
     painter.SetRepeat(true);
-    painter.SetBlend(drawing.blend);
     painter.DrawTriangles(drawing.vertices.data(), drawing.vertices.size(), drawing.indices.data(),
-                          drawing.indices.size(), drawing.texture.get(), painter.FullClip());
-    painter.SetBlend(PaintBlend::Alpha);
+                          drawing.indices.size(), drawing.texture.get(), painter.FullClip(), drawing.blend);
     painter.SetRepeat(false);
 }
 
@@ -137,7 +153,7 @@ void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target, int minQue
     Painter painter(target);
     Drawing drawing;
     for (const Item& item : Collect(camera, minQueue, maxQueue))
-        if (Prepare(camera, *item.renderer, drawing)) Paint(painter, drawing);
+        if (Prepare(camera, *item.renderer, target, drawing)) Paint(painter, drawing);
 }
 
 }  // namespace engine

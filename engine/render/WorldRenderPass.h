@@ -6,8 +6,10 @@
 // mesh becomes screen triangles for the Painter (its rules decide coverage, sampling and
 // blending): texture coordinates scaled and offset by the material, repeating; the vertex colour
 // is the mesh's vertex colour times the material colour times the renderer's tint; the
-// material's shader picks opaque, alpha-blended or additive painting. Triangles with a vertex outside the camera's
-// near..far range are left out. Main thread only.
+// material's shader picks opaque, alpha-blended or additive painting. Triangles with a vertex
+// outside the camera's near..far range are left out. Renderers that paint themselves
+// (Renderer::PaintsItself) take their place in that order, painting through the same painter
+// (and its scissor). Main thread only.
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -35,7 +37,9 @@ public:
         std::vector<PaintVertex> vertices;
         std::vector<int> indices;
         std::shared_ptr<Texture2D> texture;
-        PaintBlend blend = PaintBlend::Alpha;
+        PaintBlend blend = PaintBlend::Normal;
+        Renderer* self = nullptr;  // a renderer that paints itself (no vertices here)
+        const Camera* camera = nullptr;
         PaintClip bounds;      // every pixel the triangles can touch
         std::uint64_t digest;  // of everything that decides the pixels
     };
@@ -50,7 +54,7 @@ public:
     static std::vector<Item> Collect(const Camera& camera, int minQueue = ALL_QUEUES_FROM,
                                      int maxQueue = ALL_QUEUES_TO);
     // The renderer's drawing; false when it paints nothing.
-    static bool Prepare(const Camera& camera, const Renderer& renderer, Drawing& out);
+    static bool Prepare(const Camera& camera, Renderer& renderer, Framebuffer& target, Drawing& out);
     static void Paint(Painter& painter, const Drawing& drawing);
     static void Draw(const Camera& camera, Framebuffer& target, int minQueue = ALL_QUEUES_FROM,
                      int maxQueue = ALL_QUEUES_TO);

@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/CoreTypes.h"
@@ -94,6 +95,7 @@ void Engine::Step(double unscaledDelta) {
     RegisterAnimTypes();
     RegisterTimelineTypes();
     RegisterEffectTypes();
+    RegisterSkeletonTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);

@@ -150,11 +150,11 @@ void PlanCanvases(FramePlan& plan, CanvasLayer layer, const PaintClip& screen) {
     }
 }
 
-void PlanWorld(FramePlan& plan, const Camera* cam, int minQueue, int maxQueue) {
+void PlanWorld(FramePlan& plan, const Camera* cam, Framebuffer& target, int minQueue, int maxQueue) {
     if (!cam) return;
     for (const WorldRenderPass::Item& item : WorldRenderPass::Collect(*cam, minQueue, maxQueue)) {
         WorldRenderPass::Drawing d;
-        if (!WorldRenderPass::Prepare(*cam, *item.renderer, d)) continue;
+        if (!WorldRenderPass::Prepare(*cam, *item.renderer, target, d)) continue;
         plan.entries.push_back({item.renderer->GetInstanceID(), d.digest, d.bounds});
         plan.drawings.push_back(std::move(d));
         plan.ops.push_back(PaintOp{});
@@ -164,11 +164,11 @@ void PlanWorld(FramePlan& plan, const Camera* cam, int minQueue, int maxQueue) {
 
 // Canvases seen through a camera paint in the transparent queue among the world renderers:
 // renderers of a later queue go over them. Overlays go over everything.
-void Plan(FramePlan& plan, const PaintClip& screen) {
+void Plan(FramePlan& plan, Framebuffer& target, const PaintClip& screen) {
     Camera* cam = Camera::main();
-    PlanWorld(plan, cam, WorldRenderPass::ALL_QUEUES_FROM, WorldRenderPass::TRANSPARENT_QUEUE);
+    PlanWorld(plan, cam, target, WorldRenderPass::ALL_QUEUES_FROM, WorldRenderPass::TRANSPARENT_QUEUE);
     PlanCanvases(plan, CanvasLayer::SeenThroughCamera, screen);
-    PlanWorld(plan, cam, WorldRenderPass::TRANSPARENT_QUEUE + 1, WorldRenderPass::ALL_QUEUES_TO);
+    PlanWorld(plan, cam, target, WorldRenderPass::TRANSPARENT_QUEUE + 1, WorldRenderPass::ALL_QUEUES_TO);
     PlanCanvases(plan, CanvasLayer::Overlay, screen);
     for (PaintOp& op : plan.ops)
         if (op.world < 0) op.item = &plan.items[op.itemIndex];
@@ -213,7 +213,7 @@ private:
     bool Covers(std::size_t i, const PaintClip& area) {
         const PaintOp& op = plan_.ops[i];
         if (const auto* d = World(i))
-            return d->blend == PaintBlend::Alpha &&
+            return d->blend == PaintBlend::Normal &&
                    painter_.CoversOpaque(d->vertices.data(), d->vertices.size(), d->indices.data(), d->indices.size(),
                                          d->texture.get(), painter_.FullClip(), area);
         const VertexHelper& mesh = op.item->graphic->mesh();
@@ -272,7 +272,7 @@ void UIRenderer::PaintFrame(Framebuffer& target) {
     UILayout::Update();
     const PaintClip screen{0, 0, target.width(), target.height()};
     FramePlan plan;
-    Plan(plan, screen);
+    Plan(plan, target, screen);
     const Color32 clear = ClearColor();
     RendererState& state = State();
     const std::vector<PaintClip> areas = state.damage.Update(
@@ -291,7 +291,7 @@ void UIRenderer::RepaintFrame(Framebuffer& target) {
     UILayout::Update();
     const PaintClip screen{0, 0, target.width(), target.height()};
     FramePlan plan;
-    Plan(plan, screen);
+    Plan(plan, target, screen);
     FramePainter painter(target, plan);
     if (!Empty(screen)) painter.PaintArea(screen, ClearColor());
 }

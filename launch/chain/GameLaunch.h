@@ -15,6 +15,7 @@
 #include <string>
 
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
@@ -38,7 +39,7 @@ class ObjectTemplate;
     OP(OnSdkLoginSuc, 0)
 BINDING_HOOK_TABLE(GameLaunchHooks, "GameLaunch", GAME_LAUNCH_HOOKS);
 
-class GameLaunch : public engine::Component {
+class GameLaunch : public engine::Component, public binding::Hookable {
     ENGINE_TYPE(GameLaunch, engine::Component)
 
 public:

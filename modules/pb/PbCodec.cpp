@@ -446,6 +446,10 @@ bool Codec::encodeScalar(const Field& f, int idx, int luaType, bool withTag, boo
             return true;
         }
         case TYPE_MESSAGE: encodeNested(f, idx, luaType, 0, false); return true;
+        case TYPE_NONE:
+            lua_pushfstring(L, "unknown type %s", FieldTypeName(f.type));
+            lua_error(L);
+            return false;
         default: return false;
     }
 }
@@ -516,7 +520,8 @@ const char* Codec::skipUnknown(int wire, std::uint32_t number, const char* p, co
 }
 
 void Codec::checkWire(const Field& f, int wire, const char* at) {
-    const int want = NaturalWireType(f.type);
+    // no wire type fits a field of type 0
+    const int want = f.type == TYPE_NONE ? -1 : NaturalWireType(f.type);
     if (wire == want) return;
     luaL_error(L, "type mismatch for %s%sfield '%s' at offset %d, %s expected for type %s, got %s",
                f.packed ? "packed " : "", f.repeated ? "repeated " : "", f.name.c_str(), offset(at), WireTypeName(want),
@@ -780,7 +785,7 @@ void Codec::decodeMessage(const Type& type, const char* p, const char* end, bool
         const int wire = static_cast<int>(t32 & 7);
         const std::uint32_t number = t32 >> 3;
         const Field* f = type.kind == Type::Kind::Message ? type.fieldByNumber(number) : nullptr;
-        if (!f || f->type == TYPE_NONE || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType) ||
+        if (!f || f->type == TYPE_GROUP || (f->type == TYPE_MESSAGE && !f->valueType) ||
             (f->valueType && f->valueType->dead)) {
             p = skipUnknown(wire, number, p, end);
             continue;

@@ -458,16 +458,22 @@ bool SwapStateEntry(lua_State* L, Context* ctx, int slot, const void* key, int v
     return true;
 }
 
+// The key of the state-wide metatable that a pb.defaults name selects: "*array" or "*map", or a
+// shortening of either that keeps the star and at least one letter ("*arr", "*a", "*m").
+const void* ContainerMetaKey(std::string_view name) {
+    if (name.size() < 2 || name[0] != '*') return nullptr;
+    if (std::string_view("*array").starts_with(name)) return &ARRAY_META_KEY;
+    if (std::string_view("*map").starts_with(name)) return &MAP_META_KEY;
+    return nullptr;
+}
+
 int Ldefaults(lua_State* L) {
     Context* ctx = Ctx(L);
     const int top = lua_gettop(L);
     if (lua_type(L, 1) == LUA_TSTRING) {
-        const std::string_view name = lua_tostring(L, 1);
         // the state-wide metatables of decoded arrays and maps
-        if (name == "*array" || name == "*map") {
-            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, name == "*map" ? &MAP_META_KEY : &ARRAY_META_KEY, LUA_TTABLE,
-                               top))
-                ctx->current->containerMetatables = true;
+        if (const void* key = ContainerMetaKey(lua_tostring(L, 1))) {
+            if (SwapStateEntry(L, ctx, SLOT_DEFAULTS, key, LUA_TTABLE, top)) ctx->current->containerMetatables = true;
             return 1;
         }
     }

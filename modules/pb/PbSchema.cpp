@@ -471,9 +471,10 @@ private:
 };
 
 // What the reference refuses after reading a set: fields and enum values without a name,
-// message and enum fields without a type name, fields of type 0, extensions without an extendee.
+// message and enum fields without a type name, extensions without an extendee. A field of type 0
+// loads; encoding or decoding a value of it fails.
 bool ValidField(const FieldInfo& f, bool extension) {
-    if (f.name.empty() || f.type == TYPE_NONE) return false;
+    if (f.name.empty()) return false;
     if ((f.type == TYPE_MESSAGE || f.type == TYPE_ENUM) && f.typeName.empty()) return false;
     return !extension || !f.extendee.empty();
 }
@@ -586,7 +587,9 @@ private:
         f.number = info.number;
         f.type = static_cast<std::uint8_t>(info.type > 0 && info.type < TYPE_COUNT ? info.type : TYPE_NONE);
         f.repeated = info.label == 3;
-        if (f.type == TYPE_MESSAGE || f.type == TYPE_ENUM) f.valueType = schema_.obtain(info.typeName);
+        // a type name given to a field of type 0 still names (or creates) its type
+        if (f.type == TYPE_MESSAGE || f.type == TYPE_ENUM || (f.type == TYPE_NONE && !info.typeName.empty()))
+            f.valueType = schema_.obtain(info.typeName);
         if (f.repeated && IsPackable(f.type)) f.packed = info.hasPacked ? info.packed : proto3;
         f.hasDefault = info.hasDefault;
         f.defaultText = std::string(info.defaultValue);

@@ -2,15 +2,18 @@
 // every shell class declares its slots.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "binding/Class.h"
 #include "binding/ClassRegistry.h"
 #include "binding/HookCall.h"
 #include "binding/HookSlot.h"
+#include "binding/Hookable.h"
 #include "binding/LuaEnv.h"
 #include "binding/LuaError.h"
 #include "binding/LuaFunction.h"
@@ -28,7 +31,7 @@ class Counter;
     OP(Describe, 0)
 BINDING_HOOK_TABLE(CounterHooks, "Test.Counter", COUNTER_HOOKS);
 
-class Counter {
+class Counter : public binding::Hookable {
 public:
     Counter() { HOTFIX_CTOR(CounterHooks, this); }
 
@@ -119,6 +122,36 @@ TEST_F(HotfixTest, ConstructorHookRunsAfterFieldInitialisers) {
     EXPECT_EQ(c.initialValue, 7);
     std::string err;
     ASSERT_TRUE(env.DoString("assert(seen == true)", "check", &err)) << err;
+}
+
+// A hotfix that keeps the receiver of a constructor hook (or of any hook) and uses it after the
+// object is freed meets a null handle and a Lua error, never the freed memory. Another object
+// built at the same address later does not revive the kept handle. Run under the address
+// sanitizer, a handle that still pointed at the object would be a use after free here.
+TEST_F(HotfixTest, AKeptReceiverReadsAsNullOnceItsObjectIsGone) {
+    binding::Class<Counter>(env, "Test.Counter").Field("initialValue", &Counter::initialValue);
+    Run(R"(native.hotfix("Test.Counter", {
+             [".ctor"] = function(self) kept = self; seenValue = self.initialValue end,
+             Reset = function(self) keptByReset = self end}))");
+    std::optional<Counter> c;
+    c.emplace();
+    c->initialValue = 11;
+    c->Reset();
+    Run("assert(seenValue == 7 and not kept:IsNull() and kept.initialValue == 11, 'alive while the object is')");
+    Run("assert(rawequal(kept, keptByReset), 'one handle per live object')");
+    c.reset();
+    Run("assert(kept:IsNull() and native.IsNull(keptByReset), 'null once the object is gone')");
+    std::string err;
+    EXPECT_FALSE(env.DoString("return kept.initialValue", "after", &err));
+    EXPECT_NE(err.find("destroyed object"), std::string::npos) << err;
+    Run("kept = nil; keptByReset = nil");
+
+    c.emplace();  // usually at the same address as the first one
+    Run("assert(not kept:IsNull() and kept.initialValue == 7, 'the new object is a live object of its own')");
+    Run("first = kept");
+    c.reset();
+    c.emplace();
+    Run("assert(first:IsNull() and not kept:IsNull(), 'an object at a reused address keeps the old handle null')");
 }
 
 TEST_F(HotfixTest, ScriptErrorsReachTheCaller) {

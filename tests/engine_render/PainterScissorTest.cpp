@@ -3,6 +3,7 @@
 // rectangle spans and on the scanline path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,29 +48,33 @@ std::vector<Shape> Shapes() {
     return {rect, slant};
 }
 
-void PaintAll(Painter& p, const Texture2D* tex, PaintClip clip) {
-    for (const Shape& s : Shapes())
-        p.DrawTriangles(s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), tex, clip);
+void PaintAll(Painter& p, const Texture2D* tex, PaintClip clip, PaintBlend blend,
+              const std::vector<Shape>& shapes = Shapes()) {
+    for (const Shape& s : shapes)
+        p.DrawTriangles(s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), tex, clip, blend);
 }
+
+constexpr PaintBlend MODES[] = {PaintBlend::Normal, PaintBlend::Additive,  PaintBlend::Multiply,
+                                PaintBlend::Screen, PaintBlend::AddScaled, PaintBlend::Opaque};
 
 TEST(PainterScissorTest, TilesThroughScissorsEqualOnePaint) {
     for (bool repeat : {false, true})
         for (bool alpha : {false, true})
-            for (PaintBlend blend : {PaintBlend::Alpha, PaintBlend::Additive, PaintBlend::Opaque}) {
+            for (PaintBlend blend : MODES) {
                 const auto tex = Texture(alpha);
                 Framebuffer whole(64, 44), tiled(64, 44);
                 whole.Clear(Color32(20, 40, 60, 255));
                 tiled.Clear(Color32(20, 40, 60, 255));
                 const PaintClip clip{1, 3, 61, 42};  // a mask's clip, which sets where the texels start
                 Painter a(whole);
-                a.SetRepeat(repeat), a.SetBlend(blend);
-                PaintAll(a, tex.get(), clip);
+                a.SetRepeat(repeat);
+                PaintAll(a, tex.get(), clip, blend);
                 Painter b(tiled);
-                b.SetRepeat(repeat), b.SetBlend(blend);
+                b.SetRepeat(repeat);
                 for (int y = 0; y < 44; y += 7)
                     for (int x = 0; x < 64; x += 9) {
                         b.SetScissor({x, y, x + 9, y + 7});
-                        PaintAll(b, tex.get(), clip);
+                        PaintAll(b, tex.get(), clip, blend);
                     }
                 EXPECT_EQ(whole.pixels(), tiled.pixels())
                     << "repeat " << repeat << ", alpha texture " << alpha << ", blend " << static_cast<int>(blend);
@@ -100,8 +105,43 @@ TEST(PainterScissorTest, CoversOpaqueOnlyForAnOpaqueQuadOverTheWholeArea) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(p.CoversOpaque(c.v.data(), c.v.size(), idx, 6, c.tex, c.clip, area), c.covers);
-    p.SetBlend(PaintBlend::Additive);
-    EXPECT_FALSE(p.CoversOpaque(cases[0].v.data(), 4, idx, 6, opaque.get(), p.FullClip(), area));
+}
+
+// A recording painter writes nothing; its bounds hold every pixel the paint writes, and its
+// digest follows the triangles, the texture's version and the mode.
+TEST(PainterScissorTest, RecordingBoundsHoldWhatThePaintWrites) {
+    auto tex = Texture(true);
+    const PaintClip clip{1, 3, 61, 42};
+    auto record = [&](const std::vector<Shape>& shapes, PaintBlend blend) {
+        Framebuffer fb(64, 44);
+        const std::vector<std::uint8_t> before = fb.pixels();
+        Painter p(fb);
+        p.StartRecording();
+        PaintAll(p, tex.get(), clip, blend, shapes);
+        const PaintRecord r = p.StopRecording();
+        EXPECT_EQ(fb.pixels(), before);
+        return r;
+    };
+    const PaintRecord r = record(Shapes(), PaintBlend::Normal);
+    Framebuffer fb(64, 44);
+    const std::vector<std::uint8_t> blank = fb.pixels();
+    Painter p(fb);
+    PaintAll(p, tex.get(), clip, PaintBlend::Normal);
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 64 + x) * 4;
+            const bool written = !std::equal(blank.begin() + i, blank.begin() + i + 4, fb.pixels().begin() + i);
+            const bool inside = x >= r.bounds.x0 && x < r.bounds.x1 && y >= r.bounds.y0 && y < r.bounds.y1;
+            if (written) {
+                EXPECT_TRUE(inside) << x << "," << y;
+            }
+        }
+    auto moved = Shapes();
+    moved[1].vertices[2].x += 0.25f;
+    EXPECT_NE(record(moved, PaintBlend::Normal).digest, r.digest);
+    EXPECT_NE(record(Shapes(), PaintBlend::Screen).digest, r.digest);
+    tex->Apply();
+    EXPECT_NE(record(Shapes(), PaintBlend::Normal).digest, r.digest);
 }
 
 }  // namespace

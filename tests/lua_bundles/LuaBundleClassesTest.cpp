@@ -16,7 +16,10 @@
 #include "binding/LuaStack.h"
 #include "binding/Values.h"
 #include "bundles/AssetBundleManager.h"
+#include "bundles/Manifest.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/GameObject.h"
+#include "lua/CoroutineRunner.h"
 #include "lua/XLuaManager.h"
 #include "tests/lua_bundles/LuaBundleFixture.h"
 
@@ -275,6 +278,52 @@ TEST_F(LuaBundleClassesTest, AHotfixBodyReachesThePrivateStateOfItsClass) {
     EXPECT_EQ(Eval("where"), "example.invalid:4242");
     ASSERT_TRUE(StepUntil([&] { return Eval("loader:IsDone()") == "true"; }));
     host()->SafeDoString("native.hotfix(native.AssetBundles.AssetBundleAsyncLoader, 'Progress', nil) loader:Dispose()");
+}
+
+}  // namespace
+
+namespace {
+
+// A hotfix that keeps the receiver of a constructor hook outlives the object: a manifest a script
+// made and dropped, a manifest C++ made and freed, a component destroyed. The kept handle reads
+// as null and touching it is a Lua error; under the address sanitizer a handle that still pointed
+// at the object would read freed memory here.
+TEST_F(LuaBundleClassesTest, AKeptConstructorReceiverReadsAsNullOnceItsObjectIsGone) {
+    Launch();
+    host()->SafeDoString(R"(
+        local A = native.AssetBundles
+        native.hotfix(A.Manifest, '.ctor', function(self) kept = self; keptLength = self.Length end)
+        native.hotfix(native.CoroutineRunner, '.ctor', function(self) runner = self end)
+        local m = A.Manifest()
+        aliveWhileHeld = not kept:IsNull() and kept.Length == 0 and rawequal(kept, kept)
+        m = nil
+        collectgarbage()
+        collectgarbage()
+        nullOnceFreed = kept:IsNull()
+        readOk, readError = pcall(function() return kept.Length end)
+        callOk = pcall(function() return kept:GetAllAssetBundleNames() end)
+    )");
+    EXPECT_EQ(Eval("keptLength"), "0") << "the hook sees a built object";
+    EXPECT_EQ(Eval("aliveWhileHeld"), "true");
+    EXPECT_EQ(Eval("nullOnceFreed"), "true");
+    EXPECT_EQ(Eval("readOk"), "false");
+    EXPECT_NE(Eval("readError").find("destroyed object"), std::string::npos) << Eval("readError");
+    EXPECT_EQ(Eval("callOk"), "false");
+
+    auto made = std::make_unique<AssetBundles::Manifest>();
+    EXPECT_EQ(Eval("kept:IsNull()"), "false");
+    made.reset();
+    EXPECT_EQ(Eval("kept:IsNull()"), "true");
+    EXPECT_EQ(Eval("(pcall(function() return kept.AssetbundleName end))"), "false");
+
+    engine::GameObject* go = engine::GameObject::Create("Runner");
+    go->AddComponent<CoroutineRunner>();
+    EXPECT_EQ(Eval("runner:IsNull()"), "false") << "a component being built is a live object";
+    engine::Object::DestroyImmediate(go);
+    EXPECT_EQ(Eval("runner:IsNull()"), "true");
+    host()->SafeDoString(
+        "native.hotfix(native.AssetBundles.Manifest, '.ctor', nil) "
+        "native.hotfix(native.CoroutineRunner, '.ctor', nil)");
 }
 
 }  // namespace

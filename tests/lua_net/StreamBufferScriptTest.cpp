@@ -234,6 +234,30 @@ TEST_F(StreamBufferScriptTest, AKeptReceiverOfAFreedBufferReadsAsNull) {
     Run("native.hotfix(native.CustomDataStruct.StreamBuffer, 'get_size', nil)");
 }
 
+// The constructor hook's receiver, and the writer and view a script takes from it, outlive the
+// buffer: all of them read as gone and using them is a Lua error, never the freed buffer (the
+// address sanitizer would see a handle or a part that still pointed at it).
+TEST_F(StreamBufferScriptTest, AConstructorHooksReceiverAndItsPartsOfAFreedBuffer) {
+    Run(R"(
+        native.hotfix(native.CustomDataStruct.StreamBuffer, '.ctor', function(self)
+          kept = self
+          keptWriter = self.binaryWriter
+          keptStream = keptWriter.BaseStream
+        end)
+    )");
+    auto buffer = std::make_shared<CustomDataStruct::StreamBuffer>(16, true, true);
+    Run("keptWriter:WriteInt(5)");
+    EXPECT_EQ(buffer->Position(), 4) << "alive while the buffer is";
+    EXPECT_EQ(Eval("keptStream.Position"), "4");
+    EXPECT_EQ(Eval("kept:IsNull()"), "false");
+    buffer.reset();
+    EXPECT_EQ(Eval("kept:IsNull()"), "true");
+    EXPECT_NE(ErrorOf("return kept.size"), "");
+    EXPECT_NE(ErrorOf("keptWriter:WriteInt(6)"), "");
+    EXPECT_NE(ErrorOf("return keptStream.Position"), "");
+    Run("native.hotfix(native.CustomDataStruct.StreamBuffer, '.ctor', nil)");
+}
+
 }  // namespace
 
 namespace {

@@ -11,6 +11,10 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Texture2D.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/AnimationReferenceAsset.h"
+#include "engine/skeleton/AnimationStateData.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/timeline/TimelineAsset.h"
 #include "engine/timeline/TimelineTypes.h"
 #include "engine/ui/Font.h"
@@ -131,6 +135,63 @@ TEST(PackAssetTypes, AnimationClipsAndTimelines) {
         std::string error;
         EXPECT_FALSE(tools::PackTool::Pack(options, summary, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Skeletons (".skeleton"), atlases (".atlas") and animation references (".animref") are stored
+// as their asset types and load into working objects; one the engine's reader refuses fails the
+// pack naming the file and the fault.
+TEST(PackAssetTypes, SkeletonsAtlasesAndAnimationReferences) {
+    engine::RegisterSkeletonTypes();
+    testsupport::TempDir dir;
+    const fs::path at = dir.path() / "project/Assets/AssetsPackage/Spine";
+    fs::create_directories(at);
+    std::ofstream(at / "Hero.skeleton") << R"({"skeleton": {"atlas": "Assets/AssetsPackage/Spine/Hero.atlas", "defaultMix": 0.25},
+        "bones": [{"name": "root"}], "animations": {"idle": {"bones": {"root": {"rotate": [{"time": 0}, {"time": 2, "value": 5}]}}}}})";
+    std::ofstream(at / "Hero.atlas") << R"({"pages": [{"image": "Assets/AssetsPackage/Spine/Hero.png", "width": 4, "height": 4, "regions": []}]})";
+    std::ofstream(at / "Idle.animref") << R"({"skeletonDataAsset": "Assets/AssetsPackage/Spine/Hero.skeleton", "animationName": "idle"})";
+    auto bundle = PackAndLoad(dir, "spine.assetbundle");
+    ASSERT_TRUE(bundle);
+    auto skeleton = bundle->LoadAsset<engine::SkeletonDataAsset>("Assets/AssetsPackage/Spine/Hero.skeleton");
+    ASSERT_TRUE(skeleton);
+    EXPECT_EQ(skeleton->atlasName(), "Assets/AssetsPackage/Spine/Hero.atlas");
+    auto atlas = bundle->LoadAsset<engine::SpineAtlasAsset>("Assets/AssetsPackage/Spine/Hero.atlas");
+    ASSERT_TRUE(atlas);
+    auto ref = bundle->LoadAsset<engine::AnimationReferenceAsset>("Assets/AssetsPackage/Spine/Idle.animref");
+    ASSERT_TRUE(ref);
+    testsupport::LogCapture log;  // the page image is not in the bundle: logged, drawn untextured
+    auto animation = ref->GetAnimation();
+    ASSERT_TRUE(animation);
+    EXPECT_FLOAT_EQ(animation->duration(), 2);
+    EXPECT_FLOAT_EQ(skeleton->GetAnimationStateData()->defaultMix, 0.25f);
+    bundle->Unload(true);
+
+    const struct {
+        const char* file;
+        const char* text;
+        const char* fault;
+    } bad[] = {
+        {"Bad.skeleton", R"({"bones": [{"name": "a", "parent": "b"}]})", "parent \"b\""},
+        {"Bad.atlas", R"({"pages": []})", "pages"},
+        {"Bad.animref", R"({"animationName": "x"})", "skeletonDataAsset"},
+    };
+    for (const auto& b : bad) {
+        testsupport::TempDir other;
+        const fs::path to = other.path() / "project/Assets/AssetsPackage/Spine";
+        fs::create_directories(to);
+        std::ofstream(to / b.file) << b.text;
+        tools::PackOptions options;
+        options.projectDir = other / "project";
+        options.packagedDir = other / "packaged";
+        tools::PackSummary summary;
+        std::string error;
+        EXPECT_FALSE(tools::PackTool::Pack(options, summary, error)) << b.file;
+        EXPECT_NE(error.find(b.file), std::string::npos) << error;
+        EXPECT_NE(error.find(b.fault), std::string::npos) << error;
     }
 }
 

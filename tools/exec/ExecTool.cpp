@@ -11,6 +11,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/ui/UiTypes.h"
 #include "lua/ShellModules.h"
 #include "lua/ShellRegistration.h"
@@ -149,6 +150,7 @@ int RunExec(const std::vector<std::string>& args) {
     engine::Engine::Reset();
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
+    engine::RegisterSkeletonTypes();
     engine::PlatformServices::Attach();
     int status = 1;
     {

@@ -27,6 +27,8 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
 #include "engine/runtime/AtomicFile.h"
+#include "engine/skeleton/AnimationReferenceAsset.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/timeline/TimelineAsset.h"
 #include "tools/pack/PackRules.h"
 #include "update/BuildUtils.h"
@@ -169,6 +171,9 @@ std::string AssetTypeOf(const std::string& packagePath) {
     if (ext == ".ttf" || ext == ".otf") return "Font";
     if (ext == ".anim") return engine::AnimationClip::StaticTypeName();
     if (ext == ".playable") return engine::TimelineAsset::StaticTypeName();
+    if (ext == ".skeleton") return engine::SkeletonDataAsset::StaticTypeName();
+    if (ext == ".atlas") return engine::SpineAtlasAsset::StaticTypeName();
+    if (ext == ".animref") return engine::AnimationReferenceAsset::StaticTypeName();
     return engine::TextAsset::StaticTypeName();
 }
 
@@ -228,6 +233,25 @@ void CollectStrings(const engine::Value& v, std::vector<std::string>& out) {
     }
 }
 
+// The engine's own readers check skeleton, atlas and animation-reference assets.
+bool CheckSkeletonAsset(const Asset& a, std::string_view text, std::string& error) {
+    std::string why;
+    bool ok = true;
+    const char* kind = nullptr;
+    if (a.type == engine::SkeletonDataAsset::StaticTypeName()) {
+        kind = "skeleton ";
+        ok = engine::SkeletonDataAsset::FromJson(a.packagePath, text, why) != nullptr;
+    } else if (a.type == engine::SpineAtlasAsset::StaticTypeName()) {
+        kind = "atlas ";
+        ok = engine::SpineAtlasAsset::FromJson(a.packagePath, text, why) != nullptr;
+    } else if (a.type == engine::AnimationReferenceAsset::StaticTypeName()) {
+        kind = "animation reference ";
+        ok = engine::AnimationReferenceAsset::FromJson(a.packagePath, text, why) != nullptr;
+    }
+    if (!ok) error = kind + a.packagePath + ": " + why;
+    return ok;
+}
+
 // Bundle -> bundles it needs: a template naming another bundle's asset (by asset path or package
 // path) in any of its text values makes its bundle depend on that one.
 bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, std::set<std::string>>& deps,
@@ -250,12 +274,18 @@ bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, s
             }
             continue;
         }
+        // Skeletons, atlases and animation references too; the names they hold (the atlas, the
+        // page images, the skeleton) make dependencies like a template's.
+        if (!CheckSkeletonAsset(a, text, error)) return false;
         const bool timeline = a.type == engine::TimelineAsset::StaticTypeName();
-        if (a.type != engine::ObjectTemplate::StaticTypeName() && !timeline) continue;
+        const bool skeletal = a.type == engine::SkeletonDataAsset::StaticTypeName() ||
+                              a.type == engine::SpineAtlasAsset::StaticTypeName() ||
+                              a.type == engine::AnimationReferenceAsset::StaticTypeName();
+        if (a.type != engine::ObjectTemplate::StaticTypeName() && !timeline && !skeletal) continue;
         // The same reader the engine instantiates templates with, so what it refuses is refused here.
         engine::Value doc;
         if (!engine::Value::ParseJson(text, doc, &why)) {
-            error = (timeline ? "timeline " : "template ") + a.packagePath + ": " + why;
+            error = (timeline ? "timeline " : skeletal ? "skeletal asset " : "template ") + a.packagePath + ": " + why;
             return false;
         }
         std::vector<std::string> strings;

@@ -21,6 +21,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/StderrCapture.h"
 #include "engine/runtime/Time.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/ui/UiTypes.h"
 #include "launch/chain/GameLaunch.h"
 #include "tools/run/NoticeAutoConfirm.h"
@@ -126,6 +127,7 @@ int RunPlayer(const PlayerOptions& options) {
     engine::RegisterRenderTypes();
     engine::RegisterAudioTypes();  // before the launch scene names its components
     engine::RegisterUiTypes();
+    engine::RegisterSkeletonTypes();
     RegisterUiComponentTypes();  // launch scenes may name the interface components
     engine::RegisterType<GameLaunch>();
     engine::PlatformServices::Attach();
