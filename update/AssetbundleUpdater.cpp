@@ -33,6 +33,7 @@
 #include "update/BuildUtils.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
+#include "update/UpdateOptions.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
 #include "util/GameUtility.h"
@@ -195,6 +196,8 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
 }
 
 engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
+    signing_ = SignedMetadata(UpdateOptions::Current());
+    versionSigned_ = false;
     // 1. Local versions.
     const auto start = Clock::now();
     co_await InitLocalVersion();
@@ -285,6 +288,7 @@ engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternal
         needDownloadGame = BuildUtils::CheckIsNewVersion(clientAppVersion, URLSetting::get_SERVER_APP_VERSION());
         needUpdateGame = BuildUtils::CheckIsNewVersion(clientResVersion, URLSetting::get_SERVER_RES_VERSION());
     }
+    co_await ApplySignedVersionRules();
     const auto value = [](const URLSetting::Text& t) { return t.value_or(""); };
     engine::Debug::Log(
         fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
@@ -341,6 +345,18 @@ engine::Routine AssetbundleUpdater::DownloadLocalServerVersion(const char* fileN
         co_return;
     }
     const std::string version = TrimVersionText(request->get_text());
+    if (!isApp && signing_.Required()) {
+        std::string refused;
+        co_await CheckServerSignature(fileName, request->get_bytes(), "", refused);
+        if (refused.empty() && version != signedVersion_.resVersion) {
+            refused = "signature refused: the signature states resource version " + signedVersion_.resVersion;
+        }
+        if (!refused.empty()) {
+            co_await DownloadFailed("Download :  ", request, fileName, refused);
+            co_return;
+        }
+        versionSigned_ = true;
+    }
     if (isApp) {
         URLSetting::set_SERVER_APP_VERSION(version);
     } else {
@@ -373,8 +389,20 @@ engine::Routine AssetbundleUpdater::OutnetGetUrlListBody() {
         }
         // 3. and 4.
         UrlListRecord record;
-        co_await FetchUrlList(Channel()->GetStartUpURL(status), record);
+        const std::string listUrl = Channel()->GetStartUpURL(status);
+        co_await FetchUrlList(listUrl, record);
         if (!record.isSuc) co_await Notify("", Text(21), Text(4));
+        if (record.isSuc && signing_.Required()) {
+            std::string refused;
+            co_await CheckUrlListSignature(listUrl, record.wwwbytes, refused, signedVersion_);
+            if (!refused.empty()) {
+                // Never a fallback to the unsigned list: the player is told and it is asked again.
+                Logger::LogError("Refused the url list from {0} : {1}", SignedMetadata::SignatureUrl(listUrl), refused);
+                co_await Notify("", Text(21), Text(4));
+                continue;
+            }
+            versionSigned_ = true;
+        }
         // 5. and 6.
         const std::string body(record.wwwbytes.begin(), record.wwwbytes.end());
         if (!record.isSuc || !ServerUrlList::Apply(body, engine::Application::identifier())) {
@@ -482,6 +510,7 @@ engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, b
         // An answer that is no manifest bundle (an error page served as 200) would be stored as
         // the manifest and break the next start: it is a failed download.
         if (error.empty() && !bundle) error = "not a manifest bundle";
+        if (error.empty()) co_await CheckServerSignature(name, request->get_bytes(), SignedResVersion(), error);
         if (!error.empty()) {
             co_await DownloadFailed("Download host manifest :  ", request, name, error);
             if (isInternal) co_return;
@@ -505,7 +534,11 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
     for (;;) {
         auto request = Download(BuildUtils::AssetBundlesSizeFileName, Limits.indexBytes);
         if (request) co_await request;
-        const std::string error = ErrorOf(request);
+        std::string error = ErrorOf(request);
+        if (error.empty()) {
+            co_await CheckServerSignature(BuildUtils::AssetBundlesSizeFileName, request->get_bytes(),
+                                          SignedResVersion(), error);
+        }
         if (!error.empty()) {
             co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName,
                                     error);
@@ -731,3 +764,75 @@ engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord&
     while (!shared->GetUrlListComplete) co_await engine::NextFrame{};
     record = std::move(*shared);
 }
+
+// ---- signed metadata --------------------------------------------------------------------------
+
+namespace {
+
+// The signature file's text, or the reason it cannot be had.
+std::string SignatureText(const std::shared_ptr<ResourceWebRequester>& request, std::string& error) {
+    error = ErrorOf(request);
+    if (!error.empty()) return {};
+    const auto& bytes = request->get_bytes();
+    if (bytes.size() > MetadataSignature::MAX_FILE_BYTES) error = "signature file too large";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::string AssetbundleUpdater::SignedResVersion() const {
+    return URLSetting::get_SERVER_RES_VERSION().value_or("");
+}
+
+engine::Routine AssetbundleUpdater::CheckServerSignature(std::string name, std::vector<std::uint8_t> data,
+                                                         std::string expectedVersion, std::string& error) {
+    if (!signing_.Required()) co_return;
+    const std::string sigName = name + std::string(MetadataSignature::FILE_SUFFIX);
+    auto request = Download(sigName, MetadataSignature::MAX_FILE_BYTES);
+    if (request) co_await request;
+    std::string fetchError;
+    const std::string text = SignatureText(request, fetchError);
+    if (request) request->Dispose();
+    MetadataSignature::Statement statement;
+    std::string why = fetchError.empty() ? signing_.Check(data, text, name, expectedVersion, statement)
+                                         : "no signature " + sigName + " (" + fetchError + ")";
+    if (why.empty() && name == BuildUtils::ResVersionFileName) signedVersion_ = statement;
+    if (!why.empty()) error = "signature refused: " + why;
+}
+
+engine::Routine AssetbundleUpdater::CheckUrlListSignature(std::string url, std::vector<std::uint8_t> data,
+                                                          std::string& error, MetadataSignature::Statement& statement) {
+    UrlListRecord record;
+    co_await FetchUrlList(SignedMetadata::SignatureUrl(url), record);
+    if (!record.isSuc) {
+        error = "no signature";
+        co_return;
+    }
+    const std::string text(record.wwwbytes.begin(), record.wwwbytes.end());
+    error = signing_.Check(data, text, SignedMetadata::PublishedName(url), "", statement);
+}
+
+engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
+    if (!signing_.Required()) co_return;
+    const std::string server = SignedResVersion();
+    // The version in force must be the one the signature states (a signed list without
+    // "res_ver" leaves the setting as it was): nothing else tells which manifest belongs to it.
+    if (!versionSigned_ || server.empty() || server != signedVersion_.resVersion) {
+        if (needUpdateGame) {
+            Logger::LogError("No signed resource version (server {0}, signed {1}): the content is not updated", server,
+                             signedVersion_.resVersion);
+        }
+        needUpdateGame = false;
+        co_return;
+    }
+    if (SignedMetadata::IsRollback(clientResVersion, server, signedVersion_.rollback)) {
+        Logger::Log("Signed rollback of the resource version from {0} to {1}", clientResVersion, server);
+        needUpdateGame = true;
+    } else if (SignedMetadata::IsRefusedDowngrade(clientResVersion, server, signedVersion_.rollback)) {
+        Logger::LogError("Refused resource version {0}: lower than the installed {1} and not signed as a rollback",
+                         server, clientResVersion);
+        needUpdateGame = false;
+        co_await Notify(Text(13), Text(14), Text(12));
+    }
+}
+

@@ -27,6 +27,7 @@
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "update/SignedMetadata.h"
 #include "update/SizeList.h"
 
 namespace engine {
@@ -184,6 +185,18 @@ private:
     // The one-button notice, then the wait for its answer.
     engine::Routine Notify(std::string title, std::string content, std::string button);
 
+    // Signed metadata (a no-op without keys). The signature of a server file fetched beside it;
+    // `error` gets the reason when `data` is refused (a missing signature included).
+    engine::Routine CheckServerSignature(std::string name, std::vector<std::uint8_t> data, std::string expectedVersion,
+                                         std::string& error);
+    // The same for the URL list fetched from `url`; fills `statement` on success.
+    engine::Routine CheckUrlListSignature(std::string url, std::vector<std::uint8_t> data, std::string& error,
+                                          MetadataSignature::Statement& statement);
+    // After the server settings: refuses a signed downgrade, applies a signed rollback.
+    engine::Routine ApplySignedVersionRules();
+    // The server resource version the signed manifest and size list must name.
+    std::string SignedResVersion() const;
+
     // Loading screen.
     std::string Text(int id) const;
     void SetStatusText(int id);
@@ -223,4 +236,9 @@ private:
     SizeList::Table bundleSizes_;
     std::vector<std::string> stagedNames_;  // finished bundles of this update, in order
     bool gameStarted_ = false;
+
+    SignedMetadata signing_;
+    // What the signed URL list or version file stated.
+    MetadataSignature::Statement signedVersion_;
+    bool versionSigned_ = false;
 };

@@ -8,6 +8,7 @@
 #include "tools/pack/PackTool.h"
 #include "tools/run/PlayerTool.h"
 #include "tools/serve/ServeTool.h"
+#include "tools/sign/SignTool.h"
 
 namespace tools {
 
@@ -53,6 +54,26 @@ void AddPack(CLI::App& app, PackOptions& o) {
     pack->add_option("--app-version", o.appVersion, "the application version (default: --version)")->type_name("X.Y.Z");
     pack->add_option("--channel", o.channel, "write this channel name into the packaged data");
     pack->add_option("--rules", o.rulesFile, "the pack rules (default: PROJECT_DIR/PackRules.json)");
+    pack->add_option("--sign", o.signKeyFiles, "sign the server folder's manifest, size list and version (repeatable)")
+        ->type_name("KEY_FILE");
+    pack->add_flag("--rollback", o.rollback, "the signatures state a deliberate rollback to this version");
+}
+
+void AddKeygen(CLI::App& app, std::string& keyFile) {
+    CLI::App* keygen = app.add_subcommand("keygen", "make an Ed25519 key pair for signing update metadata");
+    keygen->add_option("KEY_FILE", keyFile, "the private key to write (the public key goes to KEY_FILE.pub)")
+        ->required();
+}
+
+void AddSign(CLI::App& app, SignOptions& o) {
+    CLI::App* sign = app.add_subcommand("sign", "write FILE.sig, a signature of FILE for signed update metadata");
+    sign->add_option("FILE", o.file, "the file to sign (a URL list, for example)")->required();
+    sign->add_option("--key", o.keyFiles, "the private key (repeatable)")->type_name("KEY_FILE")->required();
+    sign->add_option("--res-version", o.resVersion, "the resource version the file belongs to")
+        ->type_name("X.Y.Z")
+        ->required();
+    sign->add_option("--name", o.name, "the published name (default: the file's name)");
+    sign->add_flag("--rollback", o.rollback, "state a deliberate rollback to this version");
 }
 
 void AddServe(CLI::App& app, ServeOptions& o) {
@@ -93,6 +114,8 @@ std::vector<std::string> PackWords(const PackOptions& o) {
     add("--app-version", o.appVersion);
     add("--channel", o.channel);
     add("--rules", o.rulesFile);
+    for (const auto& key : o.signKeyFiles) add("--sign", key);
+    if (o.rollback) w.push_back("--rollback");
     return w;
 }
 
@@ -127,7 +150,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     PackOptions pack;
     ServeOptions serve;
     std::vector<std::string> execWords;
+    std::string keyFile;
+    SignOptions sign;
     AddRun(app, player, clicks);
+    AddKeygen(app, keyFile);
+    AddSign(app, sign);
     AddPack(app, pack);
     AddServe(app, serve);
     AddExec(app, execWords);
@@ -161,6 +188,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     // pack and serve keep their own checks of the values (paths, what is to be written).
     if (app.got_subcommand("pack")) return RunPack(PackWords(pack));
     if (app.got_subcommand("serve")) return RunServe(ServeWords(serve));
+    if (app.got_subcommand("keygen")) return RunKeygen(keyFile);
+    if (app.got_subcommand("sign")) return RunSign(sign);
     if (app.got_subcommand("exec")) {
         auto* exec = app.get_subcommand("exec");
         const auto rest = exec->remaining();
