@@ -796,8 +796,12 @@ engine::Routine AssetbundleUpdater::CheckServerSignature(std::string name, std::
     MetadataSignature::Statement statement;
     std::string why = fetchError.empty() ? signing_.Check(data, text, name, expectedVersion, statement)
                                          : "no signature " + sigName + " (" + fetchError + ")";
-    if (why.empty() && name == BuildUtils::ResVersionFileName) signedVersion_ = statement;
-    if (!why.empty()) error = "signature refused: " + why;
+    if (!why.empty()) {
+        error = "signature refused: " + why;
+        co_return;
+    }
+    Logger::Log("Signature verified : {0} (resource version {1})", name, statement.resVersion);
+    if (name == BuildUtils::ResVersionFileName) signedVersion_ = statement;
 }
 
 engine::Routine AssetbundleUpdater::CheckUrlListSignature(std::string url, std::vector<std::uint8_t> data,
@@ -810,6 +814,10 @@ engine::Routine AssetbundleUpdater::CheckUrlListSignature(std::string url, std::
     }
     const std::string text(record.wwwbytes.begin(), record.wwwbytes.end());
     error = signing_.Check(data, text, SignedMetadata::PublishedName(url), "", statement);
+    if (error.empty()) {
+        Logger::Log("Signature verified : {0} (resource version {1})", SignedMetadata::PublishedName(url),
+                    statement.resVersion);
+    }
 }
 
 engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
