@@ -33,7 +33,10 @@
 #include "update/BuildUtils.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
+#include "update/ContentRollback.h"
+#include "update/ContentStartWatch.h"
 #include "update/UpdateOptions.h"
+#include "update/UpdateOutcome.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
 #include "util/GameUtility.h"
@@ -196,7 +199,8 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
 }
 
 engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
-    signing_ = SignedMetadata(UpdateOptions::Current());
+    options_ = UpdateOptions::Current();
+    signing_ = SignedMetadata(options_);
     versionSigned_ = false;
     // 1. Local versions.
     const auto start = Clock::now();
@@ -205,6 +209,7 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
     // 2. A fixed login server skips every check.
     if (!CONST_LOGIN_SERVER.empty()) {
         URLSetting::set_LOGIN_URL(CONST_LOGIN_SERVER);
+        ContentStartWatch::Begin(options_.startTimeoutSeconds);
         co_await StartGame();
         co_return;
     }
@@ -219,6 +224,10 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
     }
     // 5. and 6.
     if (needUpdateGame) co_await CheckGameUpdate(isInternalVersion);
+    if (UpdateOutcome::Get() == UpdateResult::None) UpdateOutcome::Set(UpdateResult::UpToDate);
+    // Updated content that has not started yet is watched from here, so that a StartGame replaced
+    // by the content's own hotfix counts too.
+    ContentStartWatch::Begin(options_.startTimeoutSeconds);
     co_await StartGame();
 }
 
@@ -289,6 +298,7 @@ engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternal
         needUpdateGame = BuildUtils::CheckIsNewVersion(clientResVersion, URLSetting::get_SERVER_RES_VERSION());
     }
     co_await ApplySignedVersionRules();
+    RefuseBadVersion();
     const auto value = [](const URLSetting::Text& t) { return t.value_or(""); };
     engine::Debug::Log(
         fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
@@ -602,7 +612,16 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
                                        hostManifestBytes_)) {
         commit.push_back(hostManifest->get_AssetbundleName());
     }
-    UpdateJournal::Commit(bundleDir, commit);
+    // The files the commit replaces are kept until the new content has started once.
+    const std::string persistentDir = engine::Application::persistentDataPath();
+    const bool changes = !stagedNames_.empty();
+    if (changes) ContentRollback::Keep(persistentDir, commit, serverResVersion, clientResVersion, hostManifestBytes_);
+    if (UpdateJournal::Commit(bundleDir, commit)) {
+        UpdateOutcome::Set(changes ? UpdateResult::Updated : UpdateResult::UpToDate);
+    } else {
+        if (changes) ContentRollback::Discard(persistentDir);
+        UpdateOutcome::Set(UpdateResult::KeptOld, "the update could not be committed");
+    }
     stagedNames_.clear();
     clientResVersion = serverResVersion;
     Channel()->set_resVersion(clientResVersion);
@@ -765,6 +784,16 @@ engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord&
     record = std::move(*shared);
 }
 
+void AssetbundleUpdater::RefuseBadVersion() {
+    if (!needUpdateGame) return;
+    const std::string server = URLSetting::get_SERVER_RES_VERSION().value_or("");
+    const std::string bad = ContentRollback::BadVersion(engine::Application::persistentDataPath());
+    if (server.empty() || server != bad) return;
+    Logger::LogError("Resource version {0} could not start before; it is not applied again", server);
+    needUpdateGame = false;
+    UpdateOutcome::Set(UpdateResult::KeptOld, "resource version " + server + " is marked bad");
+}
+
 // ---- signed metadata --------------------------------------------------------------------------
 
 namespace {
@@ -829,6 +858,7 @@ engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
         if (needUpdateGame) {
             Logger::LogError("No signed resource version (server {0}, signed {1}): the content is not updated", server,
                              signedVersion_.resVersion);
+            UpdateOutcome::Set(UpdateResult::KeptOld, "no signed resource version");
         }
         needUpdateGame = false;
         co_return;
@@ -840,6 +870,7 @@ engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
         Logger::LogError("Refused resource version {0}: lower than the installed {1} and not signed as a rollback",
                          server, clientResVersion);
         needUpdateGame = false;
+        UpdateOutcome::Set(UpdateResult::KeptOld, "a signed lower resource version was refused");
         co_await Notify(Text(13), Text(14), Text(12));
     }
 }

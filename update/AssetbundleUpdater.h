@@ -237,6 +237,10 @@ private:
     std::vector<std::string> stagedNames_;  // finished bundles of this update, in order
     bool gameStarted_ = false;
 
+    // A server version that could not start before is not applied again.
+    void RefuseBadVersion();
+
+    UpdateOptions options_;
     SignedMetadata signing_;
     // What the signed URL list or version file stated.
     MetadataSignature::Statement signedVersion_;

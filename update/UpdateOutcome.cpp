@@ -1,0 +1,34 @@
+#include "update/UpdateOutcome.h"
+
+namespace {
+
+UpdateResult current = UpdateResult::None;
+std::string reason;
+
+}  // namespace
+
+UpdateResult UpdateOutcome::Get() { return current; }
+
+const std::string& UpdateOutcome::Reason() { return reason; }
+
+void UpdateOutcome::Set(UpdateResult result, std::string_view why) {
+    if (current == UpdateResult::RolledBack && result != UpdateResult::RolledBack) return;
+    current = result;
+    reason = why;
+}
+
+void UpdateOutcome::Reset() {
+    current = UpdateResult::None;
+    reason.clear();
+}
+
+std::string_view UpdateOutcome::Text(UpdateResult result) {
+    switch (result) {
+        case UpdateResult::None: return "";
+        case UpdateResult::UpToDate: return "up to date";
+        case UpdateResult::Updated: return "updated";
+        case UpdateResult::KeptOld: return "kept old content";
+        case UpdateResult::RolledBack: return "rolled back";
+    }
+    return "";
+}
