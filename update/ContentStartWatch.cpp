@@ -28,6 +28,11 @@ ContentStartWatch* ContentStartWatch::Begin(double timeoutSeconds) {
     return watch;
 }
 
+bool ContentStartWatch::Pending() {
+    const auto* watch = engine::Object::FindObjectOfType<ContentStartWatch>(true);
+    return watch && (!watch->finished_ || watch->restarting_);
+}
+
 void ContentStartWatch::Update() {
     if (finished_) return;
     XLuaManager* lua = XLuaManager::Instance();
@@ -46,6 +51,7 @@ void ContentStartWatch::FailAndRestore(const std::string& reason) {
     finished_ = true;
     if (!ContentRollback::Fail(engine::Application::persistentDataPath(), reason)) return;
     UpdateOutcome::Set(UpdateResult::RolledBack, reason);
+    restarting_ = true;
     StartCoroutine(RestartOnOldContent());
 }
 
@@ -66,5 +72,6 @@ engine::Routine ContentStartWatch::RestartOnOldContent() {
     lua->Restart();
     lua->StartHotfix(false);
     lua->StartGame();
+    restarting_ = false;
     Logger::Log("Content rollback: the game started again on resource version {0}", local.clientResVersion);
 }

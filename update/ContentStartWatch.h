@@ -17,8 +17,11 @@ public:
     // Adds the watch unless one runs already; nothing when no trial is pending.
     static ContentStartWatch* Begin(double timeoutSeconds);
 
+    // Whether a watched start is still open: not yet confirmed, or the old content not yet
+    // started again after a failure.
+    static bool Pending();
+
     void Update() override;
-    bool Finished() const { return finished_; }
 
 private:
     void FailAndRestore(const std::string& reason);
@@ -27,4 +30,5 @@ private:
     double timeoutSeconds_ = 30;
     double elapsed_ = 0;
     bool finished_ = false;
+    bool restarting_ = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/runtime/AppConfig.h"
+#include "update/UpdateOutcome.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
@@ -115,7 +116,7 @@ int RunPlayer(const PlayerOptions& options) {
     PlayerAssets::Detach();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames");
     console.Finish(frames);
-    return 0;
+    return UpdateOutcome::ExitStatus(UpdateOutcome::Get());
 }
 
 }  // namespace tools
