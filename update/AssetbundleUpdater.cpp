@@ -36,6 +36,7 @@
 #include "update/ContentRollback.h"
 #include "update/ContentStartWatch.h"
 #include "update/UpdateOptions.h"
+#include "update/UpdateResume.h"
 #include "update/UpdateOutcome.h"
 #include "update/UpdateJournal.h"
 #include "update/VersionRules.h"
@@ -439,11 +440,11 @@ engine::Routine AssetbundleUpdater::CheckGameUpdateBody(bool isInternal) {
     // 1. and 2.
     Logger::Log("Resource download url : " + URLSetting::get_SERVER_RESOURCE_URL().value_or(""));
     auto start = Clock::now();
-    UpdateJournal::DiscardStaging(VersionRules::PersistentBundleFolder());
     co_await CheckIfNeededUpdate(isInternal);
     Logger::Log("CheckIfNeededUpdate use {0}ms", ElapsedMs(start));
     // 3. and 4.
     FilterPendingNames();
+    ResumeStaged();
     if (needDownloadList.empty()) {
         Logger::Log("No resources to update...");
         co_await UpdateFinish();
@@ -617,6 +618,7 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
     const bool changes = !stagedNames_.empty();
     if (changes) ContentRollback::Keep(persistentDir, commit, serverResVersion, clientResVersion, hostManifestBytes_);
     if (UpdateJournal::Commit(bundleDir, commit)) {
+        UpdateResume::End(persistentDir);
         UpdateOutcome::Set(changes ? UpdateResult::Updated : UpdateResult::UpToDate);
     } else {
         if (changes) ContentRollback::Discard(persistentDir);
@@ -782,6 +784,18 @@ engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord&
         URL_LIST_TIMEOUT_SECONDS);
     while (!shared->GetUrlListComplete) co_await engine::NextFrame{};
     record = std::move(*shared);
+}
+
+void AssetbundleUpdater::ResumeStaged() {
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    stagedNames_.clear();
+    if (hostManifestBytes_.empty() || !hostManifest) {
+        UpdateJournal::DiscardStaging(bundleDir);
+        return;
+    }
+    // Bundles an interrupted run staged for this same server manifest are not fetched again.
+    UpdateResume::Begin(engine::Application::persistentDataPath(), bundleDir, hostManifestBytes_);
+    stagedNames_ = UpdateResume::TakeStaged(bundleDir, *hostManifest, needDownloadList);
 }
 
 void AssetbundleUpdater::RefuseBadVersion() {

@@ -239,6 +239,8 @@ private:
 
     // A server version that could not start before is not applied again.
     void RefuseBadVersion();
+    // Keeps the bundles an interrupted run staged for the same server manifest, off the list.
+    void ResumeStaged();
 
     UpdateOptions options_;
     SignedMetadata signing_;

@@ -16,6 +16,7 @@
 
 #include "bundles/BundlePathRules.h"
 #include "launch/Logger.h"
+#include "update/UpdateResume.h"
 #include "util/GameUtility.h"
 
 namespace fs = std::filesystem;
@@ -193,6 +194,9 @@ void UpdateJournal::Recover(const std::string& persistentDir) {
     RemoveJournalLeftovers(dir);
     const fs::path journal = dir / JournalFileName;
     if (!fs::exists(journal, ec)) {
+        // Staged bundles of an interrupted download wait for the next update when it noted its
+        // server manifest (UpdateResume); that update keeps or discards them.
+        if (UpdateResume::Waiting(persistentDir)) return;
         if (fs::exists(dir / StagingFolderName, ec)) Logger::Log("Update journal: discarding an unfinished download");
         fs::remove_all(dir / StagingFolderName, ec);
         return;
