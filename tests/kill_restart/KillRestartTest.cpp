@@ -3,6 +3,10 @@
 // folder, once recovered as the next start recovers it, must hold the old content or the new one,
 // never a mix; every restart must finish the update and start the game on the new content.
 //
+// A third kills the player twice, the second time while it resumes the download the first kill
+// interrupted: the staged bundles must survive both, so the three runs together fetch each bundle
+// about once (at most the five in flight are lost per kill).
+//
 // A second table does the same with a version 2 whose Lua entry raises: every kill lands in the
 // commit, the failed start or the restore of version 1, and every restart must end on version 1.
 //
@@ -158,6 +162,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    static int CountFinished(const fs::path& persistent) {
+        const std::string text = ReadText(persistent / "gameshell.log");
+        int count = 0;
+        for (auto at = text.find("Finish downloading file"); at != std::string::npos;
+             at = text.find("Finish downloading file", at + 1))
+            ++count;
+        return count;
+    }
+
     // Waits (polling the player's log) until `finished` bundles are written or the player ends.
     static bool WaitForBundles(pid_t pid, const fs::path& persistent, int finished) {
         const fs::path log = persistent / "gameshell.log";
@@ -269,6 +282,36 @@ TEST_F(KillRestartTest, KillsDuringTheRollbackOfContentThatCannotStartEndOnTheOl
             << ReadText(persistent.string() + ".out");
     }
     std::printf("rollback kill trials: %d left the old content, %d the new\n", sawOld, sawNew);
+}
+
+TEST_F(KillRestartTest, KillsDuringAResumedDownloadKeepWhatWasStaged) {
+    const int trials = std::max(3, EnvNumber("GAMESHELL_KILL_TRIALS", 20) / 5);
+    const unsigned seed = static_cast<unsigned>(
+        EnvNumber("GAMESHELL_KILL_SEED",
+                  static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
+    std::printf("resume kill trials: %d, seed %u\n", trials, seed);
+    std::mt19937 random(seed);
+    const int bundles = LEVELS + 2;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " seed " + std::to_string(seed));
+        const fs::path persistent = dir.path() / ("resume" + std::to_string(trial));
+        const auto killAfter = [&](int finished) {
+            const pid_t pid = StartPlayer(persistent);
+            ASSERT_TRUE(WaitForBundles(pid, persistent, finished)) << ReadText(persistent.string() + ".out");
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            kill(pid, SIGKILL);
+            Wait(pid);
+            const std::string state = RecoveredState(persistent);
+            ASSERT_TRUE(state == "old" || state == "new") << state;
+        };
+        killAfter(3 + static_cast<int>(random() % (bundles / 2)));
+        // The restart resumes: a few more bundles, then the second kill.
+        killAfter(CountFinished(persistent) + 3);
+        ASSERT_EQ(Wait(StartPlayer(persistent)), 0) << ReadText(persistent.string() + ".out");
+        EXPECT_EQ(ContentState(dir.path() / "app/packaged", persistent), "new");
+        EXPECT_NE(ReadText(persistent / "gameshell.log").find("Update resumed"), std::string::npos);
+        EXPECT_LE(CountFinished(persistent), bundles + 2 * 5);
+    }
 }
 
 }  // namespace
