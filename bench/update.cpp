@@ -7,6 +7,9 @@
 //   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
 //       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
 //       the frame a slot frees); wall time against curl, reported.
+//   (r) resume: the 200 x 1 MiB update abandoned once 90 % of its bundles are written (the process
+//       "killed": no commit, the staged files as they are), then run again on the same persistent
+//       folder; the bytes the second run fetches against the whole update's bytes. Goal <= 0.12.
 //   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
 //       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
 //       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
@@ -192,6 +195,7 @@ bool Pack(const fs::path& project, const fs::path& packaged, const fs::path& ser
 }
 
 struct UpdateRun {
+    std::int64_t bytes = 0;  // fetched by this run
     double seconds = 0;
     double downloadSeconds = 0;  // from the frame the first bundle starts to the last one written
     int downloadFrames = 0;
@@ -199,9 +203,12 @@ struct UpdateRun {
 };
 
 // The launch chain and the update in process; `paced`: frames at 60 per second.
-UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced) {
+// `abandonAt` > 0: the run ends (as a killed process would, without its commit) once that many
+// bundles are written; `keep`: the persistent folder of an earlier run stays.
+UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced, int abandonAt = 0,
+                    bool keep = false) {
     ResetProcessState();
-    fs::remove_all(persistent);
+    if (!keep) fs::remove_all(persistent);
     engine::Application::Configure({root / "app", persistent, root / "cache", root / "app/packaged"});
     engine::RegisterType<GameLaunch>();
     engine::Value scene;
@@ -219,6 +226,11 @@ UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced
             ++run.downloadFrames;
             if (!downloadStart) downloadStart = Clock::now();
             run.downloadSeconds = Seconds(*downloadStart);
+        }
+        if (updater) run.bytes = updater->GetDownloadState().bytefinish;
+        if (updater && abandonAt > 0 && updater->GetDownloadState().finishedDownloadCount >= abandonAt) {
+            run.ok = true;
+            break;
         }
         if (updater && updater->get_gameStarted()) {
             run.ok = true;
@@ -258,6 +270,33 @@ void PublishUrlList(const fs::path& www, const Nginx& nginx, const Scenario& s) 
     WriteText(www / "apk/velmora_android_verify", "{}");
     WriteText(www / "apk/velmora_android",
               R"({"res_url": ")" + nginx.Base() + s.name + R"(/res/", "res_ver": "1.0.1", "ver": "1.0.0"})");
+}
+
+// (r): the share of the bytes a restart fetches after an interruption at 90 %.
+void BenchResume(const fs::path& root, const fs::path& www, const Nginx& nginx) {
+    const Scenario s{"big", 200, 1024 * 1024};
+    if (!fs::exists(www / s.name / "res")) {
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+    }
+    PublishUrlList(www, nginx, s);
+    std::vector<double> shares;
+    bool failed = false;
+    for (int run = 0; run < 5; ++run) {
+        const UpdateRun first = RunUpdate(root, root / "persistent-resume", false, s.bundles * 9 / 10);
+        const UpdateRun second = RunUpdate(root, root / "persistent-resume", false, 0, true);
+        failed = failed || !first.ok || !second.ok;
+        const double total = static_cast<double>(s.bundles) * static_cast<double>(s.bytes);
+        shares.push_back(static_cast<double>(second.bytes) / total);
+    }
+    engine::Debug::SetStderrEnabled(true);
+    if (failed) {
+        std::printf("update resume: a run did not finish\n");
+        return;
+    }
+    bench::PrintRatio("update", "(r) restart after 90 % of 200 x 1 MiB: bytes fetched", "the whole update's bytes",
+                      bench::detail::Summarise(shares), "<= 0.12");
+    engine::Debug::SetStderrEnabled(false);
 }
 
 void BenchUpdates(const fs::path& root, const std::string& parts) {
@@ -319,6 +358,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         }
         engine::Debug::SetStderrEnabled(false);
     }
+    if (parts.find('r') != std::string::npos) BenchResume(root, www, nginx);
     engine::Debug::SetStderrEnabled(true);
 }
 
@@ -438,12 +478,12 @@ void BenchManagerFrames() {
 
 }  // namespace
 
-// `update [PARTS]`: PARTS picks among a, b, c (default all).
+// `update [PARTS]`: PARTS picks among a, b, r, c (default all).
 int main(int argc, char** argv) {
-    const std::string parts = argc > 1 ? argv[1] : "abc";
+    const std::string parts = argc > 1 ? argv[1] : "abrc";
     const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
     fs::create_directories(root);
-    if (parts.find_first_of("ab") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find_first_of("abr") != std::string::npos) BenchUpdates(root, parts);
     if (parts.find('c') != std::string::npos) {
         BenchScale(root);
         BenchManagerFrames();
