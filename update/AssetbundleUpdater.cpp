@@ -25,6 +25,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/web/DownloadBatch.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
 #include "launch/SimpleHttp.h"
@@ -109,10 +110,8 @@ void AssetbundleUpdater::OnDestroy() {
     HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
     // A finished request goes back to its pool; a running one still belongs to the bundle
     // manager's list until it ends there, so it is only let go.
-    for (auto& request : downloadingRequest) {
-        if (request->IsDone()) request->Dispose();
-    }
-    downloadingRequest.clear();
+    // What still runs of a pass is aborted with it.
+    batch_.reset();
 }
 
 void AssetbundleUpdater::StartCheckUpdate() {
@@ -581,7 +580,7 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
 engine::Routine AssetbundleUpdater::StartUpdateBody() {
     for (;;) {
         // 1. One pass: the pump clears isDownloading once nothing is in flight.
-        downloadingRequest.clear();
+        batch_.reset();
         isDownloading = true;
         hasError = false;
         while (isDownloading) co_await engine::NextFrame{};
@@ -649,80 +648,87 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
-    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
-    // now, not a frame later, and its slot is free for the next start.
-    Bundles()->CompleteWebRequests();
-    CollectFinished();
-    if (!hasError) StartPending();
-    if (downloadingRequest.empty()) isDownloading = false;
-    ShowProgress();
-}
-
-void AssetbundleUpdater::CollectFinished() {
-    for (std::size_t i = downloadingRequest.size(); i-- > 0;) {
-        const std::shared_ptr<ResourceWebRequester> request = downloadingRequest[i];
-        if (!request->IsDone()) continue;
-        const std::string name = request->get_assetbundleName();
-        std::string error = request->get_error().value_or("");
-        if (error.empty() && StageDownload(*request, error)) {
-            bytefinish += static_cast<std::int64_t>(request->get_bytes().size());
-        }
-        downloadingRequest.erase(downloadingRequest.begin() + static_cast<std::ptrdiff_t>(i));
-        if (error.empty()) {
-            Logger::Log("Finish downloading file : " + name + "\n from url : " + request->get_url());
-            ++finishedDownloadCount;
-        } else {
-            Logger::LogError("Error when downloading file : " + name + "\n from url : " + request->get_url() +
-                             "\n err : " + error);
-            hasError = true;
-            needDownloadList.push_back(name);
-        }
-        request->Dispose();
+    // The web worker starts, checks and stages the bundles of the pass by itself; the frame only
+    // reads what happened since the last one.
+    if (!batch_ && !StartBatch()) {
+        hasError = true;
+        isDownloading = false;
+        ShowProgress({});
+        return;
     }
+    engine::DownloadBatch::Progress progress = batch_->Take();
+    for (const std::string& name : progress.started) TakeOffPending(name);
+    for (const engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
+    if (progress.idle) {
+        isDownloading = false;
+        batch_.reset();
+    }
+    ShowProgress(progress.inFlight);
 }
 
-bool AssetbundleUpdater::StageDownload(ResourceWebRequester& request, std::string& error) {
-    const std::string name = request.get_assetbundleName();
-    const auto& bytes = request.get_bytes();
-    const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
-    const engine::Hash128 actual = engine::Hash128::Compute(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    if (actual != expected) {
-        error = "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
+bool AssetbundleUpdater::StartBatch() {
+    const std::string base = Bundles()->get_DownloadUrl();
+    if (base.empty()) {
+        Logger::LogError("You should set download url first!!!");
         return false;
     }
-    // A file that cannot be written still counts as finished (the write logs it); the next check
-    // finds it missing and fetches it again.
-    const std::span<const std::uint8_t> body(bytes.data(), bytes.size());
-    if (UpdateJournal::Stage(VersionRules::PersistentBundleFolder(), name, body)) stagedNames_.push_back(name);
+    // Names are fetched from the end of the pending list first.
+    std::vector<engine::DownloadBatch::Item> items;
+    std::unordered_map<std::string, engine::Hash128> hashes;
+    for (auto it = needDownloadList.rbegin(); it != needDownloadList.rend(); ++it) {
+        items.push_back({*it, base + *it, BundleCap(*it)});
+        hashes[*it] = hostManifest ? hostManifest->GetAssetBundleHash(*it) : engine::Hash128{};
+    }
+    batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,
+                                                     StageCheck(std::move(hashes)));
+    batch_->Start();
     return true;
 }
 
-void AssetbundleUpdater::StartPending() {
-    bool started = false;
-    while (static_cast<int>(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
-        const std::string name = std::move(needDownloadList.back());
-        needDownloadList.pop_back();
-        auto request = Download(name, BundleCap(name));
-        if (!request) {
-            needDownloadList.push_back(name);
-            hasError = true;
-            break;
+engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(std::unordered_map<std::string, engine::Hash128> hashes) {
+    // Runs on the web worker: it touches only its own copy of the hashes and the staging folder.
+    return [hashes = std::move(hashes), bundleDir = VersionRules::PersistentBundleFolder()](
+               const std::string& name, std::vector<std::uint8_t>& bytes) -> std::string {
+        const auto it = hashes.find(name);
+        const engine::Hash128 expected = it == hashes.end() ? engine::Hash128{} : it->second;
+        const engine::Hash128 actual = engine::Hash128::Compute(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        if (actual != expected) {
+            return "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
         }
-        downloadingRequest.push_back(std::move(request));
-        started = true;
-    }
-    // Queued downloads start in this frame, not the next one, so a slot that frees is used at once.
-    if (started) Bundles()->StartQueuedRequests();
+        // A bundle that cannot be staged is not on the device: a failed download like any other.
+        if (!UpdateJournal::Stage(bundleDir, name, std::span<const std::uint8_t>(bytes.data(), bytes.size()))) {
+            return "cannot stage the bundle";
+        }
+        return {};
+    };
 }
 
-void AssetbundleUpdater::ShowProgress() {
+void AssetbundleUpdater::TakeOffPending(const std::string& name) {
+    const auto it = std::find(needDownloadList.rbegin(), needDownloadList.rend(), name);
+    if (it != needDownloadList.rend()) needDownloadList.erase(std::next(it).base());
+}
+
+void AssetbundleUpdater::CollectFinished(const engine::DownloadBatch::Result& result) {
+    if (result.error.empty()) {
+        bytefinish += static_cast<std::int64_t>(result.bytes);
+        Logger::Log("Finish downloading file : " + result.name + "\n from url : " + result.url);
+        ++finishedDownloadCount;
+        stagedNames_.push_back(result.name);
+    } else {
+        Logger::LogError("Error when downloading file : " + result.name + "\n from url : " + result.url +
+                         "\n err : " + result.error);
+        hasError = true;
+        needDownloadList.push_back(result.name);
+    }
+}
+
+void AssetbundleUpdater::ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight) {
     const float slice = totalDownloadCount > 0 ? 1.0f / static_cast<float>(totalDownloadCount) : 0.0f;
     float partial = 0.0f;
-    for (const auto& request : downloadingRequest) {
-        const float progress = request->Progress();
-        partial += slice * progress;
-        Logger::Log("downloadingRequest[i].url :" + request->get_url() +
-                    " downloadingRequest[i].progress : " + fmt::format("{}", progress));
+    for (const auto& running : inFlight) {
+        partial += slice * running.progress;
+        Logger::Log("downloadingRequest[i].url :" + running.url +
+                    " downloadingRequest[i].progress : " + fmt::format("{}", running.progress));
     }
     const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
     Logger::Log("progressValue : " + fmt::format("{}", progress) + "  tmpProgress : " + fmt::format("{}", partial));

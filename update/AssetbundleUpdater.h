@@ -12,8 +12,10 @@
 //   CheckGameUpdate           host manifest -> comparison -> size list -> prompt -> download passes
 //                             (the per-frame pump, MAX_DOWNLOAD_NUM at a time) -> UpdateFinish
 //
-// A downloaded bundle is checked against the server manifest's hash and staged inside the
-// persistent "AssetBundles" folder; UpdateFinish commits the staged set through UpdateJournal
+// The bundles of a download pass run as one batch on the web worker, which refills a finished
+// slot at once and checks each body against the server manifest's hash and stages it inside the
+// persistent "AssetBundles" folder off the main thread; the pump reads what happened once per
+// frame. UpdateFinish commits the staged set through UpdateJournal
 // (the stored manifest moves last), so a kill leaves the old set or the new one. Every transfer
 // the updater starts fails after Limits.stallSeconds without a byte and beyond a size cap.
 // Failures retry after a notice, without limit; retries are loops, not nested routines.
@@ -21,12 +23,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/HookSlot.h"
+#include "engine/assets/Hash128.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "engine/web/DownloadBatch.h"
 #include "update/SignedMetadata.h"
 #include "update/SizeList.h"
 
@@ -166,10 +171,13 @@ private:
     engine::Routine StartGameBody();
 
     // Download pump steps.
-    void CollectFinished();
-    bool StageDownload(AssetBundles::ResourceWebRequester& request, std::string& error);
-    void StartPending();
-    void ShowProgress();
+    // Hands the pass's pending names to a download batch; false without a download address.
+    bool StartBatch();
+    // The check the web worker runs on each body: the manifest's hash, then the staged write.
+    static engine::DownloadBatch::Check StageCheck(std::unordered_map<std::string, engine::Hash128> hashes);
+    void TakeOffPending(const std::string& name);
+    void CollectFinished(const engine::DownloadBatch::Result& result);
+    void ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight);
 
     // A server download of `name` with the stall limit and `maxBytes`; null without a base URL.
     std::shared_ptr<AssetBundles::ResourceWebRequester> Download(const std::string& name, std::uint64_t maxBytes);
@@ -215,7 +223,8 @@ private:
     std::shared_ptr<AssetBundles::Manifest> localManifest;
     std::shared_ptr<AssetBundles::Manifest> hostManifest;
     std::vector<std::string> needDownloadList;
-    std::vector<std::shared_ptr<AssetBundles::ResourceWebRequester>> downloadingRequest;
+    // The pass's transfers (the in-flight list), run by the web worker.
+    std::unique_ptr<engine::DownloadBatch> batch_;
     int downloadSize = 0;
     int totalDownloadCount = 0;
     int finishedDownloadCount = 0;

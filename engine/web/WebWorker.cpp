@@ -60,6 +60,12 @@ std::string FilePathOf(const std::string& url) {
     return path;
 }
 
+// Stores a result the worker reached, then runs the transfer's completion hook (which may submit
+// the next transfer). An abort that came first keeps its own result and runs no hook.
+void Complete(const std::shared_ptr<WebTransfer>& t, std::vector<std::uint8_t> bytes, std::string error, long code) {
+    if (t->Finish(std::move(bytes), std::move(error), code) && t->onFinished) t->onFinished(*t);
+}
+
 bool OverCap(const WebTransfer& t, std::uint64_t size) { return t.maxBytes > 0 && size > t.maxBytes; }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -127,7 +133,7 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     job->transfer = std::move(t);
     CURL* easy = curl_easy_init();
     if (!easy) {
-        job->transfer->Finish({}, "cannot create a transfer", 0);
+        Complete(job->transfer, {}, "cannot create a transfer", 0);
         return;
     }
     job->easy = easy;
@@ -164,8 +170,8 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     }
     if (job->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        job->transfer->Finish({}, "cannot start the transfer", 0);
         ReleaseNet(*job);
+        Complete(job->transfer, {}, "cannot start the transfer", 0);
         return;
     }
     netJobs.emplace(easy, std::move(job));
@@ -193,10 +199,12 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     } else if (code >= 400) {
         error = job.statusLine.empty() ? "HTTP error " + std::to_string(code) : job.statusLine;
     }
-    job.transfer->Finish(std::move(job.body), std::move(error), code);
+    std::shared_ptr<WebTransfer> transfer = job.transfer;
     curl_multi_remove_handle(multi, easy);
     ReleaseNet(job);
+    std::vector<std::uint8_t> body = std::move(job.body);
     netJobs.erase(it);
+    Complete(transfer, std::move(body), std::move(error), code);
 }
 
 void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
@@ -205,18 +213,18 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
     job->path = FilePathOf(job->transfer->url);
     std::error_code ec;
     if (std::filesystem::is_directory(job->path, ec)) {
-        job->transfer->Finish({}, "Cannot read file " + job->path + ": is a folder", 0);
+        Complete(job->transfer, {}, "Cannot read file " + job->path + ": is a folder", 0);
         return;
     }
     job->file = std::fopen(job->path.c_str(), "rb");
     if (!job->file) {
-        job->transfer->Finish({}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0);
+        Complete(job->transfer, {}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0);
         return;
     }
     auto size = std::filesystem::file_size(job->path, ec);
     if (!ec && OverCap(*job->transfer, size)) {
         std::fclose(job->file);
-        job->transfer->Finish({}, job->transfer->TooLargeError(), 0);
+        Complete(job->transfer, {}, job->transfer->TooLargeError(), 0);
         return;
     }
     if (!ec) {
@@ -251,8 +259,9 @@ void WebWorker::Impl::StepFiles() {
         if (OverCap(*job.transfer, job.body.size())) {
             // The file grew past the cap after it was opened.
             std::fclose(job.file);
-            job.transfer->Finish({}, job.transfer->TooLargeError(), 0);
+            std::shared_ptr<WebTransfer> transfer = job.transfer;
             fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
+            Complete(transfer, {}, transfer->TooLargeError(), 0);
             continue;
         }
         if (more) {
@@ -261,8 +270,10 @@ void WebWorker::Impl::StepFiles() {
         }
         std::string error = std::ferror(job.file) ? "Cannot read file " + job.path : std::string();
         std::fclose(job.file);
-        job.transfer->Finish(std::move(job.body), std::move(error), 0);
+        std::shared_ptr<WebTransfer> transfer = job.transfer;
+        std::vector<std::uint8_t> body = std::move(job.body);
         fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
+        Complete(transfer, std::move(body), std::move(error), 0);
     }
 }
 
