@@ -3,10 +3,11 @@
 //   (a) 200 bundles of 1 MiB: the whole update in process (URL list, manifest, size list, the
 //       download pump, the hash checks, the staged commit, the restart of Lua, the game's start),
 //       frames stepped without a cap, against `curl --parallel --parallel-max 5` fetching the same
-//       200 files from the same nginx. Goal: ratio <= 1.25.
-//   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
-//       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
-//       the frame a slot frees); wall time against curl, reported.
+//       200 files from the same nginx. Goal: ratio <= 1.0.
+//   (b) 10 000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: the whole
+//       update's wall time against curl (goal <= 3: the web worker refills a slot the moment it
+//       frees, so the frame rate does not bound the update); frames with downloads in flight
+//       against ceil(10 000 / 5), reported.
 //   (r) resume: the 200 x 1 MiB update abandoned once 90 % of its bundles are written (the process
 //       "killed": no commit, the staged files as they are), then run again on the same persistent
 //       folder; the bytes the second run fetches against the whole update's bytes. Goal <= 0.12.
@@ -317,7 +318,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (!Pack(root / "project-v1", root / "app/packaged", {}, "1.0.0")) return;
     engine::Debug::SetStderrEnabled(false);
 
-    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
+    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 10000, 4096}};
     for (const Scenario& s : scenarios) {
         if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
         WriteProject(root / ("project-" + s.name), &s);
@@ -339,7 +340,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         options.pinToOneCore = false;  // curl and the transfer worker run beside the frame loop
         options.minPairs = paced ? 4 : 8;
         options.maxPairs = paced ? 6 : 16;
-        options.budgetSeconds = paced ? 40 : 60;
+        options.budgetSeconds = paced ? 90 : 60;
         const bench::Ratio wall = bench::MeasureRatioOfRuns(curl, update, options);
         engine::Debug::SetStderrEnabled(true);
         if (failed) {
@@ -347,14 +348,16 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
             return;
         }
         if (!paced) {
-            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.25");
+            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.0");
             bench::PrintRatio("update", "(a)   of which the download passes", "curl --parallel-max 5",
                               bench::detail::Summarise(downloadRatios), "reported");
         } else {
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB frames with downloads", "ceil(1000/5)",
-                              bench::detail::Summarise(frameRatios), "<= 1.05");
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
-                              wall, "reported");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
+                              wall, "<= 3");
+            bench::PrintRatio("update", "(b)   of which the download passes", "curl --parallel-max 5",
+                              bench::detail::Summarise(downloadRatios), "reported");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB frames with downloads", "ceil(10000/5)",
+                              bench::detail::Summarise(frameRatios), "reported");
         }
         engine::Debug::SetStderrEnabled(false);
     }

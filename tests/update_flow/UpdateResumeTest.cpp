@@ -27,7 +27,11 @@ protected:
         server->FaultOnce("/res/data0.assetbundle", ContentServer::Fault::Stall);
         Launch();
         auto chain = StartChain();
-        EXPECT_TRUE(StepUntil([&] { return updater->GetDownloadState().finishedDownloadCount >= 3; }));
+        // The stalled one must have been asked for, or its fault would meet the next run.
+        EXPECT_TRUE(StepUntil([&] {
+            return updater->GetDownloadState().finishedDownloadCount >= 3 &&
+                   server->CountOf("/res/data0.assetbundle") >= 1;
+        }));
         ResetForNextRun(true);
         PackPackaged(MakeContent("1.0.0", 6));
         std::vector<std::string> staged;
