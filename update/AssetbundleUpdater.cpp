@@ -658,7 +658,13 @@ void AssetbundleUpdater::Update() {
     }
     engine::DownloadBatch::Progress progress = batch_->Take();
     for (const std::string& name : progress.started) TakeOffPending(name);
-    for (const engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
+    for (engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
+    // Once a download failed no new one starts in this pass.
+    if (hasError) {
+        batch_->Stop();
+    } else {
+        batch_->Refill();
+    }
     if (progress.idle) {
         isDownloading = false;
         batch_.reset();
@@ -679,10 +685,23 @@ bool AssetbundleUpdater::StartBatch() {
         items.push_back({*it, base + *it, BundleCap(*it)});
         hashes[*it] = hostManifest ? hostManifest->GetAssetBundleHash(*it) : engine::Hash128{};
     }
+    // Small bodies are checked and staged by the worker, which refills their slots at once; a large
+    // one comes to the frame (its write would hold up every other transfer on the worker).
     batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,
-                                                     StageCheck(std::move(hashes)));
+                                                     StageCheck(std::move(hashes)), WORKER_STAGE_LIMIT);
     batch_->Start();
     return true;
+}
+
+std::string AssetbundleUpdater::CheckAndStage(const std::string& bundleDir, const std::string& name,
+                                              const engine::Hash128& expected, std::span<const std::uint8_t> bytes) {
+    const engine::Hash128 actual = engine::Hash128::Compute(bytes);
+    if (actual != expected) {
+        return "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
+    }
+    // A bundle that cannot be staged is not on the device: a failed download like any other.
+    if (!UpdateJournal::Stage(bundleDir, name, bytes)) return "cannot stage the bundle";
+    return {};
 }
 
 engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(std::unordered_map<std::string, engine::Hash128> hashes) {
@@ -690,16 +709,8 @@ engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(std::unordered_map<s
     return [hashes = std::move(hashes), bundleDir = VersionRules::PersistentBundleFolder()](
                const std::string& name, std::vector<std::uint8_t>& bytes) -> std::string {
         const auto it = hashes.find(name);
-        const engine::Hash128 expected = it == hashes.end() ? engine::Hash128{} : it->second;
-        const engine::Hash128 actual = engine::Hash128::Compute(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-        if (actual != expected) {
-            return "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
-        }
-        // A bundle that cannot be staged is not on the device: a failed download like any other.
-        if (!UpdateJournal::Stage(bundleDir, name, std::span<const std::uint8_t>(bytes.data(), bytes.size()))) {
-            return "cannot stage the bundle";
-        }
-        return {};
+        return CheckAndStage(bundleDir, name, it == hashes.end() ? engine::Hash128{} : it->second,
+                             std::span<const std::uint8_t>(bytes.data(), bytes.size()));
     };
 }
 
@@ -708,7 +719,13 @@ void AssetbundleUpdater::TakeOffPending(const std::string& name) {
     if (it != needDownloadList.rend()) needDownloadList.erase(std::next(it).base());
 }
 
-void AssetbundleUpdater::CollectFinished(const engine::DownloadBatch::Result& result) {
+void AssetbundleUpdater::CollectFinished(engine::DownloadBatch::Result& result) {
+    if (result.error.empty() && !result.body.empty()) {
+        const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(result.name) : engine::Hash128{};
+        result.error = CheckAndStage(VersionRules::PersistentBundleFolder(), result.name, expected,
+                                     std::span<const std::uint8_t>(result.body.data(), result.body.size()));
+        std::vector<std::uint8_t>().swap(result.body);
+    }
     if (result.error.empty()) {
         bytefinish += static_cast<std::int64_t>(result.bytes);
         Logger::Log("Finish downloading file : " + result.name + "\n from url : " + result.url);

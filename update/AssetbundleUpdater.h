@@ -22,6 +22,7 @@
 // Every operation carries a hook slot. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,8 @@ class AssetbundleUpdater : public engine::MonoBehaviour {
 
 public:
     static constexpr int MAX_DOWNLOAD_NUM = 5;
+    // Bodies up to this size are checked and staged on the web worker, larger ones in the frame.
+    static constexpr std::uint64_t WORKER_STAGE_LIMIT = 256 * 1024;
     // Build-time settings; plain statics so that a build (or a test) can set them before use.
     static inline int UPDATE_SIZE_LIMIT = 5242880;  // kilobytes
     static inline std::string CONST_LOGIN_SERVER;
@@ -176,7 +179,10 @@ private:
     // The check the web worker runs on each body: the manifest's hash, then the staged write.
     static engine::DownloadBatch::Check StageCheck(std::unordered_map<std::string, engine::Hash128> hashes);
     void TakeOffPending(const std::string& name);
-    void CollectFinished(const engine::DownloadBatch::Result& result);
+    void CollectFinished(engine::DownloadBatch::Result& result);
+    // The manifest's hash, then the staged write; the error, or "".
+    static std::string CheckAndStage(const std::string& bundleDir, const std::string& name,
+                                     const engine::Hash128& expected, std::span<const std::uint8_t> bytes);
     void ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight);
 
     // A server download of `name` with the stall limit and `maxBytes`; null without a base URL.

@@ -14,6 +14,7 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
     int maxParallel = 5;
     long lowSpeedSeconds = 0;
     Check check;
+    std::uint64_t workerCheckLimit = NO_LIMIT;
 
     mutable std::mutex mutex;
     std::deque<Item> waiting;  // front: next to start
@@ -24,13 +25,14 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
     std::vector<Live> running;
     std::vector<std::string> started;
     std::vector<Result> finished;
+    int heldSlots = 0;  // handed-over bodies not yet taken by the main thread
     bool failed = false;
     bool stopped = false;
 
     // Under `mutex`: fills free slots unless a failure or a stop ended the starts. The transfers
     // are handed to the worker after the lock is released.
     void FillSlots(std::vector<std::shared_ptr<WebTransfer>>& submit) {
-        while (!failed && !stopped && !waiting.empty() && static_cast<int>(running.size()) < maxParallel) {
+        while (!failed && !stopped && !waiting.empty() && static_cast<int>(running.size()) + heldSlots < maxParallel) {
             Item item = std::move(waiting.front());
             waiting.pop_front();
             auto transfer = std::make_shared<WebTransfer>();
@@ -67,13 +69,20 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
         }
         std::string error = t.error;
         const std::uint64_t size = t.bytes.size();
-        if (error.empty() && check) error = check(name, t.bytes);
+        std::vector<std::uint8_t> handOver;
+        if (error.empty() && size > workerCheckLimit) {
+            handOver = std::move(t.bytes);
+        } else if (error.empty() && check) {
+            error = check(name, t.bytes);
+        }
         std::vector<std::uint8_t>().swap(t.bytes);
         std::vector<std::shared_ptr<WebTransfer>> submit;
         {
             std::lock_guard lock(mutex);
             std::erase_if(running, [&](const Live& live) { return live.transfer.get() == &t; });
-            finished.push_back({std::move(name), std::move(url), error, size});
+            // A handed-over body keeps its slot until the main thread takes it.
+            if (!handOver.empty()) ++heldSlots;
+            finished.push_back({std::move(name), std::move(url), error, size, std::move(handOver)});
             if (!error.empty()) failed = true;
             FillSlots(submit);
         }
@@ -81,8 +90,10 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
     }
 };
 
-DownloadBatch::DownloadBatch(std::vector<Item> items, int maxParallel, int lowSpeedSeconds, Check check)
+DownloadBatch::DownloadBatch(std::vector<Item> items, int maxParallel, int lowSpeedSeconds, Check check,
+                             std::uint64_t workerCheckLimit)
     : state_(std::make_shared<State>()) {
+    state_->workerCheckLimit = workerCheckLimit;
     state_->maxParallel = maxParallel > 0 ? maxParallel : 1;
     state_->lowSpeedSeconds = lowSpeedSeconds;
     state_->check = std::move(check);
@@ -117,6 +128,9 @@ DownloadBatch::Progress DownloadBatch::Take() {
     Progress p;
     p.started = std::exchange(state_->started, {});
     p.finished = std::exchange(state_->finished, {});
+    for (const auto& r : p.finished) {
+        if (!r.body.empty()) --state_->heldSlots;
+    }
     p.inFlight.reserve(state_->running.size());
     for (const auto& live : state_->running) {
         const std::uint64_t total = live.transfer->total.load(std::memory_order_relaxed);
@@ -124,8 +138,23 @@ DownloadBatch::Progress DownloadBatch::Take() {
         const double fraction = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0.0;
         p.inFlight.push_back({live.item.name, live.item.url, static_cast<float>(fraction > 1 ? 1 : fraction)});
     }
-    p.idle = state_->running.empty() && (state_->failed || state_->waiting.empty());
+    p.idle = state_->running.empty() && state_->heldSlots == 0 &&
+             (state_->failed || state_->stopped || state_->waiting.empty());
     return p;
+}
+
+void DownloadBatch::Refill() {
+    std::vector<std::shared_ptr<WebTransfer>> submit;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->FillSlots(submit);
+    }
+    State::Submit(submit);
+}
+
+void DownloadBatch::Stop() {
+    std::lock_guard lock(state_->mutex);
+    state_->stopped = true;
 }
 
 }  // namespace engine

@@ -2,9 +2,11 @@
 // DownloadBatch: many downloads run by the web worker itself, so that a list of small files is
 // not bound by the frame rate. The items are started in the order given, at most `maxParallel` at
 // once; the worker starts the next one the moment a slot frees, runs the caller's check on each
-// body as it arrives (on the worker: a hash, a write to disk) and drops the body. After the first
-// failure nothing new starts; what runs finishes. The main thread only reads what happened since
-// its last look (TakeStarted, TakeFinished) and the progress of what runs, once per frame.
+// body as it arrives (on the worker: a hash, a write to disk) and drops the body. A body larger
+// than `workerCheckLimit` is not checked on the worker (writing it there would hold up every other
+// transfer): it comes to the main thread with its result and keeps its slot until taken. After the
+// first failure nothing new starts; what runs finishes. The main thread only reads what happened
+// since its last look (Take) and the progress of what runs, once per frame.
 // Connections are reused between the items (keep-alive, HTTP/2 multiplexing where offered).
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,8 @@ public:
         std::string url;
         std::string error;       // empty: fetched and accepted
         std::uint64_t bytes = 0;  // body size
+        // The body of a success larger than the worker's check limit, for the main thread to check.
+        std::vector<std::uint8_t> body;
     };
     struct Running {
         std::string name;
@@ -37,7 +41,10 @@ public:
         float progress = 0;  // 0..1
     };
 
-    DownloadBatch(std::vector<Item> items, int maxParallel, int lowSpeedSeconds, Check check);
+    static constexpr std::uint64_t NO_LIMIT = ~std::uint64_t{0};
+
+    DownloadBatch(std::vector<Item> items, int maxParallel, int lowSpeedSeconds, Check check,
+                  std::uint64_t workerCheckLimit = NO_LIMIT);
     ~DownloadBatch();  // aborts what still runs
     DownloadBatch(const DownloadBatch&) = delete;
     DownloadBatch& operator=(const DownloadBatch&) = delete;
@@ -52,7 +59,12 @@ public:
     };
 
     void Start();
+    // Frees the slots of the bodies handed over; starts nothing (see Refill).
     Progress Take();
+    // After the main thread has checked what Take handed over: fills the free slots.
+    void Refill();
+    // Nothing new starts (a failure the main thread found); what runs finishes.
+    void Stop();
 
     struct State;
 

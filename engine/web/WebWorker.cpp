@@ -143,6 +143,9 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // HTTP/2 where a TLS server offers it (several transfers share one connection); HTTP/1.1
+    // connections stay open between transfers (keep-alive, the multi handle's connection cache).
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -347,6 +350,7 @@ WebWorker& WebWorker::Instance() {
 WebWorker::WebWorker() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     impl_->multi = curl_multi_init();
+    curl_multi_setopt(impl_->multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
     impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 

@@ -56,6 +56,7 @@ protected:
                 finished.push_back(std::move(r));
             }
             if (p.idle) return;
+            batch.Refill();
             ASSERT_LT(std::chrono::steady_clock::now(), end);
             std::this_thread::sleep_for(1ms);
         }
@@ -128,6 +129,51 @@ TEST_F(DownloadBatchTest, AFailureOrARefusedBodyStopsNewStartsAndTheRunningOnesF
         EXPECT_LE(started.size(), 4u + 5u + 5u);
         EXPECT_EQ(finished.size(), started.size());
     }
+}
+
+TEST_F(DownloadBatchTest, LargeBodiesComeToTheMainThreadAndHoldTheirSlotUntilTaken) {
+    std::atomic<int> checks{0};
+    // "body 0" .. "body 9" have 6 bytes, "body 10" on 7: only the first ten stay on the worker.
+    DownloadBatch batch(Items(20), 5, 30,
+                        [&](const std::string&, std::vector<std::uint8_t>&) {
+                            ++checks;
+                            return std::string();
+                        },
+                        6);
+    batch.Start();
+    // Without a look from the main thread, the handed-over bodies keep the five slots: the batch
+    // stalls with everything held.
+    std::this_thread::sleep_for(300ms);
+    auto first = batch.Take();
+    std::size_t held = 0;
+    for (const auto& r : first.finished) held += !r.body.empty();
+    EXPECT_LE(first.started.size(), 15u);
+    EXPECT_LE(held, 5u);
+    started = first.started;
+    for (auto& r : first.finished) finished.push_back(std::move(r));
+    batch.Refill();
+    Drain(batch);
+    ASSERT_EQ(finished.size(), 20u);
+    EXPECT_EQ(checks.load(), 10);
+    for (const auto& r : finished) {
+        const bool large = r.name.size() > 2;  // f10 .. f19
+        EXPECT_EQ(r.body.empty(), !large) << r.name;
+        if (large) {
+            EXPECT_EQ(std::string(r.body.begin(), r.body.end()), "body " + r.name.substr(1));
+        }
+    }
+}
+
+TEST_F(DownloadBatchTest, AStopFromTheMainThreadEndsTheStarts) {
+    DownloadBatch batch(Items(30), 5, 30, {}, 0);
+    batch.Start();
+    auto p = batch.Take();
+    batch.Stop();
+    started = p.started;
+    for (auto& r : p.finished) finished.push_back(std::move(r));
+    Drain(batch);
+    EXPECT_LE(started.size(), 10u);
+    EXPECT_EQ(finished.size(), started.size());
 }
 
 TEST_F(DownloadBatchTest, ABatchDroppedWhileItRunsAbortsItsTransfers) {
