@@ -25,6 +25,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The player's window and audio device (headless runs use neither).
 find_package(SDL2 REQUIRED)
+# Xlib beside SDL: the window takes X errors and a lost display itself instead of exiting.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # Audio clips decoded from bundle bytes (WAV, FLAC, Ogg Vorbis/Opus).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Clips at other rates converted to the mixer's 48 kHz.

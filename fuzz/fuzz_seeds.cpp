@@ -1,13 +1,18 @@
 // Writes the starting corpora of the engine parser fuzz targets: sound bundles made by the
 // bundle builder (plain and LZ4 assets, a template, a manifest), manifest texts, JSON documents,
-// app.json files, asset-path maps and short sound files. Usage: fuzz_seeds CORPUS_ROOT
+// app.json files, asset-path maps, short sound files, the demo's object templates and a small
+// TrueType font. Usage: fuzz_seeds CORPUS_ROOT
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/AssetBundleBuilder.h"
@@ -16,6 +21,12 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/render/Texture2D.h"
+
+// The build names the source tree (fuzz/CMakeLists.txt); tools that read this file alone see the
+// current folder.
+#ifndef GAMESHELL_SOURCE_DIR
+#define GAMESHELL_SOURCE_DIR "."
+#endif
 
 namespace fs = std::filesystem;
 
@@ -47,6 +58,104 @@ std::string ManifestText() {
          {"ui/main.assetbundle", "lua.assetbundle"}},
     };
     return engine::AssetBundleManifest::Serialize(infos);
+}
+
+// Big-endian writers for the font tables.
+void U16(Bytes& b, unsigned v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+void U32(Bytes& b, std::uint32_t v) {
+    U16(b, v >> 16);
+    U16(b, v & 0xFFFF);
+}
+
+// One simple glyph: a closed contour of on-curve points, coordinates as 16-bit deltas.
+Bytes Glyph(const std::vector<std::pair<int, int>>& points) {
+    Bytes g;
+    int xMin = 10000, yMin = 10000, xMax = -10000, yMax = -10000;
+    for (auto [x, y] : points) {
+        xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+    }
+    U16(g, 1);  // one contour
+    for (int v : {xMin, yMin, xMax, yMax}) U16(g, static_cast<unsigned>(v) & 0xFFFF);
+    U16(g, static_cast<unsigned>(points.size() - 1));                   // its last point
+    U16(g, 0);                                                          // no instructions
+    for (std::size_t i = 0; i < points.size(); ++i) g.push_back(0x01);  // on curve, long deltas
+    int last = 0;
+    for (auto [x, y] : points) U16(g, static_cast<unsigned>(x - last) & 0xFFFF), last = x;
+    last = 0;
+    for (auto [x, y] : points) U16(g, static_cast<unsigned>(y - last) & 0xFFFF), last = y;
+    while (g.size() % 4) g.push_back(0);
+    return g;
+}
+
+// A TrueType font of three glyphs (none, a triangle for "A", a square for "B") in the tables
+// FreeType needs: what a bundle's Font asset holds, small enough for the fuzzer to change.
+Bytes TinyFont() {
+    const std::vector<Bytes> glyphs = {
+        {}, Glyph({{50, 0}, {300, 700}, {550, 0}}), Glyph({{50, 0}, {50, 700}, {550, 700}, {550, 0}})};
+    const unsigned count = static_cast<unsigned>(glyphs.size());
+    std::map<std::string, Bytes> tables;
+    Bytes& glyf = tables["glyf"];
+    Bytes& loca = tables["loca"];
+    for (const Bytes& g : glyphs) {
+        U16(loca, static_cast<unsigned>(glyf.size() / 2));
+        glyf.insert(glyf.end(), g.begin(), g.end());
+    }
+    U16(loca, static_cast<unsigned>(glyf.size() / 2));
+    Bytes& head = tables["head"];
+    U32(head, 0x00010000), U32(head, 0x00010000), U32(head, 0), U32(head, 0x5F0F3CF5);
+    U16(head, 0x000B), U16(head, 1000);
+    for (int i = 0; i < 4; ++i) U32(head, 0);  // created, modified
+    U16(head, 0), U16(head, 0), U16(head, 600), U16(head, 700);
+    U16(head, 0), U16(head, 8), U16(head, 2), U16(head, 0), U16(head, 0);  // short loca
+    Bytes& hhea = tables["hhea"];
+    U32(hhea, 0x00010000), U16(hhea, 800), U16(hhea, 0xFFFF - 199), U16(hhea, 0), U16(hhea, 600);
+    U16(hhea, 0), U16(hhea, 0), U16(hhea, 600), U16(hhea, 1), U16(hhea, 0), U16(hhea, 0);
+    for (int i = 0; i < 5; ++i) U16(hhea, 0);
+    U16(hhea, count);
+    Bytes& maxp = tables["maxp"];
+    U32(maxp, 0x00010000), U16(maxp, count), U16(maxp, 4), U16(maxp, 1), U16(maxp, 0), U16(maxp, 0), U16(maxp, 2);
+    for (int i = 0; i < 8; ++i) U16(maxp, 0);
+    Bytes& hmtx = tables["hmtx"];
+    for (unsigned i = 0; i < count; ++i) U16(hmtx, 600), U16(hmtx, 50);
+    Bytes& cmap = tables["cmap"];
+    U16(cmap, 0), U16(cmap, 1), U16(cmap, 3), U16(cmap, 1), U32(cmap, 12);
+    // Format 4, two segments: 'A'..'B' to glyphs 1..2, and the closing 0xFFFF.
+    U16(cmap, 4), U16(cmap, 32), U16(cmap, 0), U16(cmap, 4), U16(cmap, 4), U16(cmap, 1), U16(cmap, 0);
+    U16(cmap, 'B'), U16(cmap, 0xFFFF), U16(cmap, 0), U16(cmap, 'A'), U16(cmap, 0xFFFF);
+    U16(cmap, (1u - 'A') & 0xFFFF), U16(cmap, 1), U16(cmap, 0), U16(cmap, 0);
+
+    Bytes font;
+    const unsigned n = static_cast<unsigned>(tables.size());
+    U32(font, 0x00010000), U16(font, n), U16(font, 64), U16(font, 2), U16(font, n * 16 - 64);
+    std::uint32_t offset = 12 + 16 * n;
+    Bytes body;
+    for (auto& [tag, data] : tables) {  // a std::map: tags in order, as the directory wants
+        font.insert(font.end(), tag.begin(), tag.end());
+        U32(font, 0);  // checksum: FreeType does not check it
+        U32(font, offset + static_cast<std::uint32_t>(body.size()));
+        U32(font, static_cast<std::uint32_t>(data.size()));
+        body.insert(body.end(), data.begin(), data.end());
+        while (body.size() % 4) body.push_back(0);
+    }
+    font.insert(font.end(), body.begin(), body.end());
+    return font;
+}
+
+// The demo's object templates and the objects of its launch scene, as the template fuzzer reads
+// them.
+void WriteDemoTemplates(const fs::path& folder) {
+    const fs::path demo = fs::path(GAMESHELL_SOURCE_DIR) / "examples/demo";
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(demo / "project", ec)) {
+        if (entry.path().extension() != ".prefab") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        Write(folder / entry.path().filename(), Bytes(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::ifstream scene(demo / "app/scenes/Launch.json", std::ios::binary);
+    Write(folder / "Launch.json", Bytes(std::istreambuf_iterator<char>(scene), {}));
 }
 
 }  // namespace
@@ -145,5 +254,9 @@ int main(int argc, char** argv) {
           std::string("gameshell-signature 1\nfile: res_version.bytes\nres-version: 1.0.1\nrollback: yes\ned25519: "
                       "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\n"));
     WriteSounds(root / "audio_clip");
+
+    WriteDemoTemplates(root / "object_tree");
+    Write(root / "object_tree/template", std::string(kTemplate));
+    Write(root / "font/tiny", TinyFont());
     return 0;
 }

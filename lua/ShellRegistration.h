@@ -15,6 +15,8 @@ void RegisterChannelClasses(binding::LuaEnv& env);
 void RegisterUiClasses(binding::LuaEnv& env);
 void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
+void RegisterUiLayoutClasses(binding::LuaEnv& env);
+void RegisterUiEventClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterLaunchClasses(env);
@@ -27,4 +29,6 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiClasses(env);
     RegisterAudioClasses(env);
     RegisterUiComponentClasses(env);
+    RegisterUiLayoutClasses(env);
+    RegisterUiEventClasses(env);
 }

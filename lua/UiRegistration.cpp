@@ -153,6 +153,11 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("verticalOverflow", &Text::verticalOverflow,
                   [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
+        .Property("supportRichText", &Text::supportRichText, [](Text& t, bool v) { t.SetSupportRichText(v); })
+        .Property("resizeTextForBestFit", &Text::resizeTextForBestFit,
+                  [](Text& t, bool v) { t.SetResizeTextForBestFit(v); })
+        .Property("resizeTextMinSize", &Text::resizeTextMinSize, [](Text& t, int v) { t.SetResizeTextMinSize(v); })
+        .Property("resizeTextMaxSize", &Text::resizeTextMaxSize, [](Text& t, int v) { t.SetResizeTextMaxSize(v); })
         .Property("preferredWidth", &Text::preferredWidth)
         .Property("preferredHeight", &Text::preferredHeight)
         .Method("SetFont", [](Text& t, const std::string& name) {
@@ -168,6 +173,11 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("fillMethod", &Image::fillMethod, [](Image& i, Image::FillMethod m) { i.SetFillMethod(m); })
         .Property("fillAmount", &Image::fillAmount, [](Image& i, float a) { i.SetFillAmount(a); })
         .Property("fillOrigin", &Image::fillOrigin, [](Image& i, int o) { i.SetFillOrigin(o); })
+        .Property("fillClockwise", &Image::fillClockwise, [](Image& i, bool v) { i.SetFillClockwise(v); })
+        .Property("minWidth", &Image::minWidth)
+        .Property("minHeight", &Image::minHeight)
+        .Property("preferredWidth", &Image::preferredWidth)
+        .Property("preferredHeight", &Image::preferredHeight)
         .Method("SetSprite",
                 [](Image& i, const std::string& name) {
                     auto s = name.empty() ? nullptr : UIAssets::FindSprite(name);
@@ -286,6 +296,11 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
+        .Property("scrollDelta",
+                  [](PointerEventData& d) {
+                      return std::array<float, 2>{d.scrollDelta.x, d.scrollDelta.y};
+                  })
+        .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
     binding::Class<EventSystem>(env, "Engine.EventSystems.EventSystem")
@@ -312,6 +327,14 @@ void RegisterEventClasses(binding::LuaEnv& env) {
                 [](EventSystem& s, float x, float y) {
                     return s.ObjectUnder({x, y});
                 })
+        .Method("Scroll",
+                [](EventSystem& s, float x, float y, float dx, float dy) {
+                    s.InjectScroll({x, y}, {dx, dy});
+                })
+        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+        .Method("SetSelectedGameObject", &EventSystem::SetSelectedGameObject)
+        .Method("Submit", &EventSystem::Submit)
+        .Method("Cancel", &EventSystem::Cancel)
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })

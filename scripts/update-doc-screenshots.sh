@@ -32,7 +32,7 @@ $state
 json.dump(scene, open(sys.argv[1], "w"))
 PY
     "$gameshell" run "$work/app" --persistent "$work/persistent" --cache "$work/cache" --frames 3 \
-        --screenshot-every 3 >/dev/null 2>&1
+        --screenshot-every 3 >/dev/null 2>&1 || [ $? -eq 3 ]  # 3: the game did not start in 3 frames, as intended
     cp "$work/cache/frame_3.png" "$root/docs/screenshots/$name.png"
     echo "docs/screenshots/$name.png"
 }

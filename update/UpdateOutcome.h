@@ -18,7 +18,7 @@ public:
     static std::string_view Text(UpdateResult result);
     // The player's exit status for an outcome: 0 up to date or updated (or no update ran),
     // KEPT_OLD_STATUS, ROLLED_BACK_STATUS.
-    static constexpr int KEPT_OLD_STATUS = 4;
-    static constexpr int ROLLED_BACK_STATUS = 5;
+    static constexpr int KEPT_OLD_STATUS = 5;
+    static constexpr int ROLLED_BACK_STATUS = 6;
     static int ExitStatus(UpdateResult result);
 };

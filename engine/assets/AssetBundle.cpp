@@ -1,7 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
@@ -28,13 +28,17 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<std::uint8_
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Debug::LogError("AssetBundle: cannot open bundle file " + path);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Read at the file's size in one piece: a growing buffer would hold up to twice the file.
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        in.bad()) {
         Debug::LogError("AssetBundle: cannot read bundle file " + path);
         return nullptr;
     }
@@ -51,11 +55,22 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
     return AssetBundleCreateRequest::FromFile(path);
 }
 
+std::string AssetBundle::CheckDeclaredSize(const BundleFormat::Entry& entry) {
+    const auto limit = AssetTypes::MaxBytes(entry.typeName);
+    if (!limit) return "unknown asset type '" + entry.typeName + "'";
+    if (entry.rawSize > *limit) {
+        return "it declares " + std::to_string(entry.rawSize) + " bytes, more than the " + std::to_string(*limit) +
+               " a " + entry.typeName + " may hold";
+    }
+    return {};
+}
+
 std::shared_ptr<Object> AssetBundle::LoadEntry(const BundleFormat::Entry& entry) {
     auto cached = loaded_.find(entry.name);
     if (cached != loaded_.end() && !cached->second->IsDestroyed()) return cached->second;
-    std::string error;
-    auto bytes = BundleFormat::ReadEntry(bytes_, table_, entry, error);
+    std::string error = CheckDeclaredSize(entry);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (error.empty()) bytes = BundleFormat::ReadEntry(bytes_, table_, entry, error);
     std::shared_ptr<Object> obj;
     if (bytes) obj = AssetTypes::Make(entry.typeName, entry.name, std::move(*bytes), error);
     if (!obj) {

@@ -56,6 +56,9 @@ public:
     AssetBundle(std::vector<std::uint8_t> bytes, BundleFormat::Table table);
 
 private:
+    // Why an entry may not be read at all (an unknown type, more bytes than its type may hold);
+    // empty when it may.
+    static std::string CheckDeclaredSize(const BundleFormat::Entry& entry);
     std::shared_ptr<Object> LoadEntry(const BundleFormat::Entry& entry);
 
     std::vector<std::uint8_t> bytes_;

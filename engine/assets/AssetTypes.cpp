@@ -16,7 +16,12 @@ namespace {
 struct TypeInfo {
     AssetTypes::Maker maker;
     std::vector<std::string> bases;
+    AssetTypes::Limit maxBytes;
 };
+
+AssetTypes::Limit Fixed(std::uint64_t bytes) {
+    return [bytes] { return bytes; };
+}
 
 std::map<std::string, TypeInfo, std::less<>>& Registry() {
     static std::map<std::string, TypeInfo, std::less<>> types = [] {
@@ -25,7 +30,8 @@ std::map<std::string, TypeInfo, std::less<>>& Registry() {
             [](std::string name, std::vector<std::uint8_t> bytes, std::string&) {
                 return std::shared_ptr<Object>(std::make_shared<TextAsset>(std::move(name), std::move(bytes)));
             },
-            {}};
+            {},
+            Fixed(AssetTypes::DEFAULT_MAX_BYTES)};
         // Code written against scene objects asks for a template as a "GameObject".
         t[ObjectTemplate::StaticTypeName()] = {
             [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) -> std::shared_ptr<Object> {
@@ -34,7 +40,8 @@ std::map<std::string, TypeInfo, std::less<>>& Registry() {
                 if (!obj) error = "not an object template";
                 return obj;
             },
-            {"GameObject"}};
+            {"GameObject"},
+            Fixed(AssetTypes::MAX_TEMPLATE_BYTES)};
         t[AssetBundleManifest::StaticTypeName()] = {
             [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) -> std::shared_ptr<Object> {
                 std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -42,13 +49,15 @@ std::map<std::string, TypeInfo, std::less<>>& Registry() {
                 if (!bundles) return nullptr;
                 return std::make_shared<AssetBundleManifest>(std::move(*bundles), std::move(name));
             },
-            {}};
+            {},
+            Fixed(AssetTypes::MAX_MANIFEST_BYTES)};
         // A clip that does not decode still loads, as silence: scripts holding it keep working.
         t[AudioClip::StaticTypeName()] = {
             [](std::string name, std::vector<std::uint8_t> bytes, std::string&) -> std::shared_ptr<Object> {
                 return AudioDecoder::MakeClip(std::move(name), bytes, AudioDecodeLimits::Current());
             },
-            {}};
+            {},
+            [] { return static_cast<std::uint64_t>(AudioDecodeLimits::Current().maxClipBytes); }};
         return t;
     }();
     return types;
@@ -56,8 +65,16 @@ std::map<std::string, TypeInfo, std::less<>>& Registry() {
 
 }  // namespace
 
-void AssetTypes::Register(std::string typeName, Maker maker, std::vector<std::string> bases) {
-    Registry()[std::move(typeName)] = {std::move(maker), std::move(bases)};
+void AssetTypes::Register(std::string typeName, Maker maker, std::vector<std::string> bases, Limit maxBytes) {
+    if (!maxBytes) maxBytes = Fixed(DEFAULT_MAX_BYTES);
+    Registry()[std::move(typeName)] = {std::move(maker), std::move(bases), std::move(maxBytes)};
+}
+
+std::optional<std::uint64_t> AssetTypes::MaxBytes(std::string_view typeName) {
+    auto& types = Registry();
+    auto it = types.find(typeName);
+    if (it == types.end()) return std::nullopt;
+    return it->second.maxBytes();
 }
 
 std::shared_ptr<Object> AssetTypes::Make(std::string_view typeName, std::string name, std::vector<std::uint8_t> bytes,

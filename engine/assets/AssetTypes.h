@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,20 @@ public:
         std::function<std::shared_ptr<Object>(std::string name, std::vector<std::uint8_t> bytes, std::string& error)>;
 
     // Adds or replaces the maker of a stored type; `bases` are the further type names a request
-    // may use to get it (an ObjectTemplate answers "GameObject").
-    static void Register(std::string typeName, Maker maker, std::vector<std::string> bases = {});
+    // may use to get it (an ObjectTemplate answers "GameObject"); `maxBytes` gives the most bytes an
+    // asset of the type may hold (asked at each load, as some limits follow app.json; none:
+    // DEFAULT_MAX_BYTES).
+    using Limit = std::function<std::uint64_t()>;
+    static void Register(std::string typeName, Maker maker, std::vector<std::string> bases = {}, Limit maxBytes = {});
+
+    // The most bytes one asset of each type may hold, decompressed. A bundle entry that declares
+    // more is refused before its bytes are read or decompressed, so a small file cannot make the
+    // player take the memory of a large one.
+    static constexpr std::uint64_t DEFAULT_MAX_BYTES = 64ull << 20;  // text assets, fonts, ...
+    static constexpr std::uint64_t MAX_TEMPLATE_BYTES = 32ull << 20;
+    static constexpr std::uint64_t MAX_MANIFEST_BYTES = 16ull << 20;
+    // None for a type without a maker.
+    static std::optional<std::uint64_t> MaxBytes(std::string_view typeName);
 
     static std::shared_ptr<Object> Make(std::string_view typeName, std::string name, std::vector<std::uint8_t> bytes,
                                         std::string& error);

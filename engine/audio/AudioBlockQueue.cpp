@@ -7,8 +7,8 @@ namespace engine {
 AudioBlockQueue::AudioBlockQueue(std::size_t capacitySamples) : ring_(std::max<std::size_t>(capacitySamples, 1)) {}
 
 void AudioBlockQueue::Push(std::span<const float> samples) {
-    const std::size_t cap = ring_.size();
     std::lock_guard lock(mutex_);
+    const std::size_t cap = ring_.size();
     // Only the newest `cap` samples can ever be heard.
     if (samples.size() > cap) {
         dropped_ += samples.size() - cap;
@@ -48,6 +48,17 @@ void AudioBlockQueue::CopyOutLocked(float* out, std::size_t count) {
 std::size_t AudioBlockQueue::size() const {
     std::lock_guard lock(mutex_);
     return count_;
+}
+
+std::size_t AudioBlockQueue::capacity() const {
+    std::lock_guard lock(mutex_);
+    return ring_.size();
+}
+
+void AudioBlockQueue::SetCapacity(std::size_t capacitySamples) {
+    std::lock_guard lock(mutex_);
+    ring_.assign(std::max<std::size_t>(capacitySamples, 1), 0.0f);
+    head_ = count_ = 0;
 }
 
 std::size_t AudioBlockQueue::dropped() const {

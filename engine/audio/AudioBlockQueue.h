@@ -19,6 +19,9 @@ public:
     // Fills `out` with the oldest samples, zeroes after them; returns the number of real samples.
     std::size_t Pop(std::span<float> out);
     std::size_t size() const;
+    std::size_t capacity() const;
+    // Empties the queue and gives it room for `capacitySamples`.
+    void SetCapacity(std::size_t capacitySamples);
     // Samples dropped because the consumer fell behind.
     std::size_t dropped() const;
 

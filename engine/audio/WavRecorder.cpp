@@ -17,7 +17,9 @@ std::shared_ptr<WavRecorder> WavRecorder::Open(const std::string& path) {
     SF_INFO info{};
     info.samplerate = AudioMixer::SAMPLE_RATE;
     info.channels = AudioMixer::CHANNELS;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // Float samples need the extended fmt chunk (WAVE_FORMAT_EXTENSIBLE, with its fact chunk):
+    // the plain 16-byte form is for integer PCM only, and readers warn about it.
+    info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(PartPath(path).c_str(), SFM_WRITE, &info);
     if (!file) {
         Debug::LogError("cannot record audio to " + path + ": " + sf_strerror(nullptr));

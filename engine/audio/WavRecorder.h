@@ -1,5 +1,6 @@
 #pragma once
-// WavRecorder: an AudioOutput that writes what was mixed to a 32-bit float stereo WAV file. The
+// WavRecorder: an AudioOutput that writes what was mixed to a 32-bit float stereo WAV file
+// (WAVE_FORMAT_EXTENSIBLE fmt chunk with the IEEE float sub-format, a fact chunk). The
 // samples go to "<path>.part" while the run lasts; Close renames it onto `path`, so a file at
 // `path` is always a whole recording. Main thread only.
 #include <memory>

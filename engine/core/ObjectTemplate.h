@@ -16,7 +16,8 @@ class ObjectTemplate : public Object {
 public:
     ObjectTemplate(std::string name, Value root);
 
-    // Null (and an error logged) when the text is not JSON or not an object tree.
+    // Null (and an error logged) when the text is not JSON, not an object tree, or a tree of more
+    // objects than app.json's "content"."maxTemplateObjects" (ContentLimits).
     static std::shared_ptr<ObjectTemplate> FromJson(std::string name, std::string_view json);
     // A template from a live object (its current fields).
     static std::shared_ptr<ObjectTemplate> FromObject(const class GameObject& go);

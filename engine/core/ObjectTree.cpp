@@ -1,7 +1,10 @@
 #include "engine/core/ObjectTree.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/assets/ContentLimits.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
@@ -78,8 +81,29 @@ std::shared_ptr<GameObject> BuildNode(const Value& node, std::string_view where,
 
 Value ObjectTree::Write(const GameObject& root) { return WriteNode(root, 0); }
 
+std::uint64_t ObjectTree::CountObjects(const Value& node, std::uint64_t limit) {
+    std::uint64_t count = 0;
+    std::vector<std::pair<const Value*, int>> pending = {{&node, 0}};
+    while (!pending.empty() && count <= limit) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (!next->IsMap() || depth >= MAX_DEPTH) continue;
+        ++count;
+        const Value& kids = next->Get("children");
+        for (std::size_t i = 0; i < kids.Size(); ++i) pending.emplace_back(&kids.At(i), depth + 1);
+    }
+    return count;
+}
+
 std::shared_ptr<GameObject> ObjectTree::Build(const Value& node, std::string_view where) {
     RegisterCoreTypes();
+    const std::uint64_t limit = ContentLimits::Current().maxTemplateObjects;
+    if (CountObjects(node, limit) > limit) {
+        Debug::LogError(
+            std::string(where) + ": more than " + std::to_string(limit) +
+            " objects in one tree (the limit of app.json \"content\".\"maxTemplateObjects\"); nothing is built");
+        return nullptr;
+    }
     return BuildNode(node, where, 0);
 }
 

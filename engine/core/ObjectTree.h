@@ -5,7 +5,9 @@
 //     "components": [ { "type": "RectTransform", "enabled": true, <fields> }, ... ],
 //     "children": [ ... ] }
 // Main thread only.
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/Value.h"
 
@@ -19,9 +21,14 @@ public:
     static constexpr int MAX_DEPTH = 256;
 
     static Value Write(const GameObject& root);
-    // Builds a tree outside any scene (nothing awake yet); null when the node is not an object.
-    // Unknown component types are logged and skipped. `where` names the document in messages.
+    // Builds a tree outside any scene (nothing awake yet); null when the node is not an object,
+    // or when the tree holds more objects than app.json's "content"."maxTemplateObjects"
+    // (ContentLimits; checked before any object is made). Unknown component types are logged and
+    // skipped. `where` names the document in messages.
     static std::shared_ptr<GameObject> Build(const Value& node, std::string_view where);
+    // The objects Build would make of a node (the maps within MAX_DEPTH), counted no further than
+    // one past `limit`.
+    static std::uint64_t CountObjects(const Value& node, std::uint64_t limit);
     // Places a built tree under `parent` or at the root of `scene` (the active one when null);
     // its components wake up now. Returns the placed root.
     static GameObject* Place(std::shared_ptr<GameObject> root, GameObject* parent, class Scene* scene = nullptr);

@@ -1,5 +1,8 @@
 #include "engine/core/Value.h"
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -24,7 +27,14 @@ bool Value::AsBool(bool fallback) const {
 
 std::int64_t Value::AsInt(std::int64_t fallback) const {
     if (kind_ == Kind::Int || kind_ == Kind::Bool) return int_;
-    if (kind_ == Kind::Float) return static_cast<std::int64_t>(float_);
+    if (kind_ == Kind::Float) {
+        if (std::isnan(float_)) return fallback;
+        // Beyond the range the nearest integer stands in (a plain conversion is undefined there).
+        constexpr double TWO_TO_63 = 9223372036854775808.0;
+        if (float_ >= TWO_TO_63) return std::numeric_limits<std::int64_t>::max();
+        if (float_ <= -TWO_TO_63) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(float_);
+    }
     return fallback;
 }
 

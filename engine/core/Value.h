@@ -86,6 +86,10 @@ public:
 
     // JSON text. Parsing failures return false with a message in *error and leave out as null.
     static bool ParseJson(std::string_view text, Value& out, std::string* error = nullptr);
+    // The same, refusing a document that holds more than `maxTreeObjects` scene objects (maps
+    // at the root or in the "children" list of one, as ObjectTree reads them): it stops at the
+    // first one past the limit, before the rest is read.
+    static bool ParseJson(std::string_view text, Value& out, std::string* error, std::uint64_t maxTreeObjects);
     std::string ToJson(bool pretty = false) const;
 
 private:

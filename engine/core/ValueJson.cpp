@@ -1,6 +1,11 @@
 // The one place of the engine core that speaks JSON text: Value <-> nlohmann::json.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/core/ObjectTree.h"
 #include "engine/core/Value.h"
 
@@ -14,36 +19,95 @@ namespace {
 // document itself two more, so the deepest tree the object builder accepts still parses.
 constexpr int MAX_DEPTH = 2 * ObjectTree::MAX_DEPTH + 8;
 
-bool FromJson(const nlohmann::ordered_json& j, Value& out, int depth) {
-    if (depth > MAX_DEPTH) return false;
-    switch (j.type()) {
-        case nlohmann::ordered_json::value_t::null: out = Value(); return true;
-        case nlohmann::ordered_json::value_t::boolean: out = Value(j.get<bool>()); return true;
-        case nlohmann::ordered_json::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
-        case nlohmann::ordered_json::value_t::number_unsigned:
-            out = Value(static_cast<std::int64_t>(j.get<std::uint64_t>()));
-            return true;
-        case nlohmann::ordered_json::value_t::number_float: out = Value(j.get<double>()); return true;
-        case nlohmann::ordered_json::value_t::string: out = Value(j.get<std::string>()); return true;
-        case nlohmann::ordered_json::value_t::array:
-            out = Value::MakeArray();
-            for (const auto& e : j) {
-                Value item;
-                if (!FromJson(e, item, depth + 1)) return false;
-                out.Push(std::move(item));
-            }
-            return true;
-        case nlohmann::ordered_json::value_t::object:
-            out = Value::MakeMap();
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                Value item;
-                if (!FromJson(it.value(), item, depth + 1)) return false;
-                out.Set(it.key(), std::move(item));
-            }
-            return true;
-        default: out = Value(); return true;
+// Builds the Value straight from the parser's events, with no JSON tree in between, so a
+// document costs its Value once. Stops at the first level past MAX_DEPTH and, when asked, at the
+// first scene object past a limit (a map at the root or in the "children" list of an object).
+class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    enum class Stop { None, Syntax, Depth, Objects };
+
+    explicit ValueBuilder(std::uint64_t maxObjects) : maxObjects_(maxObjects) {}
+
+    bool null() override { return Add(Value()); }
+    bool boolean(bool b) override { return Add(Value(b)); }
+    bool number_integer(number_integer_t n) override { return Add(Value(static_cast<std::int64_t>(n))); }
+    bool number_unsigned(number_unsigned_t n) override { return Add(Value(static_cast<std::int64_t>(n))); }
+    bool number_float(number_float_t f, const string_t&) override { return Add(Value(static_cast<double>(f))); }
+    bool string(string_t& s) override { return Add(Value(std::move(s))); }
+    bool binary(binary_t&) override { return Add(Value()); }
+
+    bool start_object(std::size_t) override {
+        const bool isObject = open_.empty() || (open_.back().value->IsArray() && open_.back().childrenList);
+        if (isObject && ++objects_ > maxObjects_) return Halt(Stop::Objects);
+        Value* map = Place(Value::MakeMap());
+        if (!map) return false;
+        open_.push_back({map, isObject, false, {}});
+        return true;
     }
-}
+    bool key(string_t& k) override {
+        open_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        const bool childrenList = !open_.empty() && open_.back().object && open_.back().key == "children";
+        Value* array = Place(Value::MakeArray());
+        if (!array) return false;
+        open_.push_back({array, false, childrenList, {}});
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return Halt(Stop::Syntax);
+    }
+
+    Stop stop() const { return stop_; }
+    Value& result() { return root_; }
+
+private:
+    struct Open {
+        Value* value;       // an array or map under construction
+        bool object;        // a map that stands for a scene object
+        bool childrenList;  // an array under an object's "children"
+        std::string key;    // a map's key awaiting its value
+    };
+
+    bool Add(Value v) { return Place(std::move(v)) != nullptr; }
+
+    // Puts a value in the open container (or at the root) and returns where it landed; null
+    // past the depth limit. Only the innermost container grows, so the outer ones on the stack
+    // stay where they are.
+    Value* Place(Value v) {
+        if (open_.size() > static_cast<std::size_t>(MAX_DEPTH)) {
+            Halt(Stop::Depth);
+            return nullptr;
+        }
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Open& top = open_.back();
+        if (top.value->IsArray()) return &top.value->Push(std::move(v));
+        return &top.value->Set(top.key, std::move(v));
+    }
+
+    bool Halt(Stop why) {
+        if (stop_ == Stop::None) stop_ = why;
+        return false;
+    }
+
+    std::uint64_t maxObjects_;
+    std::uint64_t objects_ = 0;
+    Stop stop_ = Stop::None;
+    Value root_;
+    std::vector<Open> open_;
+};
 
 nlohmann::ordered_json ToJsonValue(const Value& v) {
     switch (v.kind()) {
@@ -69,18 +133,25 @@ nlohmann::ordered_json ToJsonValue(const Value& v) {
 }  // namespace
 
 bool Value::ParseJson(std::string_view text, Value& out, std::string* error) {
+    return ParseJson(text, out, error, std::numeric_limits<std::uint64_t>::max());
+}
+
+bool Value::ParseJson(std::string_view text, Value& out, std::string* error, std::uint64_t maxTreeObjects) {
     out = Value();
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = "not valid JSON";
+    ValueBuilder builder(maxTreeObjects);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true)) {
+        if (error) {
+            switch (builder.stop()) {
+                case ValueBuilder::Stop::Depth: *error = "document nested too deeply"; break;
+                case ValueBuilder::Stop::Objects:
+                    *error = "more than " + std::to_string(maxTreeObjects) + " objects in one tree";
+                    break;
+                default: *error = "not valid JSON"; break;
+            }
+        }
         return false;
     }
-    Value result;
-    if (!FromJson(j, result, 0)) {
-        if (error) *error = "document nested too deeply";
-        return false;
-    }
-    out = std::move(result);
+    out = std::move(builder.result());
     return true;
 }
 

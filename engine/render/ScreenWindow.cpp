@@ -1,15 +1,24 @@
 #include "engine/render/ScreenWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/platform/SdlLog.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
+#include "engine/runtime/StderrCapture.h"
 
 namespace engine {
+
+// Sections: the window's state; the X11 error handlers (a window destroyed from outside, a lost
+// display); opening; presenting; events.
 
 struct ScreenWindow::Impl {
     SDL_Window* window = nullptr;
@@ -18,31 +27,135 @@ struct ScreenWindow::Impl {
     int width = 0, height = 0;
     int presentId = -1, pollId = -1;
     bool videoStarted = false;
+    bool minimised = false;
+    bool presentDue = true;  // the window needs the frame again (shown, exposed, resized)
+    XXH64_hash_t lastFrame = 0;
+    std::uint64_t presents = 0;
+    bool closed = false;
+    bool displayLost = false;
+    bool destroyedOutside = false;  // by another X client
+    // X11 only: the connection and the window, for the error handlers.
+    Display* display = nullptr;
+    unsigned long xWindow = 0;
+    XErrorHandler previousErrorHandler = nullptr;
+    XIOErrorHandler previousIoHandler = nullptr;
 
-    Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(height) - y}; }
+    // A window pixel (top-left origin, in the logical size SDL maps mouse events to) as screen
+    // coordinates (lower-left origin): the top row is height - 1.
+    Vector2 PixelToScreen(int x, int y) const { return {float(x), float(height - 1 - y)}; }
+    // A touch, normalised to the logical size, to continuous screen coordinates.
+    Vector2 TouchToScreen(float nx, float ny) const;
 
-    void Destroy() {
-        if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
-        if (pollId >= 0) Engine::RemoveFrameCallback(pollId);
-        presentId = pollId = -1;
+    void Gone(bool lost);
+    void InstallX11Handlers();
+    void RemoveX11Handlers();
+    void Destroy();
+};
+
+namespace {
+
+// Xlib's handlers are process-wide and take no user data; one window at a time.
+ScreenWindow::Impl* x11Window = nullptr;
+
+int OnXError(Display*, XErrorEvent* e) {
+    // A window destroyed by another client (no window manager to ask ours to close) fails our
+    // next draw with BadWindow or BadDrawable: that is a close. Anything else is logged; the
+    // default handler would end the process.
+    if (x11Window && (e->error_code == BadWindow || e->error_code == BadDrawable) &&
+        (e->resourceid == x11Window->xWindow || x11Window->closed)) {
+        x11Window->Gone(false);
+        return 0;
+    }
+    Debug::Log("window: X error " + std::to_string(int(e->error_code)) + " on request " +
+               std::to_string(int(e->request_code)));
+    return 0;
+}
+
+// Xlib's default prints "X connection ... broken" and exits; the exit handler below takes over.
+int OnXIoError(Display*) { return 0; }
+
+void OnXIoExit(Display*, void*) {
+    if (x11Window) x11Window->Gone(true);
+}
+
+}  // namespace
+
+void ScreenWindow::Impl::Gone(bool lost) {
+    if (lost && !displayLost) Debug::LogWarning("window: the display connection was lost");
+    else if (!lost && !closed) Debug::Log("window: closed from outside");
+    destroyedOutside = destroyedOutside || !lost;
+    closed = true;
+    displayLost = displayLost || lost;
+    Engine::Quit();
+}
+
+void ScreenWindow::Impl::InstallX11Handlers() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    x11Window = this;
+    previousErrorHandler = XSetErrorHandler(&OnXError);
+    previousIoHandler = XSetIOErrorHandler(&OnXIoError);
+    XSetIOErrorExitHandler(display, &OnXIoExit, nullptr);
+    // Raw X events reach PollEvents too: SDL makes nothing of a DestroyNotify for its window.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void ScreenWindow::Impl::RemoveX11Handlers() {
+    if (x11Window != this) return;
+    XSetErrorHandler(previousErrorHandler);
+    XSetIOErrorHandler(previousIoHandler);
+    x11Window = nullptr;
+    display = nullptr;
+}
+
+Vector2 ScreenWindow::Impl::TouchToScreen(float nx, float ny) const {
+    // SDL's renderer has already taken the letterbox out (its event watch renormalises touches
+    // to the logical size, as it maps mouse events to logical pixels); what is left is the flip.
+    return {nx * float(width), (1 - ny) * float(height)};
+}
+
+void ScreenWindow::Impl::Destroy() {
+    if (presentId >= 0) Engine::RemoveFrameCallback(presentId);
+    if (pollId >= 0) Engine::RemoveFrameCallback(pollId);
+    presentId = pollId = -1;
+    // Errors of requests still on their way meet our handler, not the default one that exits.
+    if (display && !displayLost) XSync(display, False);
+    // On a lost display every X call fails, and a window another client destroyed cannot be
+    // destroyed again: SDL's clean-up would only make more errors, met by the default handler
+    // it puts back before it closes the display. The process is ending; the rest goes with it.
+    if (!displayLost && !destroyedOutside) {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        texture = nullptr, renderer = nullptr, window = nullptr;
+        // The display closes here, with the errors of a window already gone still handled.
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoStarted = false;
     }
-};
+    RemoveX11Handlers();
+    texture = nullptr, renderer = nullptr, window = nullptr;
+    videoStarted = false;
+}
 
 ScreenWindow::ScreenWindow() : impl_(std::make_unique<Impl>()) {}
 ScreenWindow::~ScreenWindow() { Close(); }
 
 bool ScreenWindow::Open(const std::string& title, int width, int height) {
     Close();
+    *impl_ = Impl{};
     Impl& w = *impl_;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Debug::LogWarning(std::string("window: no display (") + SDL_GetError() + "); running headless");
-        return false;
+    RouteSdlLog();
+    // The player handles SIGINT and SIGTERM itself, in every mode alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    {
+        // What the back ends print while SDL probes them (Wayland without XDG_RUNTIME_DIR, Xlib
+        // without a display) goes to the log.
+        StderrCapture quiet("window");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Debug::LogWarning(std::string("window: no display (") + SDL_GetError() + "); running headless");
+            return false;
+        }
     }
     w.videoStarted = true;
     // Without a display SDL falls back to drivers that show nothing; those count as no display
@@ -56,10 +169,14 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
         return false;
     }
     w.width = width, w.height = height;
+    StderrCapture quiet("window");
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (!w.renderer && w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an OpenGL renderer makes SDL create the X window anew, and the
+    // handlers must know the window that stays.
+    if (w.renderer) w.InstallX11Handlers();
     if (w.renderer) {
         SDL_RenderSetLogicalSize(w.renderer, width, height);
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -72,7 +189,10 @@ bool ScreenWindow::Open(const std::string& title, int width, int height) {
     return true;
 }
 
-bool ScreenWindow::isOpen() const { return impl_->texture != nullptr; }
+bool ScreenWindow::isOpen() const { return impl_->texture != nullptr && !impl_->closed; }
+bool ScreenWindow::closed() const { return impl_->closed; }
+bool ScreenWindow::displayLost() const { return impl_->displayLost; }
+std::uint64_t ScreenWindow::presentCount() const { return impl_->presents; }
 
 void ScreenWindow::AttachToFrameLoop() {
     Impl& w = *impl_;
@@ -85,7 +205,11 @@ void ScreenWindow::Close() { impl_->Destroy(); }
 
 void ScreenWindow::Present(const Framebuffer& frame) {
     Impl& w = *impl_;
-    if (!isOpen() || frame.width() != w.width || frame.height() != w.height) return;
+    if (!isOpen() || w.minimised || frame.width() != w.width || frame.height() != w.height) return;
+    // Only a frame that differs from the one shown (or a window that lost its contents) is
+    // copied and presented: an idle screen costs a hash, not a present.
+    const XXH64_hash_t hash = XXH3_64bits(frame.pixels().data(), frame.pixels().size());
+    if (!w.presentDue && hash == w.lastFrame) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
@@ -98,26 +222,39 @@ void ScreenWindow::Present(const Framebuffer& frame) {
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
+    w.lastFrame = hash;
+    w.presentDue = false;
+    ++w.presents;
 }
 
 void ScreenWindow::PollEvents() {
     Impl& w = *impl_;
     if (!isOpen()) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (isOpen() && SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: Engine::Quit(); break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Quit();
+            case SDL_QUIT:
+                w.closed = true;
+                Engine::Quit();
+                break;
+            case SDL_WINDOWEVENT: HandleWindowEvent(e.window.event); break;
+            case SDL_SYSWMEVENT:
+                // Destroyed by another X client, with no window manager to ask us to close.
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                    e.syswm.msg->msg.x11.event.xdestroywindow.window == w.xWindow) {
+                    w.Gone(false);
+                }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMousePosition(w.ToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
                 const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                Input::InjectMousePosition(w.ToScreen(e.button.x, e.button.y));
+                Input::InjectMousePosition(w.PixelToScreen(e.button.x, e.button.y));
                 Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
@@ -129,12 +266,33 @@ void ScreenWindow::PollEvents() {
                 t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                    : TouchPhase::Moved;
-                t.position = {e.tfinger.x * w.width, (1 - e.tfinger.y) * w.height};
+                t.position = w.TouchToScreen(e.tfinger.x, e.tfinger.y);
                 Input::InjectTouch(t);
                 break;
             }
             default: break;
         }
+    }
+}
+
+void ScreenWindow::HandleWindowEvent(std::uint8_t event) {
+    Impl& w = *impl_;
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            w.closed = true;
+            Engine::Quit();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: w.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            w.minimised = false;
+            w.presentDue = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: w.presentDue = true; break;
+        default: break;
     }
 }
 

@@ -137,14 +137,20 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 
 }  // namespace engine
 
+#include "engine/assets/ContentLimits.h"
 #include "engine/render/PngImage.h"
 
 namespace engine {
 
+std::uint64_t Texture2D::MaxPngFileBytes() {
+    // Eight bytes a pixel (16-bit RGBA stored uncompressed) and a MiB for chunks and filters.
+    return ContentLimits::Current().maxImagePixels * 8 + (1u << 20);
+}
+
 bool Texture2D::LoadImage(const std::vector<std::uint8_t>& png) {
     PngImage image;
     std::string error;
-    if (!image.Decode(png.data(), png.size(), MAX_DECODE_SIDE, error)) {
+    if (!image.Decode(png.data(), png.size(), MAX_DECODE_SIDE, ContentLimits::Current().maxImagePixels, error)) {
         detail::ServiceLogError("Texture2D " + GetName() + ": cannot load the image: " + error);
         return false;
     }

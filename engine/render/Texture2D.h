@@ -47,9 +47,14 @@ public:
     std::vector<std::uint8_t> EncodeToPNG() const;
 
     // Replaces the image with decoded PNG bytes (as RGBA32, whatever the file stores) and
-    // applies it. Bytes that are not a PNG, or an image with a side above MAX_DECODE_SIDE, leave
-    // the texture as it was and return false with the reason logged.
+    // applies it. Bytes that are not a PNG, an image with a side above MAX_DECODE_SIDE or more
+    // pixels than app.json's "content"."maxImagePixels" (ContentLimits), or a file with too
+    // little image data for the size it claims, leave the texture as it was and return false
+    // with the reason logged; no pixel memory is taken for them.
     static constexpr int MAX_DECODE_SIDE = 8192;
+    // The largest PNG file an image within the pixel limit can need: the most bytes a bundle
+    // entry of a texture or sprite may declare.
+    static std::uint64_t MaxPngFileBytes();
     bool LoadImage(const std::vector<std::uint8_t>& png);
     // A new texture from PNG bytes; null (logged) when they do not decode.
     static std::shared_ptr<Texture2D> FromPNG(std::string name, const std::vector<std::uint8_t>& png);

@@ -111,6 +111,7 @@ void Application::Configure(const AppOptions& options) {
 }
 
 const AppConfig& Application::config() { return State().config; }
+bool Application::isConfigured() { return RawState().ready; }
 const std::string& Application::appDir() { return State().appDir; }
 const std::string& Application::dataPath() { return State().dataPath; }
 const std::string& Application::streamingAssetsPath() { return State().streamingAssetsPath; }

@@ -37,6 +37,9 @@ class Application {
 public:
     static void Configure(const AppOptions& options);
     static const AppConfig& config();
+    // Whether the folders and settings are in place (Configure, or the first use of any of them,
+    // which configures the current folder). Lets deep code read settings without that first use.
+    static bool isConfigured();
     static const std::string& appDir();
 
     static const std::string& dataPath();

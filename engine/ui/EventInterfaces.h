@@ -51,5 +51,37 @@ class IDropHandler : public virtual IEventSystemHandler {
 public:
     virtual void OnDrop(PointerEventData& eventData) = 0;
 };
+// The wheel (or a two-finger scroll) over the object: eventData.scrollDelta.
+class IScrollHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnScroll(PointerEventData& eventData) = 0;
+};
+
+// Selection and keys: the event system's selected object gets these (see EventSystem).
+class ISelectHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnSelect(PointerEventData& eventData) = 0;
+};
+class IDeselectHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnDeselect(PointerEventData& eventData) = 0;
+};
+// Every frame while selected.
+class IUpdateSelectedHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnUpdateSelected(PointerEventData& eventData) = 0;
+};
+class IMoveHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnMove(PointerEventData& eventData) = 0;
+};
+class ISubmitHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnSubmit(PointerEventData& eventData) = 0;
+};
+class ICancelHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnCancel(PointerEventData& eventData) = 0;
+};
 
 }  // namespace engine

@@ -120,6 +120,8 @@ void EventSystem::Press(PointerEventData& data) {
     data.useDragThreshold = true;
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
+    // Pressing something that cannot be selected ends the selection (an input field's edit).
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(over) != selected_.Get()) SetSelectedGameObject(nullptr);
     GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, data, &ExecuteEvents::PointerDown);
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     const double now = Time::unscaledTime();
@@ -229,8 +231,46 @@ void EventSystem::ReadMouse() {
     lastMouse_ = pos;
 }
 
+PointerEventData& EventSystem::SelectionData() {
+    selectionData_.Reset();
+    return selectionData_;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    // A select or deselect handler that changes the selection again is not followed.
+    if (selecting_ || go == selected_.Get()) return;
+    selecting_ = true;
+    GameObject* old = selected_.Get();
+    ExecuteEvents::Execute<IDeselectHandler>(old, SelectionData(), &ExecuteEvents::Deselect);
+    selected_ = Ref<GameObject>(go);
+    ExecuteEvents::Execute<ISelectHandler>(go, SelectionData(), &ExecuteEvents::Select);
+    selecting_ = false;
+}
+
+void EventSystem::Submit() {
+    ExecuteEvents::Execute<ISubmitHandler>(selected_.Get(), SelectionData(), &ExecuteEvents::Submit);
+}
+
+void EventSystem::Cancel() {
+    ExecuteEvents::Execute<ICancelHandler>(selected_.Get(), SelectionData(), &ExecuteEvents::Cancel);
+}
+
+void EventSystem::InjectScroll(Vector2 position, Vector2 scrollDelta) {
+    PointerEventData& data = Data(MOUSE_POINTER_ID);
+    UILayout::Update();
+    std::vector<RaycastResult> hits;
+    RaycastAll(position, hits);
+    data.position = position;
+    data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    data.scrollDelta = scrollDelta;
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(data.currentObject(), data, &ExecuteEvents::Scroll);
+    data.scrollDelta = {};
+}
+
 void EventSystem::Update() {
     if (current() != this) return;
+    if (GameObject* sel = selected_.Get())
+        ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, SelectionData(), &ExecuteEvents::UpdateSelected);
     if (Input::touchCount() > 0) {
         ReadTouches();
     } else {

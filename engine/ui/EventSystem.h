@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RaycastResult.h"
@@ -39,6 +40,16 @@ public:
     void InjectPointer(int pointerId, PointerPhase phase, Vector2 position);
     // Down and up at one point.
     void Click(Vector2 position);
+    // The wheel at a point: the scroll event to the first handler under it, up the parents.
+    void InjectScroll(Vector2 position, Vector2 scrollDelta);
+
+    // The selected object gets the select, deselect, update-selected, move, submit and cancel
+    // events; a press elsewhere (on no select handler) clears the selection.
+    GameObject* currentSelectedGameObject() const { return selected_.Get(); }
+    void SetSelectedGameObject(GameObject* go);
+    // Submit (Enter) and cancel (Escape) to the selected object.
+    void Submit();
+    void Cancel();
 
     // Every raycaster's hits under a screen point, front first.
     void RaycastAll(Vector2 position, std::vector<RaycastResult>& results) const;
@@ -64,7 +75,12 @@ private:
     void ReadTouches();
     void ReadMouse();
 
+    PointerEventData& SelectionData();
+
     std::map<int, std::unique_ptr<PointerEventData>> pointers_;
+    Ref<GameObject> selected_;
+    bool selecting_ = false;
+    PointerEventData selectionData_;
     bool mouseDown_ = false;
     Vector2 lastMouse_{};
 };

@@ -76,6 +76,13 @@ public:
     static void Drag(IDragHandler& h, PointerEventData& d) { h.OnDrag(d); }
     static void EndDrag(IEndDragHandler& h, PointerEventData& d) { h.OnEndDrag(d); }
     static void Drop(IDropHandler& h, PointerEventData& d) { h.OnDrop(d); }
+    static void Scroll(IScrollHandler& h, PointerEventData& d) { h.OnScroll(d); }
+    static void Select(ISelectHandler& h, PointerEventData& d) { h.OnSelect(d); }
+    static void Deselect(IDeselectHandler& h, PointerEventData& d) { h.OnDeselect(d); }
+    static void UpdateSelected(IUpdateSelectedHandler& h, PointerEventData& d) { h.OnUpdateSelected(d); }
+    static void Move(IMoveHandler& h, PointerEventData& d) { h.OnMove(d); }
+    static void Submit(ISubmitHandler& h, PointerEventData& d) { h.OnSubmit(d); }
+    static void Cancel(ICancelHandler& h, PointerEventData& d) { h.OnCancel(d); }
 
 private:
     template <class H>

@@ -2,13 +2,16 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <array>
 #include <map>
+#include <tuple>
 
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Debug.h"
@@ -46,22 +49,14 @@ struct Metrics {
     int ascender = 0, descender = 0, height = 0;
 };
 
-}  // namespace
-
-struct Font::Impl {
-    std::vector<std::uint8_t> bytes;  // FreeType reads the face from here for its whole life
+// One FreeType face: FreeType reads it from `bytes` for its whole life.
+struct FontFace {
+    std::vector<std::uint8_t> bytes;
     FT_Face face = nullptr;
-    Texture2D atlas{Font::ATLAS_SIZE, Font::ATLAS_SIZE, TextureFormat::Alpha8};
-    std::map<std::pair<int, char32_t>, Glyph> glyphs;
-    std::map<int, Metrics> metrics;
-    int shelfX = 1, shelfY = 1, shelfHeight = 0;
-    bool full = false;
     int currentSize = 0;
-
-    ~Impl() {
+    ~FontFace() {
         if (face) FT_Done_Face(face);
     }
-
     bool SetSize(int px) {
         if (!face) return false;
         if (px == currentSize) return true;
@@ -69,13 +64,28 @@ struct Font::Impl {
         currentSize = px;
         return true;
     }
+};
+
+
+}  // namespace
+
+struct Font::Impl {
+    std::array<std::unique_ptr<FontFace>, 4> faces;  // by FontStyle; [0] is the regular face
+    Texture2D atlas{Font::ATLAS_SIZE, Font::ATLAS_SIZE, TextureFormat::Alpha8};
+    std::map<std::tuple<int, int, char32_t>, Glyph> glyphs;
+    std::map<int, Metrics> metrics;
+    int shelfX = 1, shelfY = 1, shelfHeight = 0;
+    bool full = false;
+
+    FT_Face regular() const { return faces[0] ? faces[0]->face : nullptr; }
+    bool SetSize(int px) { return faces[0] && faces[0]->SetSize(px); }
 
     const Metrics& MetricsAt(int px) {
         auto it = metrics.find(px);
         if (it != metrics.end()) return it->second;
         Metrics m;
         if (SetSize(px)) {
-            const FT_Size_Metrics& sm = face->size->metrics;
+            const FT_Size_Metrics& sm = regular()->size->metrics;
             m.ascender = static_cast<int>((sm.ascender + 32) >> 6);
             m.descender = static_cast<int>((sm.descender - 32) / 64);
             m.height = static_cast<int>((sm.height + 32) >> 6);
@@ -101,10 +111,23 @@ struct Font::Impl {
         return true;
     }
 
-    Glyph Render(char32_t cp, int px) {
+    // A glyph of the style's own face, or one synthesised from the regular face (FreeType
+    // emboldens and slants the outline) when the font has no face for the style.
+    Glyph Render(char32_t cp, int px, FontStyle style) {
         Glyph g;
-        if (!SetSize(px) || FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
-        const FT_GlyphSlot slot = face->glyph;
+        FontFace* own = faces[static_cast<std::size_t>(style)].get();
+        FontFace* face = own && own->face ? own : faces[0].get();
+        if (!face || !face->SetSize(px)) return g;
+        const bool synthesise = face != own && style != FontStyle::Normal;
+        if (!synthesise) {
+            if (FT_Load_Char(face->face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
+        } else {
+            if (FT_Load_Char(face->face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return g;
+            if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Embolden(face->face->glyph);
+            if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Oblique(face->face->glyph);
+            if (FT_Render_Glyph(face->face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+        }
+        const FT_GlyphSlot slot = face->face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         g.left = slot->bitmap_left;
@@ -134,30 +157,61 @@ struct Font::Impl {
 Font::Font() : Object("Font"), impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<std::uint8_t> bytes) {
-    auto font = std::make_shared<Font>();
-    font->SetName(name);
-    Impl& impl = *font->impl_;
-    impl.bytes = std::move(bytes);
+namespace {
+
+std::unique_ptr<FontFace> OpenFace(std::vector<std::uint8_t> bytes, const std::string& name) {
+    auto face = std::make_unique<FontFace>();
+    face->bytes = std::move(bytes);
     FT_Library lib = Library();
     const FT_Error err =
-        lib ? FT_New_Memory_Face(lib, impl.bytes.data(), static_cast<FT_Long>(impl.bytes.size()), 0, &impl.face)
+        lib ? FT_New_Memory_Face(lib, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()), 0, &face->face)
             : FT_Err_Cannot_Open_Resource;
-    if (err != 0 || !impl.face) {
-        impl.face = nullptr;
+    if (err != 0 || !face->face) {
+        face->face = nullptr;
         Debug::LogError("Font: FreeType cannot open " + name + " (error " + std::to_string(err) + ")");
         return nullptr;
     }
+    return face;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<std::uint8_t> bytes) {
+    auto face = OpenFace(std::move(bytes), name);
+    if (!face) return nullptr;
+    auto font = std::make_shared<Font>();
+    font->SetName(name);
+    font->impl_->faces[0] = std::move(face);
     return font;
 }
 
+bool Font::AddStyleFace(FontStyle style, std::vector<std::uint8_t> bytes) {
+    if (style == FontStyle::Normal || !hasFace()) return false;
+    auto face = OpenFace(std::move(bytes), GetName() + " (style face)");
+    if (!face) return false;
+    impl_->faces[static_cast<std::size_t>(style)] = std::move(face);
+    // Glyphs of that style drawn so far were synthesised: draw them again from the face.
+    std::erase_if(impl_->glyphs, [style](const auto& entry) { return std::get<1>(entry.first) == static_cast<int>(style); });
+    return true;
+}
+
+bool Font::HasStyleFace(FontStyle style) const {
+    const auto& f = impl_->faces[static_cast<std::size_t>(style)];
+    return f && f->face;
+}
+
 std::shared_ptr<Font> Font::FromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    if (bytes.empty()) {
         Debug::LogError("Font: cannot read " + path);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return FromBytes(std::filesystem::path(path).filename().string(), std::move(bytes));
 }
 
@@ -175,19 +229,27 @@ std::shared_ptr<Font> Font::Default() {
             f = std::make_shared<Font>();
         }
         f->SetName("DejaVuSans");
+        // The family's own bold and oblique faces where they are installed beside it.
+        const std::filesystem::path dir = std::filesystem::path(DEFAULT_FONT_PATH).parent_path();
+        const std::pair<FontStyle, const char*> styles[] = {{FontStyle::Bold, "DejaVuSans-Bold.ttf"},
+                                                           {FontStyle::Italic, "DejaVuSans-Oblique.ttf"},
+                                                           {FontStyle::BoldAndItalic, "DejaVuSans-BoldOblique.ttf"}};
+        for (const auto& [style, file] : styles)
+            if (auto bytes = ReadAll((dir / file).string()); !bytes.empty()) f->AddStyleFace(style, std::move(bytes));
         return f;
     }();
     return font;
 }
 
-bool Font::hasFace() const { return impl_->face != nullptr; }
+bool Font::hasFace() const { return impl_->regular() != nullptr; }
 
-const Glyph& Font::GetGlyph(char32_t cp, int px) {
+const Glyph& Font::GetGlyph(char32_t cp, int px, FontStyle style) {
     px = std::clamp(px, 1, MAX_PIXEL_SIZE);
-    auto key = std::make_pair(px, cp);
+    const int styleIndex = std::clamp(static_cast<int>(style), 0, 3);
+    auto key = std::make_tuple(px, styleIndex, cp);
     auto it = impl_->glyphs.find(key);
     if (it != impl_->glyphs.end()) return it->second;
-    return impl_->glyphs.emplace(key, impl_->Render(cp, px)).first->second;
+    return impl_->glyphs.emplace(key, impl_->Render(cp, px, static_cast<FontStyle>(styleIndex))).first->second;
 }
 
 int Font::ascender(int px) { return impl_->MetricsAt(std::clamp(px, 1, MAX_PIXEL_SIZE)).ascender; }

@@ -19,6 +19,8 @@ namespace engine {
 
 class Texture2D;
 
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
 struct Glyph {
     int advance = 0;  // pixels to the next pen position
     int left = 0;     // from the pen to the bitmap's left edge
@@ -44,8 +46,13 @@ public:
     static std::shared_ptr<Font> Default();
 
     bool hasFace() const;
-    // Pixel sizes are clamped to 1..MAX_PIXEL_SIZE.
-    const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
+    // Pixel sizes are clamped to 1..MAX_PIXEL_SIZE. A style the font has no face for is
+    // synthesised from the regular face (emboldened, slanted); all styles share the atlas.
+    const Glyph& GetGlyph(char32_t codepoint, int pixelSize, FontStyle style = FontStyle::Normal);
+    // Another face of the family for a style (the default font takes DejaVu Sans Bold, Oblique
+    // and Bold Oblique when they are installed). False (logged) when FreeType cannot open it.
+    bool AddStyleFace(FontStyle style, std::vector<std::uint8_t> bytes);
+    bool HasStyleFace(FontStyle style) const;
     int ascender(int pixelSize);
     int descender(int pixelSize);  // negative below the baseline
     int lineHeight(int pixelSize);

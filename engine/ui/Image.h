@@ -4,23 +4,27 @@
 // centred); Sliced keeps the sprite's border at its size in pixels (scaled by the canvas's
 // reference pixels per unit over the sprite's) and stretches the middle, shrinking the borders
 // evenly when the rectangle is smaller than they are; fillCenter false leaves the middle out.
-// Filled shows the fillAmount (0..1) part of the sprite, cut along fillMethod (Horizontal or
-// Vertical; the radial methods cut as Horizontal) from fillOrigin (0: left or bottom, 1: right
-// or top). Tiled is accepted and drawn as Simple.
+// Filled shows the fillAmount (0..1) part of the sprite, cut along fillMethod from fillOrigin:
+// Horizontal and Vertical cut a strip; Radial90 sweeps a hand around a corner, Radial180 around
+// the middle of an edge, Radial360 around the centre, clockwise or not (the cut stays made of
+// quads, so it needs no triangle fan). Tiled repeats the sprite at its size from the lower-left
+// corner, the last tiles cut; with a border the corners stay, the edges and the middle tile
+// (sliced and tiled); a rectangle that would take more than 16384 tiles gets larger tiles.
 // Template fields: "sprite" (a sprite asset name, see UIAssets), "imageType" ("Simple", "Sliced",
 // "Tiled", "Filled"; not "type", which names the component), "preserveAspect", "fillCenter",
 // "fillMethod" ("Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"), "fillAmount",
-// "fillOrigin", plus Graphic's.
+// "fillOrigin" (0..3), "fillClockwise", plus Graphic's.
 #include <memory>
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 namespace engine {
 
 class Sprite;
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
     ENGINE_TYPE(Image, Graphic)
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
@@ -39,10 +43,22 @@ public:
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1.
     void SetFillAmount(float amount);
+    bool fillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool v);
+    // Where the fill starts: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial90 the
+    // corner 0 lower-left, 1 upper-left, 2 upper-right, 3 lower-right; Radial180 the edge 0
+    // bottom, 1 left, 2 top, 3 right; Radial360 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin() const { return fillOrigin_; }
     void SetFillOrigin(int origin);
     // Sizes the rectangle to the sprite's pixels.
     void SetNativeSize();
+
+    // Layout sizes: the sprite's size in local units (sliced and tiled: its borders) as the
+    // preferred size; the borders as the min size of sliced and tiled images.
+    float minWidth() override;
+    float minHeight() override;
+    float preferredWidth() override;
+    float preferredHeight() override;
 
     const Texture2D* mainTexture() const override;
     void Serialize(Value& fields) const override;
@@ -52,9 +68,14 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
+    // Local units per pixel of the sprite (the canvas's reference pixels per unit over the
+    // sprite's).
+    float UnitsPerSpritePixel() const;
     void PopulateSimple(VertexHelper& vh) const;
     void PopulateSliced(VertexHelper& vh) const;
     void PopulateFilled(VertexHelper& vh) const;
+    void PopulateRadial(VertexHelper& vh) const;
+    void PopulateTiled(VertexHelper& vh) const;
 
     std::shared_ptr<Sprite> sprite_;
     std::string spriteName_;
@@ -64,6 +85,7 @@ private:
     FillMethod fillMethod_ = FillMethod::Horizontal;
     float fillAmount_ = 1;
     int fillOrigin_ = 0;
+    bool fillClockwise_ = true;
 };
 
 }  // namespace engine

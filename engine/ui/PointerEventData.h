@@ -20,6 +20,7 @@ public:
     Vector2 position{};
     Vector2 delta{};          // since the last event of this pointer
     Vector2 pressPosition{};  // where it went down
+    Vector2 scrollDelta{};    // the wheel, in lines: y > 0 is away from the user (scroll up)
 
     Ref<GameObject> pointerEnter;          // the object the pointer is over (the entered one)
     Ref<GameObject> pointerPress;          // the object that took the press (its down or click handler)
@@ -37,7 +38,7 @@ public:
     bool used = false;
 
     bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
-    bool IsScrolling() const { return false; }
+    bool IsScrolling() const { return scrollDelta.x != 0 || scrollDelta.y != 0; }
     void Use() { used = true; }
     void Reset() { used = false; }
     // The scene object under the pointer now (none over empty space).

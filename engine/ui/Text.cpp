@@ -57,6 +57,9 @@ void Text::SetFontSize(int size) {
     size = std::clamp(size, 1, MAX_FONT_SIZE);
     if (size != fontSize_) fontSize_ = size, SetVerticesDirty();
 }
+void Text::SetSupportRichText(bool v) {
+    if (v != supportRichText_) supportRichText_ = v, SetVerticesDirty();
+}
 void Text::SetAlignment(TextAnchor a) {
     if (a != alignment_) alignment_ = a, SetVerticesDirty();
 }
@@ -70,16 +73,29 @@ void Text::SetLineSpacing(float s) {
     if (s != lineSpacing_ && std::isfinite(s)) lineSpacing_ = s, SetVerticesDirty();
 }
 
-int Text::RasterSize() const {
-    const float px = fontSize_ * std::max(pixelsPerUnit(), 1e-3f);
+void Text::SetResizeTextForBestFit(bool v) {
+    if (v != bestFit_) bestFit_ = v, SetVerticesDirty();
+}
+void Text::SetResizeTextMinSize(int size) {
+    size = std::clamp(size, 1, MAX_FONT_SIZE);
+    if (size != bestFitMin_) bestFitMin_ = size, SetVerticesDirty();
+}
+void Text::SetResizeTextMaxSize(int size) {
+    size = std::clamp(size, 1, MAX_FONT_SIZE);
+    if (size != bestFitMax_) bestFitMax_ = size, SetVerticesDirty();
+}
+
+int Text::RasterSize(int fontSize) const {
+    const float px = static_cast<float>(fontSize) * std::max(pixelsPerUnit(), 1e-3f);
     return std::clamp(static_cast<int>(std::lround(px)), 1, Font::MAX_PIXEL_SIZE);
 }
 
 struct Text::Settings {
-    static TextSettings Of(const Text& t) {
+    static TextSettings Of(const Text& t) { return Of(t, t.fontSize_); }
+    static TextSettings Of(const Text& t, int fontSize) {
         TextSettings s;
-        s.pixelSize = t.RasterSize();
-        s.unitsPerPixel = static_cast<float>(t.fontSize_) / s.pixelSize;
+        s.pixelSize = t.RasterSize(fontSize);
+        s.unitsPerPixel = static_cast<float>(fontSize) / s.pixelSize;
         s.rect = t.rect();
         s.anchor = t.alignment_;
         s.horizontalOverflow = t.horizontalOverflow_;
@@ -90,11 +106,64 @@ struct Text::Settings {
     }
 };
 
+// The text to lay out and its settings: with rich text, the tags leave the text and become
+// per-character styles.
+struct Text::Prepared {
+    std::u32string text;
+    std::vector<CharStyle> styles;
+    TextSettings settings;
+
+    // fitting: size the text for best fit when it asks for it (the mesh does; preferred sizes
+    // are those of the text's own size).
+    Prepared(const Text& t, Font& font, bool fitting) : settings(Settings::Of(t)) {
+        std::u32string raw = TextLayout::Decode(t.text());
+        if (!t.supportRichText_) {
+            text = std::move(raw);
+        } else {
+            RichText::Parsed parsed = RichText::Parse(raw, 1 / settings.unitsPerPixel);
+            text = std::move(parsed.text);
+            styles = std::move(parsed.styles);
+            settings.styles = &styles;
+        }
+        if (fitting && t.bestFit_) settings = BestFit(t, font);
+    }
+
+    // The largest size between the limits whose lines fit the rectangle (the smallest when none
+    // does): a binary search, as fitting only gets easier as the size goes down.
+    TextSettings BestFit(const Text& t, Font& font) const {
+        const int lo = std::min(t.bestFitMin_, t.bestFitMax_), hi = std::max(t.bestFitMin_, t.bestFitMax_);
+        auto at = [&](int size) {
+            TextSettings s = Settings::Of(t, size);
+            s.styles = settings.styles;
+            return s;
+        };
+        auto fits = [&](int size) {
+            const TextSettings s = at(size);
+            if (TextLayout::PreferredHeight(text, font, s) > s.rect.height + 0.001f) return false;
+            return s.horizontalOverflow == HorizontalWrapMode::Wrap ||
+                   TextLayout::PreferredWidth(text, font, s) <= s.rect.width + 0.001f;
+        };
+        int best = lo, a = lo, b = hi;
+        while (a <= b) {
+            const int mid = a + (b - a) / 2;
+            if (fits(mid)) {
+                best = mid;
+                a = mid + 1;
+            } else {
+                b = mid - 1;
+            }
+        }
+        return at(best);
+    }
+};
+
 float Text::preferredWidth() {
-    return TextLayout::PreferredWidth(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this));
+    Prepared p(*this, EffectiveFont(), false);
+    return TextLayout::PreferredWidth(p.text, EffectiveFont(), p.settings);
 }
 float Text::preferredHeight() {
-    return TextLayout::PreferredHeight(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this));
+    Prepared p(*this, EffectiveFont(), false);
+    return TextLayout::PreferredHeight(p.text, EffectiveFont(), p.settings);
 }
 
 const Texture2D* Text::mainTexture() const { return &EffectiveFont().atlas(); }
@@ -102,7 +171,8 @@ const Texture2D* Text::mainTexture() const { return &EffectiveFont().atlas(); }
 void Text::OnLayoutResolved(const Rect& localRect, float ppu) { Graphic::OnLayoutResolved(localRect, ppu); }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
-    TextLayout::Build(TextLayout::Decode(text()), EffectiveFont(), Settings::Of(*this), vh);
+    Prepared p(*this, EffectiveFont(), true);
+    TextLayout::Build(p.text, EffectiveFont(), p.settings, vh);
 }
 
 void Text::Serialize(Value& fields) const {
@@ -115,6 +185,9 @@ void Text::Serialize(Value& fields) const {
     fields.Set("verticalOverflow", uifields::WriteEnum(verticalOverflow_, VWRAP));
     fields.Set("lineSpacing", lineSpacing_);
     fields.Set("supportRichText", supportRichText_);
+    fields.Set("resizeTextForBestFit", bestFit_);
+    fields.Set("resizeTextMinSize", bestFitMin_);
+    fields.Set("resizeTextMaxSize", bestFitMax_);
 }
 
 void Text::Deserialize(const Value& fields) {
@@ -132,6 +205,9 @@ void Text::Deserialize(const Value& fields) {
     verticalOverflow_ = uifields::ReadEnum(fields.Get("verticalOverflow"), VWRAP, verticalOverflow_);
     SetLineSpacing(static_cast<float>(fields.GetFloat("lineSpacing", lineSpacing_)));
     supportRichText_ = fields.GetBool("supportRichText", supportRichText_);
+    bestFit_ = fields.GetBool("resizeTextForBestFit", bestFit_);
+    SetResizeTextMinSize(static_cast<int>(fields.GetInt("resizeTextMinSize", bestFitMin_)));
+    SetResizeTextMaxSize(static_cast<int>(fields.GetInt("resizeTextMaxSize", bestFitMax_)));
     SetVerticesDirty();
     uifields::ReportUnknownFields(*this, StaticTypeName(), fields);
 }

@@ -6,18 +6,21 @@
 // default font (logged).
 // Template fields: "text", "font" (a font asset name, see UIAssets; empty: the default font),
 // "fontSize", "alignment" (TextAnchor name or 0..8), "horizontalOverflow" ("Wrap"/"Overflow"),
-// "verticalOverflow" ("Truncate"/"Overflow"), "lineSpacing", "supportRichText", plus Graphic's.
+// "verticalOverflow" ("Truncate"/"Overflow"), "lineSpacing", "supportRichText" (the markup of
+// RichText: bold, italic, colour and size tags), "resizeTextForBestFit", "resizeTextMinSize",
+// "resizeTextMaxSize", plus Graphic's.
 #include <memory>
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {
 
 class Font;
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
     ENGINE_TYPE(Text, Graphic)
 public:
     static constexpr std::size_t MAX_TEXT_LENGTH = 16384;
@@ -39,11 +42,22 @@ public:
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
     bool supportRichText() const { return supportRichText_; }
-    void SetSupportRichText(bool v) { supportRichText_ = v; }
+    void SetSupportRichText(bool v);
+    // Best fit: the mesh uses the largest size from resizeTextMinSize to resizeTextMaxSize at
+    // which the lines fit the rectangle.
+    bool resizeTextForBestFit() const { return bestFit_; }
+    void SetResizeTextForBestFit(bool v);
+    int resizeTextMinSize() const { return bestFitMin_; }
+    void SetResizeTextMinSize(int size);
+    int resizeTextMaxSize() const { return bestFitMax_; }
+    void SetResizeTextMaxSize(int size);
 
-    // The size the text needs, in local units.
-    float preferredWidth();
-    float preferredHeight();
+    // The size the text needs, in local units: the longest line unwrapped, and the height of the
+    // lines wrapped at the rectangle's width. Layout groups read these.
+    float preferredWidth() override;
+    float preferredHeight() override;
+    float minWidth() override { return 0; }
+    float minHeight() override { return 0; }
 
     const Texture2D* mainTexture() const override;
     void OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) override;
@@ -57,8 +71,9 @@ protected:
 
 private:
     Font& EffectiveFont() const;
-    int RasterSize() const;
+    int RasterSize(int fontSize) const;
     struct Settings;
+    struct Prepared;
 
     std::string text_;
     std::shared_ptr<Font> font_;
@@ -69,6 +84,9 @@ private:
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
     float lineSpacing_ = 1;
     bool supportRichText_ = true;
+    bool bestFit_ = false;
+    int bestFitMin_ = 10;
+    int bestFitMax_ = 40;
 };
 
 }  // namespace engine

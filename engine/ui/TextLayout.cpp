@@ -9,33 +9,61 @@ namespace engine {
 
 namespace {
 
-int Advance(Font& font, char32_t c, int px) {
-    if (c == U'\n' || c == U'\r') return 0;
-    return font.GetGlyph(c, px).advance;
+// The size and face style of character i.
+int PixelsAt(const TextSettings& s, std::size_t i) {
+    if (!s.styles || i >= s.styles->size()) return s.pixelSize;
+    const int px = (*s.styles)[i].pixelSize;
+    return px > 0 ? px : s.pixelSize;
+}
+FontStyle StyleAt(const TextSettings& s, std::size_t i) {
+    return s.styles && i < s.styles->size() ? (*s.styles)[i].style : FontStyle::Normal;
+}
+Color32 ColorAt(const TextSettings& s, std::size_t i) {
+    if (!s.styles || i >= s.styles->size() || !(*s.styles)[i].hasColor) return s.color;
+    // The tag's colour, under the graphic's alpha.
+    Color32 c = (*s.styles)[i].color;
+    c.a = static_cast<std::uint8_t>((c.a * s.color.a + 127) / 255);
+    return c;
+}
+const Glyph& GlyphAt(const std::u32string& t, std::size_t i, Font& font, const TextSettings& s) {
+    return font.GetGlyph(t[i], PixelsAt(s, i), StyleAt(s, i));
 }
 
-int Width(const std::u32string& t, std::size_t b, std::size_t e, Font& font, int px) {
+int Advance(const std::u32string& t, std::size_t i, Font& font, const TextSettings& s) {
+    if (t[i] == U'\n' || t[i] == U'\r') return 0;
+    return GlyphAt(t, i, font, s).advance;
+}
+
+int Width(const std::u32string& t, std::size_t b, std::size_t e, Font& font, const TextSettings& s) {
     int w = 0;
-    for (std::size_t i = b; i < e; ++i) w += Advance(font, t[i], px);
+    for (std::size_t i = b; i < e; ++i) w += Advance(t, i, font, s);
     return w;
+}
+
+// The largest size in the text: lines are spaced for it.
+int LinePixels(const TextSettings& s) {
+    int px = s.pixelSize;
+    if (s.styles)
+        for (const CharStyle& c : *s.styles) px = std::max(px, c.pixelSize);
+    return px;
 }
 
 int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
 int Row(TextAnchor a) { return static_cast<int>(a) / 3; }
 
 int LineStep(Font& font, const TextSettings& s) {
-    return static_cast<int>(std::lround(font.lineHeight(s.pixelSize) * s.lineSpacing));
+    return static_cast<int>(std::lround(font.lineHeight(LinePixels(s)) * s.lineSpacing));
 }
 
 // Breaks one hard line [b, e) into wrapped lines no wider than maxWidth pixels.
-void Wrap(const std::u32string& t, std::size_t b, std::size_t e, Font& font, int px, int maxWidth,
+void Wrap(const std::u32string& t, std::size_t b, std::size_t e, Font& font, const TextSettings& s, int maxWidth,
           std::vector<std::pair<std::size_t, std::size_t>>& out) {
     std::size_t start = b;
     while (start < e) {
         int w = 0;
         std::size_t i = start, lastSpace = std::u32string::npos;
         for (; i < e; ++i) {
-            const int adv = Advance(font, t[i], px);
+            const int adv = Advance(t, i, font, s);
             if (t[i] == U' ') lastSpace = i;
             if (w + adv > maxWidth && i > start && t[i] != U' ') break;
             w += adv;
@@ -62,7 +90,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TextLayout::BreakLines(const st
     for (std::size_t i = 0; i <= t.size(); ++i) {
         if (i < t.size() && t[i] != U'\n') continue;
         if (wrap && i > b) {
-            Wrap(t, b, i, font, s.pixelSize, maxWidth, lines);
+            Wrap(t, b, i, font, s, maxWidth, lines);
         } else {
             lines.emplace_back(b, i);
         }
@@ -75,18 +103,19 @@ float TextLayout::PreferredWidth(const std::u32string& t, Font& font, const Text
     TextSettings unwrapped = s;
     unwrapped.horizontalOverflow = HorizontalWrapMode::Overflow;
     int w = 0;
-    for (auto [b, e] : BreakLines(t, font, unwrapped)) w = std::max(w, Width(t, b, e, font, s.pixelSize));
+    for (auto [b, e] : BreakLines(t, font, unwrapped)) w = std::max(w, Width(t, b, e, font, s));
     return w * s.unitsPerPixel;
 }
 
 float TextLayout::PreferredHeight(const std::u32string& t, Font& font, const TextSettings& s) {
     const auto n = static_cast<int>(BreakLines(t, font, s).size());
-    const int block = font.ascender(s.pixelSize) - font.descender(s.pixelSize) + (n - 1) * LineStep(font, s);
+    const int px = LinePixels(s);
+    const int block = font.ascender(px) - font.descender(px) + (n - 1) * LineStep(font, s);
     return block * s.unitsPerPixel;
 }
 
 void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& s, VertexHelper& vh) {
-    const int px = s.pixelSize;
+    const int px = LinePixels(s);
     const float k = s.unitsPerPixel;
     const auto lines = BreakLines(t, font, s);
     const int n = static_cast<int>(lines.size());
@@ -100,8 +129,7 @@ void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& 
     if (Row(s.anchor) == 1) top = (rectHeight + block) / 2;
     if (Row(s.anchor) == 2) top = block;
     const float atlas = static_cast<float>(Font::ATLAS_SIZE);
-    const Color32 c = s.color;
-    auto quad = [&](float x0, float y0, float x1, float y1, const Glyph* g) {
+    auto quad = [&](float x0, float y0, float x1, float y1, const Glyph* g, Color32 c) {
         Vector2 u0{}, u1{};
         if (g) {
             u0 = {g->atlasX / atlas, g->atlasY / atlas};
@@ -118,28 +146,29 @@ void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& 
         auto [b, e] = lines[li];
         const int baseline = top - asc - li * step;
         const bool hidden = s.verticalOverflow == VerticalWrapMode::Truncate && baseline + desc < -1 && li > 0;
-        const int w = Width(t, b, e, font, px);
+        const int w = Width(t, b, e, font, s);
         int pen = 0;
         if (Column(s.anchor) == 1) pen = (rectWidth - w) / 2;
         if (Column(s.anchor) == 2) pen = rectWidth - w;
         for (std::size_t i = next; i < e; ++i) {
             const char32_t ch = t[i];
-            const Glyph* g = (ch == U'\n' || ch == U'\r') ? nullptr : &font.GetGlyph(ch, px);
+            const Glyph* g = (ch == U'\n' || ch == U'\r') ? nullptr : &GlyphAt(t, i, font, s);
+            const Color32 c = ColorAt(s, i);
             if (hidden || !g || g->width == 0) {
-                quad(pen, baseline, pen, baseline, nullptr);
+                quad(pen, baseline, pen, baseline, nullptr, c);
             } else {
-                quad(pen + g->left, baseline + g->top - g->height, pen + g->left + g->width, baseline + g->top, g);
+                quad(pen + g->left, baseline + g->top - g->height, pen + g->left + g->width, baseline + g->top, g, c);
             }
             if (g) pen += g->advance;
         }
         next = e;
         // The line feed that ends this line, at the pen's end.
         if (next < t.size() && t[next] == U'\n') {
-            quad(pen, baseline, pen, baseline, nullptr);
+            quad(pen, baseline, pen, baseline, nullptr, s.color);
             ++next;
         }
     }
-    for (; next < t.size(); ++next) quad(0, 0, 0, 0, nullptr);
+    for (; next < t.size(); ++next) quad(0, 0, 0, 0, nullptr, s.color);
 }
 
 std::u32string TextLayout::Decode(std::string_view s) {

@@ -4,12 +4,15 @@
 // mesh modifiers can count six stream vertices per character. Lines start at the anchor's edge,
 // the first baseline one ascender below the top of the block; each further line is
 // lineHeight * lineSpacing lower. Pen positions are whole pixels of the rasterised size, then
-// scaled to local units, so the same text lays out identically everywhere.
+// scaled to local units, so the same text lays out identically everywhere. With per-character
+// styles (rich text) each character takes its face style, size and colour; lines are spaced for
+// the largest size in the text.
 #include <string>
 #include <vector>
 
 #include "engine/core/Rect.h"
 #include "engine/render/Color32.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {
@@ -26,6 +29,8 @@ struct TextSettings {
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1;
     Color32 color{};
+    // Per character of the text (rich text), or null: every character in the settings' style.
+    const std::vector<CharStyle>* styles = nullptr;
 };
 
 class TextLayout {

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectMask2D.h"
 
 namespace engine {
@@ -118,6 +119,7 @@ void UILayout::Update() {
         RectTransform* rt = canvas->rectTransform();
         if (!rt) continue;
         PlaceRootCanvas(*canvas, *rt);
+        LayoutRebuilder::RebuildCanvas(*canvas->gameObject());
         LayoutTree(*canvas->gameObject(), PivotRect(rt->sizeDelta(), rt->pivot()));
     }
     // Elements the pass did not visit (destroyed, or inactive) are forgotten; an inactive one is

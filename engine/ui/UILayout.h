@@ -3,12 +3,13 @@
 // Once per frame before painting (and before the event system hit-tests) Update():
 //   1. each root canvas gets its scale factor (CanvasScaler), its size (the screen / scale) and
 //      its world placement (RenderMode);
-//   2. down each canvas, every RectTransform's rectangle is resolved from its anchors, offsets
+//   2. layout groups and fitters set the rectangles they control (LayoutRebuilder);
+//   3. down each canvas, every RectTransform's rectangle is resolved from its anchors, offsets
 //      and pivot inside its parent's, and its localPosition set to its pivot point, so world
 //      positions (Transform::position) are true for interface elements too. An element whose
 //      localPosition was moved since the last pass (a drag sets world positions) keeps the move:
 //      it goes into anchoredPosition first;
-//   3. graphics whose rectangle or pixel density changed are marked dirty.
+//   4. graphics whose rectangle or pixel density changed are marked dirty.
 // Main thread only.
 #include <vector>
 

@@ -107,43 +107,93 @@ TEST(BlockQueue, AConsumerThreadGetsTheSamplesInOrder) {
     for (std::size_t i = 0; i < TOTAL; ++i) ASSERT_EQ(received[i], static_cast<float>(i)) << i;
 }
 
-TEST(SdlDevice, PlaysWhatTheFrameLoopMixedInOrder) {
-    // SDL's disk driver writes what the device plays to a file, at the device's pace.
-    testsupport::TempDir dir;
-    const std::string played = dir / "played.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-    engine::Engine::Reset();
-    auto device = engine::SdlAudioDevice::Open();
-    ASSERT_TRUE(device);
-    engine::AudioMixer::AddOutput(device);
-    // A ramp, so that every sample tells its place.
-    std::vector<float> ramp(2 * 9600);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i + 1) / static_cast<float>(ramp.size());
-    auto clip = std::make_shared<engine::AudioClip>("ramp", ramp, 2, engine::AudioMixer::SAMPLE_RATE);
-    engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
-    auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
-    s->SetClip(clip.get());
-    s->Play();
-    for (int i = 0; i < 12; ++i) engine::Engine::Step(1.0 / 60);  // 0.2 s: within the queue
-    while (device->queue().size() > 0) std::this_thread::yield();
-    engine::AudioMixer::CloseOutputs();
-    device->Write(clip->data());  // after Close: ignored
-    EXPECT_EQ(device->queue().dropped(), 0u);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    engine::Engine::Reset();
+// The frame loop's delays between frames on SDL's disk driver (which writes what the device
+// plays to a file): the device must play every mixed sample once, in order, with only silence
+// between them, and drain what is queued when it closes.
+struct DeviceCase {
+    const char* what;
+    const char* diskDelayMs;  // the device's pace: null for real time, "0" for as fast as it can
+    std::vector<double> frames;
+};
 
-    std::ifstream in(played, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<float> out(bytes.size() / sizeof(float));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
-    // Silence while nothing was queued, then the ramp whole, then silence again.
-    const auto first = std::find_if(out.begin(), out.end(), [](float v) { return v != 0; });
-    ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size()));
-    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first));
-    EXPECT_TRUE(
-        std::all_of(first + static_cast<std::ptrdiff_t>(ramp.size()), out.end(), [](float v) { return v == 0; }));
+TEST(SdlDevice, PlaysEveryMixedSampleInOrderWhateverTheFrames) {
+    std::vector<double> steady(24, 1.0 / 60);
+    std::vector<double> stall{1.0 / 60, 1.0 / 60, 1.0, 1.0 / 60, 1.0 / 60};  // a long frame counts as 1/3 s
+    const DeviceCase cases[] = {
+        {"a frame far longer than the others, the device at its pace", nullptr, stall},
+        {"a device that pulls faster than the frames come (underruns)", "0", steady},
+        {"a stall while the device pulls fast", "0", stall},
+    };
+    // A ramp of 1.5 s, so that every sample tells its place and none is 0.
+    std::vector<float> ramp(2 * 72000);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i + 1) / static_cast<float>(ramp.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string played = dir / "played.raw", recorded = dir / "recorded.wav";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+        if (c.diskDelayMs) setenv("SDL_DISKAUDIODELAY", c.diskDelayMs, 1);
+        engine::Engine::Reset();
+        auto device = engine::SdlAudioDevice::Open();
+        ASSERT_TRUE(device);
+        engine::AudioMixer::AddOutput(device);
+        engine::AudioMixer::AddOutput(engine::AudioOutput::OpenWavRecorder(recorded));
+        auto clip = std::make_shared<engine::AudioClip>("ramp", ramp, 2, engine::AudioMixer::SAMPLE_RATE);
+        engine::GameObject::Create("ears")->AddComponent<engine::AudioListener>();
+        auto* s = engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+        s->SetClip(clip.get());
+        s->Play();
+        for (double dt : c.frames) engine::Engine::Step(dt);
+        engine::AudioMixer::CloseOutputs();  // drains the device
+        device->Write(clip->data());         // after Close: ignored
+        EXPECT_EQ(device->queue().dropped(), 0u);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+        engine::Engine::Reset();
+
+        std::ifstream in(played, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::vector<float> out(bytes.size() / sizeof(float));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        std::vector<float> heard;
+        std::copy_if(out.begin(), out.end(), std::back_inserter(heard), [](float v) { return v != 0; });
+        const auto wav = audiotest::ReadWav(recorded);
+        ASSERT_GT(wav.samples.size(), 0u);
+        ASSERT_EQ(heard.size(), wav.samples.size());
+        for (std::size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], wav.samples[i]) << "sample " << i;
+    }
+}
+
+// Float samples need the extended fmt chunk (and a fact chunk); the plain 16-byte one is for
+// integer PCM.
+TEST(WavRecording, FloatSamplesCarryTheExtensibleFmtChunkAndAFactChunk) {
+    engine::Engine::Reset();
+    testsupport::TempDir dir;
+    const std::string path = dir / "run.wav";
+    auto recorder = engine::AudioOutput::OpenWavRecorder(path);
+    ASSERT_TRUE(recorder);
+    const std::vector<float> block(2 * 480, 0.25f);
+    recorder->Write(block);
+    recorder->Close();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    auto u16 = [&](std::size_t at) {
+        return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+    };
+    auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    ASSERT_GE(bytes.size(), 80u);
+    ASSERT_EQ(bytes.substr(12, 4), "fmt ");
+    EXPECT_EQ(u32(16), 40u);      // fmt chunk size with cbSize and the extension
+    EXPECT_EQ(u16(20), 0xFFFEu);  // WAVE_FORMAT_EXTENSIBLE
+    EXPECT_EQ(u16(22), 2u);
+    EXPECT_EQ(u16(34), 32u);  // bits per sample
+    EXPECT_EQ(u16(36), 22u);  // cbSize
+    EXPECT_EQ(u16(44), 3u);   // sub-format GUID starts with WAVE_FORMAT_IEEE_FLOAT
+    ASSERT_NE(bytes.find("fact"), std::string::npos);
+    EXPECT_EQ(u32(bytes.find("fact") + 8), 480u);  // frames
+    EXPECT_EQ(audiotest::ReadWav(path).samples, block);
 }
 
 }  // namespace

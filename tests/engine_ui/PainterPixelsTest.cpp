@@ -110,6 +110,41 @@ TEST_F(PainterPixelsTest, FilledSpritesShowTheirAmount) {
     EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_filled"));
 }
 
+TEST_F(PainterPixelsTest, RadialFillsSweepFromTheirOrigin) {
+    const auto filled = [](const char* method, float amount, int origin, bool clockwise) {
+        return std::string(R"({"type": "Image", "color": [0, 0.6, 1, 1], "imageType": "Filled", "fillMethod": ")") +
+               method + R"(", "fillAmount": )" + std::to_string(amount) + R"(, "fillOrigin": )" +
+               std::to_string(origin) + R"(, "fillClockwise": )" + (clockwise ? "true" : "false") + "}";
+    };
+    Paint(ElementJson("Quarter", 1, 1, 14, 14, filled("Radial90", 0.5f, 0, true)) + "," +
+          ElementJson("Half", 17, 1, 14, 14, filled("Radial180", 0.75f, 0, false)) + "," +
+          ElementJson("Full", 33, 1, 14, 14, filled("Radial360", 0.625f, 2, true)) + "," +
+          ElementJson("Quarter360", 1, 17, 14, 14, filled("Radial360", 0.25f, 0, true)) + "," +
+          ElementJson("Sprite", 17, 17, 14, 14,
+                      R"({"type": "Image", "sprite": "checker", "imageType": "Filled", "fillMethod": "Radial360",
+                          "fillAmount": 0.8})"));
+    EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_radial"));
+    const auto& fb = engine::Framebuffer::ScreenBuffer();
+    const Color32 blank = fb.GetPixel(47, 31);
+    // Radial90 from the lower-left corner, clockwise, half: the triangle above the diagonal.
+    EXPECT_NE(fb.GetPixel(3, 12), blank);
+    EXPECT_EQ(fb.GetPixel(12, 3), blank);
+    // Radial360 from the bottom, clockwise, a quarter: the lower-left quarter only.
+    EXPECT_NE(fb.GetPixel(4, 20), blank);
+    EXPECT_EQ(fb.GetPixel(12, 20), blank);
+    EXPECT_EQ(fb.GetPixel(4, 28), blank);
+}
+
+TEST_F(PainterPixelsTest, TiledImagesRepeatTheSprite) {
+    Paint(ElementJson("Plain", 2, 2, 10, 14, R"({"type": "Image", "sprite": "checker", "imageType": "Tiled"})") + "," +
+          ElementJson("Framed", 16, 2, 28, 26, R"({"type": "Image", "sprite": "frame", "imageType": "Tiled"})"));
+    EXPECT_TRUE(uitest::MatchesExpectedImage("sprite_tiled"));
+    const auto& fb = engine::Framebuffer::ScreenBuffer();
+    // The 4-pixel checker repeats every 4 pixels from the lower-left corner.
+    for (int x = 2; x < 8; ++x) EXPECT_EQ(fb.GetPixel(x, 3), fb.GetPixel(x + 4, 3)) << x;
+    EXPECT_EQ(fb.GetPixel(2, 2), fb.GetPixel(2, 6));
+}
+
 TEST_F(PainterPixelsTest, TextGlyphsComeFromTheAtlas) {
     Paint(
         ElementJson("Back", 0, 0, 48, 32, R"({"type": "Image", "color": [0.2, 0.2, 0.3, 1]})") + "," +

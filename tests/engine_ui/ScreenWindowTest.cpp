@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/render/Framebuffer.h"
@@ -26,6 +27,30 @@ protected:
     }
 };
 
+void PushMouseButton(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// The window ScreenWindow opened last (window ids grow with every window SDL opens).
+SDL_Window* LatestWindow() {
+    SDL_Window* latest = nullptr;
+    for (std::uint32_t id = 1; id < 256; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) latest = w;
+    return latest;
+}
+
+void PushWindowEvent(SDL_WindowEventID event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<std::uint8_t>(event);
+    SDL_PushEvent(&e);
+}
+
 TEST_F(ScreenWindowTest, ShowsFramesAndFeedsInput) {
     engine::ScreenWindow window;
     ASSERT_TRUE(window.Open("test", 64, 32));
@@ -33,16 +58,20 @@ TEST_F(ScreenWindowTest, ShowsFramesAndFeedsInput) {
     frame.Clear(engine::Color32(10, 20, 30));
     window.Present(frame);
 
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 10;
-    e.button.y = 5;
-    SDL_PushEvent(&e);
-    window.PollEvents();
-    engine::Input::ReadFrame();
-    EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
-    EXPECT_EQ(engine::Input::mousePosition(), engine::Vector2(10, 27));
+    // A window pixel lands on the screen pixel it shows: the top row is y = 31, the bottom 0.
+    const struct {
+        int windowX, windowY;
+        engine::Vector2 screen;
+    } clicks[] = {{10, 5, {10, 26}}, {0, 0, {0, 31}}, {63, 31, {63, 0}}};
+    for (const auto& c : clicks) {
+        PushMouseButton(c.windowX, c.windowY);
+        window.PollEvents();
+        engine::Input::ReadFrame();
+        EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+        EXPECT_EQ(engine::Input::mousePosition(), c.screen) << c.windowX << "," << c.windowY;
+        engine::Input::InjectMouseButton(0, false);
+        engine::Input::ReadFrame();
+    }
 
     EXPECT_FALSE(engine::Engine::IsQuitRequested());
     SDL_Event quit{};
@@ -50,8 +79,61 @@ TEST_F(ScreenWindowTest, ShowsFramesAndFeedsInput) {
     SDL_PushEvent(&quit);
     window.PollEvents();
     EXPECT_TRUE(engine::Engine::IsQuitRequested());
+    EXPECT_TRUE(window.closed());
+    EXPECT_FALSE(window.displayLost());
     window.Close();
     EXPECT_FALSE(window.isOpen());
+}
+
+// A window twice as wide as the screen shows it in the middle with bars at the sides: touches
+// (normalised to the whole window) go through the same letterbox as the mouse.
+TEST_F(ScreenWindowTest, TouchesAreMappedThroughTheLetterbox) {
+    engine::ScreenWindow window;
+    ASSERT_TRUE(window.Open("test", 64, 32));
+    SDL_SetWindowSize(LatestWindow(), 128, 32);
+    const struct {
+        float nx, ny;
+        engine::Vector2 screen;
+    } touches[] = {{0.5f, 0.5f, {32, 16}}, {0.25f, 0.25f, {0, 24}}, {0.75f, 1.0f, {64, 0}}, {0.125f, 0.5f, {0, 16}}};
+    for (const auto& t : touches) {
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.x = t.nx;
+        e.tfinger.y = t.ny;
+        SDL_PushEvent(&e);
+        window.PollEvents();
+        engine::Input::ReadFrame();
+        ASSERT_EQ(engine::Input::touchCount(), 1);
+        EXPECT_EQ(engine::Input::GetTouch(0).position, t.screen) << t.nx << "," << t.ny;
+        SDL_Event up = e;
+        up.type = SDL_FINGERUP;
+        SDL_PushEvent(&up);
+        window.PollEvents();
+        engine::Input::ReadFrame();
+        engine::Input::ReadFrame();
+    }
+}
+
+// An idle screen is not presented again, nor anything while the window is minimised; a window
+// that comes back, or is exposed, gets the frame again.
+TEST_F(ScreenWindowTest, PresentsOnlyChangedFramesAndNothingWhileMinimised) {
+    engine::ScreenWindow window;
+    ASSERT_TRUE(window.Open("test", 64, 32));
+    engine::Framebuffer frame(64, 32);
+    const auto step = [&](auto change) {
+        change();
+        window.PollEvents();
+        window.Present(frame);
+        return window.presentCount();
+    };
+    EXPECT_EQ(step([] {}), 1u);
+    EXPECT_EQ(step([] {}), 1u) << "the same frame again";
+    EXPECT_EQ(step([&] { frame.SetPixel(3, 3, engine::Color32(255, 0, 0)); }), 2u);
+    EXPECT_EQ(step([] { PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }), 2u);
+    EXPECT_EQ(step([&] { frame.SetPixel(4, 4, engine::Color32(0, 255, 0)); }), 2u) << "minimised";
+    EXPECT_EQ(step([] { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }), 3u);
+    EXPECT_EQ(step([] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }), 4u) << "the window lost its contents";
+    EXPECT_EQ(step([] {}), 4u);
 }
 
 TEST_F(ScreenWindowTest, NoDisplayLeavesItClosed) {

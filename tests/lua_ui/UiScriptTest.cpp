@@ -125,4 +125,64 @@ TEST_F(UiScriptTest, EventOfADestroyedButtonIsInert) {
     EXPECT_TRUE(log.Contains("Button.onClick: the control is destroyed"));
 }
 
+TEST_F(UiScriptTest, ScriptBuildsAVerticalListAndRebuildsIt) {
+    Run(R"lua(
+        local ui = native.Engine.UI
+        local list = ui.UIBuilder.FromJson([[{"name": "List", "components": [{"type": "RectTransform",
+            "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [80, 10]}]}]],
+            native.Engine.GameObject.Find("Canvas(Clone)"))
+        local group = list:AddComponent("VerticalLayoutGroup")
+        group.spacing = 4
+        group.childForceExpandHeight = false
+        group.padding = native.Engine.RectOffset(2, 2, 3, 3)
+        local fitter = list:AddComponent("ContentSizeFitter")
+        fitter.verticalFit = ui.ContentSizeFitter.FitMode.PreferredSize
+        for i = 1, 3 do
+            local row = ui.UIBuilder.FromJson([[{"name": "Row", "components": [{"type": "RectTransform"},
+                {"type": "LayoutElement", "preferredHeight": 12}]}]], list)
+        end
+        local rt = list:GetComponent("RectTransform")
+        ui.LayoutRebuilder.ForceRebuildLayoutImmediate(rt)
+        height = rt.sizeDelta[2]
+        preferred = ui.LayoutUtility.GetPreferredHeight(rt)
+        padding = group.padding.vertical
+    )lua");
+    // 3 + 12 + 4 + 12 + 4 + 12 + 3
+    EXPECT_EQ(Eval("height"), "50.0");
+    EXPECT_EQ(Eval("preferred"), "50.0");
+    EXPECT_EQ(Eval("padding"), "6");
+}
+
+TEST_F(UiScriptTest, TriggersAndFreeEventsCallScripts) {
+    testsupport::LogCapture log;
+    Run(R"lua(
+        local es = native.Engine.EventSystems
+        local go = native.Engine.GameObject.Find("Canvas(Clone)/Label")
+        local trigger = go:AddComponent("EventTrigger")
+        seen = {}
+        trigger:AddListener(es.EventTriggerType.PointerDown, function(d) seen[#seen + 1] = "down " .. d.pointerId end)
+        trigger:AddListener(es.EventTriggerType.PointerClick, function(d) seen[#seen + 1] = "click" end)
+        trigger:AddListener(es.EventTriggerType.Scroll, function(d) seen[#seen + 1] = "scroll " .. d.scrollDelta[2] end)
+        es.EventSystem.current:Click(50, 80)
+        es.EventSystem.current:Scroll(50, 80, 0, -2)
+        clicks = trigger:GetListenerCount(es.EventTriggerType.PointerClick)
+
+        local ev = native.Engine.Events.Event()
+        sum = 0
+        local add = function(a, b, c, d) sum = sum + a + b + c + d end
+        ev:AddListener(add)
+        ev:AddListener(function() error("listener fails") end)
+        ev:AddListener(function(a) sum = sum + a * 100 end)
+        ev:Invoke(1, 2, 3, 4)
+        ev:RemoveListener(add)
+        ev:Invoke(1, 0, 0, 0)
+        count = ev:GetListenerCount()
+    )lua");
+    EXPECT_EQ(Eval("table.concat(seen, ',')"), "down -1,click,scroll -2.0");
+    EXPECT_EQ(Eval("clicks"), "1");
+    EXPECT_EQ(Eval("sum"), "210");  // 10 + 100 from the first call, 100 from the second
+    EXPECT_EQ(Eval("count"), "2");
+    EXPECT_TRUE(log.Contains("listener fails"));
+}
+
 }  // namespace

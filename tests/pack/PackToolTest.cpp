@@ -226,7 +226,7 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
     const struct {
         const char* what;
         std::function<void()> damage;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {"cycle",
          [&] { WriteText(pkg / "Fonts" / "glyphs.prefab", R"({"atlas":"UI/Prefabs/Common/UINoticeTip.prefab"})"); },
@@ -238,7 +238,9 @@ TEST_F(PackToolTest, RefusesCyclesBadRulesAndBadInput) {
          "unknown mode"},
         {"broken template", [&] { WriteText(pkg / "UI" / "Prefabs" / "Bad.prefab", "{"); }, "not valid JSON"},
         {"comma in a path", [&] { WriteText(pkg / "Lua" / "a,b.lua.bytes", ""); }, "comma"},
-        {"no package folder", [&] { fs::remove_all(pkg); }, "is not a folder"},
+        {"no package folder", [&] { fs::remove_all(pkg); }, "is no project folder: it holds no Assets/AssetsPackage"},
+        {"no project folder", [&] { fs::remove_all(project_); },
+         "the project folder " + project_.string() + " does not exist"},
         // Each of these used to abort the tool, escape the project or write a bundle the reader refuses.
         {"link loop",
          [&] {
@@ -328,7 +330,9 @@ TEST_F(PackToolTest, CommandLine) {
     const fs::path out = dir_ / "cli";
     EXPECT_EQ(RunPack({}), 2);
     EXPECT_EQ(RunPack({project_.string(), "--packaged"}), 2);
-    EXPECT_EQ(RunPack({project_.string()}), 1) << "nothing to write";
+    EXPECT_EQ(RunPack({project_.string()}), 2) << "nothing to write";
+    EXPECT_EQ(RunPack({project_.string(), "--server", out.string(), "--version", "abc"}), 2);
+    EXPECT_EQ(RunPack({(dir_ / "missing").string(), "--server", out.string()}), 1) << "a failed pack";
     EXPECT_EQ(RunPack({project_.string(), "--server", out.string(), "--version", "3.1.4"}), 0);
     EXPECT_EQ(ReadText(out / "res_version.bytes"), "3.1.4");
     EXPECT_TRUE(fs::exists(out / "assetbundls_size.bytes"));

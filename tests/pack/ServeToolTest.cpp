@@ -131,6 +131,29 @@ TEST_F(ServeToolTest, InjectsFailuresTruncationAndDelay) {
     EXPECT_NE(Fetch(base + "/res_version.bytes", 0.05)->error(), "") << "a short time-out gives up on a slow server";
 }
 
+// A second server on a port in use is refused (the library's SO_REUSEPORT would let both share
+// it, each getting some of the connections); an address that cannot be listened on says why.
+TEST_F(ServeToolTest, RefusesAPortInUseAndNamesWhyAnAddressFails) {
+    Start({});
+    ServeOptions o;
+    o.root = (dir_ / "root").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"127.0.0.1", "port " + std::to_string(server_->port()) + " is in use"},
+        {"999.1.1.1", "999.1.1.1 is no address"},
+        {"192.0.2.1", "Cannot assign requested address"},  // a documentation address no interface has
+    };
+    for (const auto& [host, reason] : cases) {
+        o.host = host;
+        o.port = server_->port();
+        ServeTool second(o);
+        std::string error;
+        EXPECT_FALSE(second.Start(error)) << host;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    // The first server still answers alone.
+    EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(server_->port()) + "/res_version.bytes")->text(), "1.0.1");
+}
+
 // The served folder vanishing must not make the server fall back to its working folder.
 TEST_F(ServeToolTest, AGoneRootServesNothing) {
     const std::string base = Start({});

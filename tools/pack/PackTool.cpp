@@ -302,6 +302,8 @@ bool LoadRules(const PackOptions& o, PackRules& rules, std::string& error) {
 
 }  // namespace
 
+bool PackTool::IsVersion(const std::string& text) { return ValidVersion(text); }
+
 bool PackTool::Pack(const PackOptions& o, PackSummary& summary, std::string& error) {
     // Every expected failure has its own message below; this is the net under the library calls,
     // so that nothing the project holds can abort the tool.
@@ -329,8 +331,14 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
     }
     const fs::path root = fs::path(o.projectDir) / "Assets" / AssetBundles::AssetBundleConfig::AssetsFolderName;
     std::error_code ec;
+    if (!fs::is_directory(o.projectDir, ec)) {
+        error = "the project folder " + o.projectDir +
+                (fs::exists(o.projectDir, ec) ? " is not a folder" : " does not exist");
+        return false;
+    }
     if (!fs::is_directory(root, ec)) {
-        error = root.string() + " is not a folder";
+        error = o.projectDir + " is no project folder: it holds no Assets/" +
+                AssetBundles::AssetBundleConfig::AssetsFolderName + " folder";
         return false;
     }
     PackRules rules;
@@ -454,6 +462,20 @@ int RunPack(const std::vector<std::string>& args) {
     }
     if (o.projectDir.empty()) {
         std::fputs(USAGE, stderr);
+        return 2;
+    }
+    // Faults of the command line itself are named with their option and give 2, like every
+    // other command-line error; a pack that fails gives 1.
+    for (const auto& [option, value] : {std::pair{"--version", o.version}, std::pair{"--app-version", o.appVersion}}) {
+        if (!value.empty() && !ValidVersion(value)) {
+            std::fprintf(stderr,
+                         "pack: %s: %s is not a version; expected X.Y.Z (three or more dot-separated numbers)\n",
+                         option, value.c_str());
+            return 2;
+        }
+    }
+    if (o.packagedDir.empty() && o.serverDir.empty()) {
+        std::fprintf(stderr, "pack: nothing to write; give --packaged DIR and/or --server DIR\n%s", USAGE);
         return 2;
     }
     PackSummary summary;

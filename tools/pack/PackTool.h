@@ -34,6 +34,9 @@ public:
     // whole under a temporary name and renamed).
     static bool Pack(const PackOptions& options, PackSummary& summary, std::string& error);
 
+    // At least three dot-separated decimal fields, such as 1.0.0.
+    static bool IsVersion(const std::string& text);
+
 private:
     static bool PackChecked(const PackOptions& options, PackSummary& summary, std::string& error);
 };

@@ -115,7 +115,7 @@ void PlayerConsole::Capture(const char* name) {
     if (engine::ScreenCapture::CaptureScreenshot(path)) summary_.screenshots.push_back(path);
 }
 
-void PlayerConsole::Finish(std::int64_t frames) {
+void PlayerConsole::Finish(std::int64_t frames, const std::string& reason) {
     progress_.Finish(SecondsSince(start_));
     summary_.seconds = SecondsSince(start_);
     out_ << "run: " << frames << " frames in " << fmt::format("{:.1f}", summary_.seconds) << " s";
@@ -129,6 +129,7 @@ void PlayerConsole::Finish(std::int64_t frames) {
             if (!UpdateOutcome::Reason().empty()) out_ << " (" << UpdateOutcome::Reason() << ")";
         }
     }
+    if (!reason.empty()) out_ << "; " << reason;
     out_ << '\n';
     for (const auto& path : summary_.screenshots) out_ << "screenshot: " << path << '\n';
     out_ << std::flush;

@@ -45,8 +45,9 @@ public:
 
     // Reads the state once; the frame callback calls it.
     void Poll();
-    // Closes the progress line and writes the summary.
-    void Finish(std::int64_t frames);
+    // Closes the progress line and writes the summary; `reason` (when not empty) says how the
+    // run ended ("stopped by SIGINT", "--seconds 5 reached before the game started").
+    void Finish(std::int64_t frames, const std::string& reason = {});
     const Summary& summary() const { return summary_; }
 
 private:

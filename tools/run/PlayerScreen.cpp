@@ -57,6 +57,8 @@ PlayerScreen::PlayerScreen() = default;
 PlayerScreen::~PlayerScreen() = default;
 
 bool PlayerScreen::hasWindow() const { return window_ && window_->isOpen(); }
+bool PlayerScreen::closed() const { return window_ && window_->closed(); }
+bool PlayerScreen::displayLost() const { return window_ && window_->displayLost(); }
 
 std::unique_ptr<PlayerScreen> PlayerScreen::Start(bool window, const std::vector<PlayerClick>& clicks,
                                                   const std::string& title) {

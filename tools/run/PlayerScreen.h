@@ -32,6 +32,9 @@ public:
     ~PlayerScreen();
 
     bool hasWindow() const;
+    // The window was closed (by the user or another X client) or lost with its display.
+    bool closed() const;
+    bool displayLost() const;
 
 private:
     PlayerScreen();

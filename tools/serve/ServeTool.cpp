@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -145,6 +148,41 @@ private:
     std::condition_variable idle_;
 };
 
+// Resolves `host` and binds a socket to it the way the server will, to name the reason when
+// that fails ("port 8080 is in use", the resolver's or the system's text).
+bool ProbeListen(const std::string& host, int port, std::string& error) {
+    const std::string where = host + ":" + std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (rc != 0) {
+        error = "cannot listen on " + where + ": " + host + " is no address (" + ::gai_strerror(rc) + ")";
+        return false;
+    }
+    int lastErrno = 0;
+    bool bound = false;
+    for (addrinfo* a = found; a && !bound; a = a->ai_next) {
+        const int sock = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (sock < 0) {
+            lastErrno = errno;
+            continue;
+        }
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        bound = ::bind(sock, a->ai_addr, a->ai_addrlen) == 0 && ::listen(sock, 1) == 0;
+        if (!bound) lastErrno = errno;
+        ::close(sock);
+    }
+    ::freeaddrinfo(found);
+    if (bound) return true;
+    if (lastErrno == EADDRINUSE) error = "port " + std::to_string(port) + " is in use (on " + host + ")";
+    else error = "cannot listen on " + where + ": " + std::strerror(lastErrno);
+    return false;
+}
+
 }  // namespace
 
 // A connection as the library's request parser sees it, with time limits the library's own
@@ -230,6 +268,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override {
+        // Headers and body go out in separate writes: without this, each answer after the
+        // first on a kept-alive connection waits for the client's delayed acknowledgement.
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         DeadlineStream stream(sock, options_);
         bool ok = true;
         for (std::size_t left = keep_alive_max_count_; ok && left > 0; --left) {
@@ -321,6 +363,18 @@ bool ServeTool::Start(std::string& error) {
     // The library owns and deletes the queue it is handed.
     server_->new_task_queue = [] { return std::make_unique<ConnectionThreads>(MAX_CONNECTIONS).release(); };
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+    // The library's own socket options add SO_REUSEPORT, with which a second server shares a
+    // port already in use instead of failing; the address may be reused, the port not shared.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->set_tcp_nodelay(true);
+    // The library says only that binding failed; the probe says why.
+    if (!ProbeListen(options_.host, options_.port, error)) {
+        server_.reset();
+        return false;
+    }
     port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host.c_str())
                                : (server_->bind_to_port(options_.host.c_str(), options_.port) ? options_.port : -1);
     if (port_ <= 0) {

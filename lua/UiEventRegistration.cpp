@@ -1,0 +1,243 @@
+// Scroll views, scroll bars, event triggers with their event types, and free events a script
+// creates and invokes with up to four arguments, as Lua sees them.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding/Class.h"
+#include "binding/Enum.h"
+#include "binding/NativeFunction.h"
+#include "engine/core/RectTransform.h"
+#include "engine/runtime/Debug.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "lua/ShellRegistration.h"
+#include "lua/UiEventHandle.h"
+
+namespace {
+
+using namespace engine;
+using lua_host::LuaListener;
+using Pair = std::array<float, 2>;
+using ScrollbarHandle = lua_host::UiEventHandle<Scrollbar, ScrollEvent, float>;
+
+// A scroll view's value-changed event: listeners get the normalized position {x, y}.
+class ScrollRectEventHandle {
+public:
+    explicit ScrollRectEventHandle(ScrollRect* s) : scroll_(s) {}
+    void AddListener(const LuaListener& l) {
+        if (ScrollRect* s = Get(); s && l.fn) {
+            auto fn = l.fn;
+            s->onValueChanged().AddListener([fn](Vector2 v) { fn->Call<void>(Pair{v.x, v.y}); }, l.key);
+        }
+    }
+    void RemoveListener(const LuaListener& l) {
+        if (ScrollRect* s = Get()) s->onValueChanged().RemoveListenerByKey(l.key);
+    }
+    void RemoveAllListeners() {
+        if (ScrollRect* s = Get()) s->onValueChanged().RemoveAllListeners();
+    }
+    void Invoke(const Pair& p) {
+        if (ScrollRect* s = Get()) s->onValueChanged().Invoke({p[0], p[1]});
+    }
+    int GetListenerCount() {
+        ScrollRect* s = Get();
+        return s ? static_cast<int>(s->onValueChanged().GetListenerCount()) : 0;
+    }
+
+private:
+    ScrollRect* Get() {
+        ScrollRect* s = scroll_.Get();
+        if (!s) Debug::LogError("ScrollRect.onValueChanged: the control is destroyed");
+        return s;
+    }
+    Ref<ScrollRect> scroll_;
+};
+
+// A free event: Lua functions called in the order they were added with the arguments of Invoke.
+struct ScriptEvent {
+    struct Entry {
+        LuaListener listener;
+        bool live = true;
+    };
+    std::vector<std::shared_ptr<Entry>> entries;
+};
+
+binding::Candidate InvokeScriptEvent() {
+    binding::Candidate c;
+    c.arity = 5;  // the event and up to four arguments
+    c.receiver = true;
+    c.matches = [](lua_State*, int) { return true; };
+    c.invoke = [](lua_State* L) {
+        auto self = binding::Get<std::shared_ptr<ScriptEvent>>(L, 1);
+        const int argc = lua_gettop(L) - 1;
+        const auto snapshot = self->entries;
+        for (const auto& e : snapshot) {
+            if (!e->live || !e->listener.fn->PushLocked(L)) continue;
+            for (int i = 2; i <= argc + 1; ++i) lua_pushvalue(L, i);
+            if (lua_pcall(L, argc, 0, 0) != LUA_OK) {
+                const char* m = lua_tostring(L, -1);
+                Debug::LogError(std::string("Event listener failed: ") + (m ? m : "(no message)"));
+                lua_pop(L, 1);
+            }
+        }
+        return 0;
+    };
+    return c;
+}
+
+void RegisterScrolling(binding::LuaEnv& env) {
+    binding::Enum<ScrollRect::MovementType>(env, "Engine.UI.ScrollRect.MovementType",
+                                            {{"Unrestricted", 0}, {"Elastic", 1}, {"Clamped", 2}});
+    binding::Enum<ScrollRect::ScrollbarVisibility>(
+        env, "Engine.UI.ScrollRect.ScrollbarVisibility",
+        {{"Permanent", 0}, {"AutoHide", 1}, {"AutoHideAndExpandViewport", 2}});
+    binding::Enum<Scrollbar::Direction>(env, "Engine.UI.Scrollbar.Direction",
+                                        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
+    binding::Class<ScrollRectEventHandle>(env, "Engine.UI.ScrollRect.ScrollRectEvent")
+        .Method("AddListener", &ScrollRectEventHandle::AddListener)
+        .Method("RemoveListener", &ScrollRectEventHandle::RemoveListener)
+        .Method("RemoveAllListeners", &ScrollRectEventHandle::RemoveAllListeners)
+        .Method("Invoke", &ScrollRectEventHandle::Invoke)
+        .Method("GetListenerCount", &ScrollRectEventHandle::GetListenerCount);
+    binding::Class<ScrollRect>(env, "Engine.UI.ScrollRect")
+        .Base<Component>()
+        .Property("content", &ScrollRect::content, [](ScrollRect& s, RectTransform* rt) { s.SetContent(rt); })
+        .Property("viewport", &ScrollRect::viewport, [](ScrollRect& s, RectTransform* rt) { s.SetViewport(rt); })
+        .Property("horizontalScrollbar", &ScrollRect::horizontalScrollbar,
+                  [](ScrollRect& s, Scrollbar* b) { s.SetHorizontalScrollbar(b); })
+        .Property("verticalScrollbar", &ScrollRect::verticalScrollbar,
+                  [](ScrollRect& s, Scrollbar* b) { s.SetVerticalScrollbar(b); })
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("movementType", &ScrollRect::movementType)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+        .Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility)
+        .Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility)
+        .Property(
+            "velocity", [](ScrollRect& s) { return Pair{s.velocity().x, s.velocity().y}; },
+            [](ScrollRect& s, const Pair& v) { s.SetVelocity({v[0], v[1]}); })
+        .Property(
+            "normalizedPosition",
+            [](ScrollRect& s) {
+                const Vector2 p = s.normalizedPosition();
+                return Pair{p.x, p.y};
+            },
+            [](ScrollRect& s, const Pair& p) { s.SetNormalizedPosition({p[0], p[1]}); })
+        .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
+                  [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
+        .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
+                  [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
+        .Property("onValueChanged", [](ScrollRect& s) { return std::make_shared<ScrollRectEventHandle>(&s); })
+        .Method("StopMovement", &ScrollRect::StopMovement);
+    binding::Class<ScrollbarHandle>(env, "Engine.UI.Scrollbar.ScrollEvent")
+        .Method("AddListener", &ScrollbarHandle::AddListener)
+        .Method("RemoveListener", &ScrollbarHandle::RemoveListener)
+        .Method("RemoveAllListeners", &ScrollbarHandle::RemoveAllListeners)
+        .Method("Invoke", &ScrollbarHandle::Invoke)
+        .Method("GetListenerCount", &ScrollbarHandle::GetListenerCount);
+    binding::Class<Scrollbar>(env, "Engine.UI.Scrollbar")
+        .Base<Selectable>()
+        .Property("value", &Scrollbar::value, [](Scrollbar& b, float v) { b.SetValue(v); })
+        .Property("size", &Scrollbar::size, [](Scrollbar& b, float v) { b.SetSize(v); })
+        .Property("numberOfSteps", &Scrollbar::numberOfSteps, [](Scrollbar& b, int n) { b.SetNumberOfSteps(n); })
+        .Property("direction", &Scrollbar::direction, [](Scrollbar& b, Scrollbar::Direction d) { b.SetDirection(d); })
+        .Property("handleRect", &Scrollbar::handleRect, [](Scrollbar& b, RectTransform* rt) { b.SetHandleRect(rt); })
+        .Property("onValueChanged",
+                  [](Scrollbar& b) {
+                      return std::make_shared<ScrollbarHandle>(&b, &Scrollbar::onValueChanged, "Scrollbar.onValueChanged");
+                  })
+        .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify);
+}
+
+EventTrigger::TriggerEvent* TriggerEventOf(EventTrigger& t, EventTriggerType type) {
+    EventTrigger::TriggerEvent* e = t.callback(type);
+    if (!e) Debug::LogError("EventTrigger: unknown event type " + std::to_string(static_cast<int>(type)));
+    return e;
+}
+
+void RegisterTriggers(binding::LuaEnv& env) {
+    binding::Enum<PointerButton>(env, "Engine.EventSystems.PointerEventData.InputButton",
+                                 {{"Left", 0}, {"Right", 1}, {"Middle", 2}});
+    binding::Enum<EventTriggerType>(env, "Engine.EventSystems.EventTriggerType",
+                                    {{"PointerEnter", 0},
+                                     {"PointerExit", 1},
+                                     {"PointerDown", 2},
+                                     {"PointerUp", 3},
+                                     {"PointerClick", 4},
+                                     {"Drag", 5},
+                                     {"Drop", 6},
+                                     {"Scroll", 7},
+                                     {"UpdateSelected", 8},
+                                     {"Select", 9},
+                                     {"Deselect", 10},
+                                     {"Move", 11},
+                                     {"InitializePotentialDrag", 12},
+                                     {"BeginDrag", 13},
+                                     {"EndDrag", 14},
+                                     {"Submit", 15},
+                                     {"Cancel", 16}});
+    binding::Class<EventTrigger>(env, "Engine.EventSystems.EventTrigger")
+        .Base<Component>()
+        .Method("AddListener",
+                [](EventTrigger& t, EventTriggerType type, const LuaListener& l) {
+                    EventTrigger::TriggerEvent* e = TriggerEventOf(t, type);
+                    if (!e || !l.fn) return;
+                    auto fn = l.fn;
+                    e->AddListener([fn](std::shared_ptr<PointerEventData> d) { fn->Call<void>(d); }, l.key);
+                })
+        .Method("RemoveListener",
+                [](EventTrigger& t, EventTriggerType type, const LuaListener& l) {
+                    if (auto* e = TriggerEventOf(t, type)) e->RemoveListenerByKey(l.key);
+                })
+        .Method(
+            "RemoveAllListeners",
+            [](EventTrigger& t) {
+                for (int i = 0; i < EventTrigger::TYPE_COUNT; ++i)
+                    t.callback(static_cast<EventTriggerType>(i))->RemoveAllListeners();
+            },
+            [](EventTrigger& t, EventTriggerType type) {
+                if (auto* e = TriggerEventOf(t, type)) e->RemoveAllListeners();
+            })
+        .Method("GetListenerCount", [](EventTrigger& t, EventTriggerType type) {
+            auto* e = TriggerEventOf(t, type);
+            return e ? static_cast<int>(e->GetListenerCount()) : 0;
+        });
+}
+
+void RegisterScriptEvents(binding::LuaEnv& env) {
+    binding::Class<ScriptEvent> cls(env, "Engine.Events.Event");
+    cls.Constructor<>()
+        .Method("AddListener",
+                [](ScriptEvent& e, const LuaListener& l) {
+                    if (l.fn) e.entries.push_back(std::make_shared<ScriptEvent::Entry>(ScriptEvent::Entry{l, true}));
+                })
+        .Method("RemoveListener",
+                [](ScriptEvent& e, const LuaListener& l) {
+                    std::erase_if(e.entries, [&](const auto& entry) {
+                        if (entry->listener.key != l.key) return false;
+                        entry->live = false;
+                        return true;
+                    });
+                })
+        .Method("RemoveAllListeners",
+                [](ScriptEvent& e) {
+                    for (auto& entry : e.entries) entry->live = false;
+                    e.entries.clear();
+                })
+        .Method("GetListenerCount", [](ScriptEvent& e) { return static_cast<int>(e.entries.size()); });
+    cls.RawMethod("Invoke", InvokeScriptEvent());
+}
+
+}  // namespace
+
+void RegisterUiEventClasses(binding::LuaEnv& env) {
+    RegisterScrolling(env);
+    RegisterTriggers(env);
+    RegisterScriptEvents(env);
+}
