@@ -123,11 +123,11 @@ void PlayerConsole::Finish(std::int64_t frames, const std::string& reason) {
         out_ << "; content " << summary_.resVersionBefore;
         if (summary_.resVersionAfter != summary_.resVersionBefore) out_ << " -> " << summary_.resVersionAfter;
         out_ << "; " << summary_.bundles << " bundles, " << DownloadProgress::Bytes(summary_.bytes) << " fetched";
-        out_ << (summary_.gameStarted ? "; game started" : "; game not started");
         if (const auto outcome = UpdateOutcome::Text(UpdateOutcome::Get()); !outcome.empty()) {
             out_ << "; update: " << outcome;
             if (!UpdateOutcome::Reason().empty()) out_ << " (" << UpdateOutcome::Reason() << ")";
         }
+        out_ << (summary_.gameStarted ? "; game started" : "; game not started");
     }
     if (!reason.empty()) out_ << "; " << reason;
     out_ << '\n';
