@@ -892,12 +892,14 @@ engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
     // The version in force must be the one the signature states (a signed list without
     // "res_ver" leaves the setting as it was): nothing else tells which manifest belongs to it.
     if (!versionSigned_ || server.empty() || server != signedVersion_.resVersion) {
-        if (needUpdateGame) {
+        const bool wanted = needUpdateGame;
+        needUpdateGame = false;
+        if (wanted) {
             Logger::LogError("No signed resource version (server {0}, signed {1}): the content is not updated", server,
                              signedVersion_.resVersion);
             UpdateOutcome::Set(UpdateResult::KeptOld, "no signed resource version");
+            co_await Notify(Text(13), Text(14), Text(12));
         }
-        needUpdateGame = false;
         co_return;
     }
     if (SignedMetadata::IsRollback(clientResVersion, server, signedVersion_.rollback)) {
