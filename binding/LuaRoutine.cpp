@@ -1,5 +1,6 @@
 #include "binding/LuaRoutine.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -57,6 +58,36 @@ bool Indexable(lua_State* L, int idx) {
     return true;
 }
 
+// Whether the value at idx is an enumerator: a table (or object) with a MoveNext function.
+bool IsEnumerator(lua_State* L, int idx) {
+    if (!Indexable(L, idx)) return false;
+    const bool is = lua_getfield(L, idx, "MoveNext") == LUA_TFUNCTION;
+    lua_pop(L, 1);
+    return is;
+}
+
+// The enumerator bridge: a routine that calls MoveNext once per step and waits on Current, as
+// the engine runs an enumerator given as a routine. Pushes nothing; the coroutine is built on L.
+engine::Routine EnumeratorRoutine(const std::shared_ptr<LuaCore>& core, lua_State* L, int idx) {
+    idx = lua_absindex(L, idx);
+    static const char* const ADAPTER =
+        "local e = ...\n"
+        "return function() while e:MoveNext() do coroutine.yield(e.Current) end end";
+    if (luaL_loadbuffer(L, ADAPTER, std::strlen(ADAPTER), "=enumerator") != LUA_OK) {
+        std::string message = ErrorText(L, -1);
+        lua_pop(L, 1);
+        throw LuaError("Lua routine: " + message);
+    }
+    lua_pushvalue(L, idx);
+    lua_call(L, 1, 1);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, -2);
+    lua_xmove(L, co, 1);
+    auto thread = std::make_shared<LuaRef>(core, L, -1);
+    lua_pop(L, 2);
+    return RunCoroutine(std::move(thread));
+}
+
 // Reads what the coroutine yielded (moved to idx of the main state `co`).
 Wait ReadYield(const std::shared_ptr<LuaCore>& core, lua_State* co, int idx) {
     idx = lua_absindex(co, idx);
@@ -80,6 +111,7 @@ Wait ReadYield(const std::shared_ptr<LuaCore>& core, lua_State* co, int idx) {
             lua_pop(co, 1);
             if (type != LUA_TNIL) return Poll{std::make_shared<LuaRef>(core, co, idx)};
         }
+        if (IsEnumerator(co, idx)) return EnumeratorRoutine(core, co, idx);
     }
     return engine::NextFrame{};
 }
@@ -211,7 +243,7 @@ bool Convert<engine::Routine>::Is(lua_State* L, int idx) {
     const int type = lua_type(L, idx);
     if (type == LUA_TNIL || type == LUA_TNONE || type == LUA_TTHREAD || type == LUA_TFUNCTION) return true;
     ObjectHandle* h = ToHandle(L, idx);
-    return h && h->type == typeid(engine::Routine);
+    return (h && h->type == typeid(engine::Routine)) || (type == LUA_TTABLE && IsEnumerator(L, idx));
 }
 
 engine::Routine Convert<engine::Routine>::Get(lua_State* L, int idx) {
@@ -222,9 +254,12 @@ engine::Routine Convert<engine::Routine>::Get(lua_State* L, int idx) {
         if (!routine) return {};
         return std::move(*routine);
     }
-    if (type != LUA_TTHREAD && type != LUA_TFUNCTION) ThrowConversion(L, idx, "coroutine or function");
+    const bool enumerator = type == LUA_TTABLE && IsEnumerator(L, idx);
+    if (type != LUA_TTHREAD && type != LUA_TFUNCTION && !enumerator)
+        ThrowConversion(L, idx, "coroutine, function or enumerator");
     LuaEnv* env = LuaEnv::FromState(L);
     if (!env) throw ConversionError("a Lua routine needs a state of a LuaEnv");
+    if (enumerator) return EnumeratorRoutine(env->Core(), L, idx);
     if (type == LUA_TTHREAD) return RunCoroutine(std::make_shared<LuaRef>(env->Core(), L, idx));
     idx = lua_absindex(L, idx);
     lua_State* co = lua_newthread(L);

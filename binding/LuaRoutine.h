@@ -10,6 +10,9 @@
 //   another coroutine                             runs it as a child routine and waits for it
 //   a routine (engine::Routine) or a routine handle  waits for it
 //   an object or table with IsDone / isDone       until it reads true (polled once a frame)
+//   a table or object with MoveNext (an enumerator)  runs it as a child routine: each step calls
+//                                                 MoveNext and waits on Current, until MoveNext
+//                                                 answers false
 // A Lua error inside the coroutine fails the routine (logged by the frame loop); once the
 // environment is disposed, the next resume fails the same way.
 #include <memory>
@@ -31,8 +34,8 @@ struct Convert<engine::Routine> {
     // A routine given to Lua: a shared handle a coroutine can yield to wait for it.
     static void Push(lua_State* L, engine::Routine&& routine);
     static bool Is(lua_State* L, int idx);
-    // A coroutine, a function (run as a coroutine), a routine handle made by Push, or nil (an
-    // empty routine).
+    // A coroutine, a function (run as a coroutine), an enumerator table (MoveNext/Current), a
+    // routine handle made by Push, or nil (an empty routine).
     static engine::Routine Get(lua_State* L, int idx);
 };
 

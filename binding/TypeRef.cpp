@@ -37,7 +37,8 @@ int TypeToString(lua_State* L) {
     return 1;
 }
 
-// type.FullName and type.Name (the part after the last dot).
+// type.FullName and type.Name (the part after the last dot); other names are looked up in the
+// registry table TYPE_METHODS_KEY, where the shell puts the reflective operations of types.
 int TypeIndex(lua_State* L) {
     auto* t = ToTypeRef(L, 1);
     const char* key = lua_tostring(L, 2);
@@ -54,7 +55,10 @@ int TypeIndex(lua_State* L) {
         lua_pushlstring(L, name.data(), name.size());
         return 1;
     }
-    return 0;
+    if (lua_getfield(L, LUA_REGISTRYINDEX, TYPE_METHODS_KEY) != LUA_TTABLE) return 0;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
 }
 
 TypeRef FromName(std::string_view name) {

@@ -37,6 +37,10 @@ struct TypeRef {
 // native.typeof(class table | type | object | name) -> type.
 void PushTypeOfFunction(lua_State* L);
 
+// The registry field holding a table of further members of type values (type:GetField(...)),
+// filled by whoever offers them; absent, types have only Name and FullName.
+inline constexpr const char* TYPE_METHODS_KEY = "binding.TypeMethods";
+
 template <>
 struct Convert<TypeRef> {
     static void Push(lua_State* L, const TypeRef& t);

@@ -406,3 +406,6 @@ T Get(lua_State* L, int idx) {
 }
 
 }  // namespace binding
+
+// The value types (vectors, colours, ...) convert as values too.
+#include "binding/ValueTypes.h"

@@ -102,11 +102,10 @@ void RegisterXLuaHelper(binding::LuaEnv& env) {
         .StaticMethod("MakeGenericDictionaryType", &XLuaHelper::MakeGenericDictionaryType)
         .StaticMethod("MakeGenericActionType", &XLuaHelper::MakeGenericActionType)
         .StaticMethod("MakeGenericCallbackType", &XLuaHelper::MakeGenericCallbackType);
+    // CreateArrayInstance, CreateListInstance and CreateDictionaryInstance make the runtime's
+    // container objects: they come with the containers (lua/RuntimeRegistration.cpp).
     AddStaticFunctions(env, "XLuaHelper",
-                       {{"CreateArrayInstance", &XLuaHelper::CreateArrayInstance},
-                        {"CreateListInstance", &XLuaHelper::CreateListInstance},
-                        {"CreateDictionaryInstance", &XLuaHelper::CreateDictionaryInstance},
-                        {"CreateActionDelegate", &XLuaHelper::CreateActionDelegate},
+                       {{"CreateActionDelegate", &XLuaHelper::CreateActionDelegate},
                         {"CreateCallbackDelegate", &XLuaHelper::CreateCallbackDelegate}});
 }
 

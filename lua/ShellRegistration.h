@@ -5,6 +5,8 @@ namespace binding {
 class LuaEnv;
 }
 
+// The value types (vectors, quaternions, colours, ...) and the mathematics helpers.
+void RegisterValueClasses(binding::LuaEnv& env);
 void RegisterLaunchClasses(binding::LuaEnv& env);
 void RegisterUpdateClasses(binding::LuaEnv& env);
 void RegisterBundleClasses(binding::LuaEnv& env);
@@ -17,8 +19,13 @@ void RegisterAudioClasses(binding::LuaEnv& env);
 void RegisterUiComponentClasses(binding::LuaEnv& env);
 void RegisterUiLayoutClasses(binding::LuaEnv& env);
 void RegisterUiEventClasses(binding::LuaEnv& env);
+void RegisterSceneClasses(binding::LuaEnv& env);
+void RegisterResourcesClasses(binding::LuaEnv& env);
+void RegisterInputClasses(binding::LuaEnv& env);
+void RegisterRuntimeClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
+    RegisterValueClasses(env);
     RegisterLaunchClasses(env);
     RegisterUpdateClasses(env);
     RegisterBundleClasses(env);
@@ -31,4 +38,8 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterUiComponentClasses(env);
     RegisterUiLayoutClasses(env);
     RegisterUiEventClasses(env);
+    RegisterSceneClasses(env);
+    RegisterResourcesClasses(env);
+    RegisterInputClasses(env);
+    RegisterRuntimeClasses(env);
 }

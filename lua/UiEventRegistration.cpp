@@ -11,6 +11,8 @@
 #include "engine/core/RectTransform.h"
 #include "engine/runtime/Debug.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "lua/ShellRegistration.h"
@@ -20,8 +22,8 @@ namespace {
 
 using namespace engine;
 using lua_host::LuaListener;
-using Pair = std::array<float, 2>;
 using ScrollbarHandle = lua_host::UiEventHandle<Scrollbar, ScrollEvent, float>;
+using InputFieldHandle = lua_host::UiEventHandle<InputField, InputFieldEvent, std::string>;
 
 // A scroll view's value-changed event: listeners get the normalized position {x, y}.
 class ScrollRectEventHandle {
@@ -30,7 +32,7 @@ public:
     void AddListener(const LuaListener& l) {
         if (ScrollRect* s = Get(); s && l.fn) {
             auto fn = l.fn;
-            s->onValueChanged().AddListener([fn](Vector2 v) { fn->Call<void>(Pair{v.x, v.y}); }, l.key);
+            s->onValueChanged().AddListener([fn](Vector2 v) { fn->Call<void>(v); }, l.key);
         }
     }
     void RemoveListener(const LuaListener& l) {
@@ -39,8 +41,8 @@ public:
     void RemoveAllListeners() {
         if (ScrollRect* s = Get()) s->onValueChanged().RemoveAllListeners();
     }
-    void Invoke(const Pair& p) {
-        if (ScrollRect* s = Get()) s->onValueChanged().Invoke({p[0], p[1]});
+    void Invoke(Vector2 p) {
+        if (ScrollRect* s = Get()) s->onValueChanged().Invoke(p);
     }
     int GetListenerCount() {
         ScrollRect* s = Get();
@@ -119,16 +121,9 @@ void RegisterScrolling(binding::LuaEnv& env) {
         .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility)
         .Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility)
-        .Property(
-            "velocity", [](ScrollRect& s) { return Pair{s.velocity().x, s.velocity().y}; },
-            [](ScrollRect& s, const Pair& v) { s.SetVelocity({v[0], v[1]}); })
-        .Property(
-            "normalizedPosition",
-            [](ScrollRect& s) {
-                const Vector2 p = s.normalizedPosition();
-                return Pair{p.x, p.y};
-            },
-            [](ScrollRect& s, const Pair& p) { s.SetNormalizedPosition({p[0], p[1]}); })
+        .Property("velocity", &ScrollRect::velocity, [](ScrollRect& s, Vector2 v) { s.SetVelocity(v); })
+        .Property("normalizedPosition", &ScrollRect::normalizedPosition,
+                  [](ScrollRect& s, Vector2 p) { s.SetNormalizedPosition(p); })
         .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
                   [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
         .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
@@ -210,6 +205,70 @@ void RegisterTriggers(binding::LuaEnv& env) {
         });
 }
 
+void RegisterInputFields(binding::LuaEnv& env) {
+    using F = InputField;
+    binding::Enum<F::ContentType>(env, "Engine.UI.InputField.ContentType",
+                                  {{"Standard", 0},
+                                   {"Autocorrected", 1},
+                                   {"IntegerNumber", 2},
+                                   {"DecimalNumber", 3},
+                                   {"Alphanumeric", 4},
+                                   {"Name", 5},
+                                   {"EmailAddress", 6},
+                                   {"Password", 7},
+                                   {"Pin", 8},
+                                   {"Custom", 9}});
+    binding::Enum<F::LineType>(env, "Engine.UI.InputField.LineType",
+                               {{"SingleLine", 0}, {"MultiLineSubmit", 1}, {"MultiLineNewline", 2}});
+    binding::Enum<F::InputType>(env, "Engine.UI.InputField.InputType",
+                                {{"Standard", 0}, {"AutoCorrect", 1}, {"Password", 2}});
+    binding::Enum<F::CharacterValidation>(
+        env, "Engine.UI.InputField.CharacterValidation",
+        {{"None", 0}, {"Integer", 1}, {"Decimal", 2}, {"Alphanumeric", 3}, {"Name", 4}, {"EmailAddress", 5}});
+    binding::Class<InputFieldHandle>(env, "Engine.UI.InputField.InputFieldEvent")
+        .Method("AddListener", &InputFieldHandle::AddListener)
+        .Method("RemoveListener", &InputFieldHandle::RemoveListener)
+        .Method("RemoveAllListeners", &InputFieldHandle::RemoveAllListeners)
+        .Method("Invoke", &InputFieldHandle::Invoke)
+        .Method("GetListenerCount", &InputFieldHandle::GetListenerCount);
+    auto event = [](InputFieldEvent& (F::*which)(), const char* name) {
+        return [which, name](F& f) { return std::make_shared<InputFieldHandle>(&f, which, name); };
+    };
+    binding::Class<F>(env, "Engine.UI.InputField")
+        .Base<Selectable>()
+        .Property("text", &F::text, [](F& f, const std::string& t) { f.SetText(t); })
+        .Property("textComponent", &F::textComponent, [](F& f, Text* t) { f.SetTextComponent(t); })
+        .Property("placeholder", &F::placeholder, [](F& f, Graphic* g) { f.SetPlaceholder(g); })
+        .Property("characterLimit", &F::characterLimit, [](F& f, int n) { f.SetCharacterLimit(n); })
+        .Property("contentType", &F::contentType, [](F& f, F::ContentType t) { f.SetContentType(t); })
+        .Property("lineType", &F::lineType, [](F& f, F::LineType t) { f.SetLineType(t); })
+        .Property("inputType", &F::inputType, [](F& f, F::InputType t) { f.SetInputType(t); })
+        .Property("characterValidation", &F::characterValidation,
+                  [](F& f, F::CharacterValidation v) { f.SetCharacterValidation(v); })
+        .Field("readOnly", &F::readOnly)
+        .Field("caretBlinkRate", &F::caretBlinkRate)
+        .Field("caretWidth", &F::caretWidth)
+        .Field("caretColor", &F::caretColor)
+        .Field("selectionColor", &F::selectionColor)
+        .Property("multiLine", &F::multiLine)
+        .Property("isFocused", &F::isFocused)
+        .Property("caretPosition", &F::caretPosition, [](F& f, int p) { f.SetCaretPosition(p); })
+        .Property("selectionAnchorPosition", &F::selectionAnchorPosition,
+                  [](F& f, int p) { f.SetSelectionAnchorPosition(p); })
+        .Property("selectionFocusPosition", &F::selectionFocusPosition,
+                  [](F& f, int p) { f.SetSelectionFocusPosition(p); })
+        .Property("onValueChanged", event(&F::onValueChanged, "InputField.onValueChanged"))
+        .Property("onEndEdit", event(&F::onEndEdit, "InputField.onEndEdit"))
+        .Property("onSubmit", event(&F::onSubmit, "InputField.onSubmit"))
+        .Method("SetTextWithoutNotify", &F::SetTextWithoutNotify)
+        .Method("ActivateInputField", &F::ActivateInputField)
+        .Method("DeactivateInputField", &F::DeactivateInputField)
+        .Method("MoveTextStart", &F::MoveTextStart)
+        .Method("MoveTextEnd", &F::MoveTextEnd)
+        .Method("SelectAll", &F::SelectAll)
+        .Method("ForceLabelUpdate", &F::ForceLabelUpdate);
+}
+
 void RegisterScriptEvents(binding::LuaEnv& env) {
     binding::Class<ScriptEvent> cls(env, "Engine.Events.Event");
     cls.Constructor<>()
@@ -239,5 +298,6 @@ void RegisterScriptEvents(binding::LuaEnv& env) {
 void RegisterUiEventClasses(binding::LuaEnv& env) {
     RegisterScrolling(env);
     RegisterTriggers(env);
+    RegisterInputFields(env);
     RegisterScriptEvents(env);
 }

@@ -1,6 +1,6 @@
 // The interface layout as Lua sees it: layout elements, horizontal, vertical and grid layout
 // groups, content-size and aspect-ratio fitters with their modes, the layout rebuilder and the
-// layout utility, and rectangle offsets (a group's padding).
+// layout utility, and the text effects.
 #include <array>
 
 #include "binding/Class.h"
@@ -19,9 +19,6 @@
 namespace {
 
 using namespace engine;
-using Pair = std::array<float, 2>;
-
-struct PaddingHandle {};
 
 void RegisterLayoutEnums(binding::LuaEnv& env) {
     binding::Enum<GridLayoutGroup::Corner>(env, "Engine.UI.GridLayoutGroup.Corner",
@@ -37,18 +34,6 @@ void RegisterLayoutEnums(binding::LuaEnv& env) {
                                                   {"HeightControlsWidth", 2},
                                                   {"FitInParent", 3},
                                                   {"EnvelopeParent", 4}});
-}
-
-void RegisterRectOffset(binding::LuaEnv& env) {
-    binding::Class<RectOffset>(env, "Engine.RectOffset")
-        .Constructor<>()
-        .Constructor<int, int, int, int>()
-        .Field("left", &RectOffset::left)
-        .Field("right", &RectOffset::right)
-        .Field("top", &RectOffset::top)
-        .Field("bottom", &RectOffset::bottom)
-        .Property("horizontal", &RectOffset::horizontal)
-        .Property("vertical", &RectOffset::vertical);
 }
 
 void RegisterGroups(binding::LuaEnv& env) {
@@ -95,12 +80,8 @@ void RegisterGroups(binding::LuaEnv& env) {
     binding::Class<VerticalLayoutGroup>(env, "Engine.UI.VerticalLayoutGroup").Base<HV>();
     binding::Class<GridLayoutGroup>(env, "Engine.UI.GridLayoutGroup")
         .Base<LayoutGroup>()
-        .Property(
-            "cellSize", [](GridLayoutGroup& g) { return Pair{g.cellSize().x, g.cellSize().y}; },
-            [](GridLayoutGroup& g, const Pair& p) { g.SetCellSize({p[0], p[1]}); })
-        .Property(
-            "spacing", [](GridLayoutGroup& g) { return Pair{g.spacing().x, g.spacing().y}; },
-            [](GridLayoutGroup& g, const Pair& p) { g.SetSpacing({p[0], p[1]}); })
+        .Property("cellSize", &GridLayoutGroup::cellSize, [](GridLayoutGroup& g, Vector2 v) { g.SetCellSize(v); })
+        .Property("spacing", &GridLayoutGroup::spacing, [](GridLayoutGroup& g, Vector2 v) { g.SetSpacing(v); })
         .Property("startCorner", &GridLayoutGroup::startCorner,
                   [](GridLayoutGroup& g, GridLayoutGroup::Corner c) { g.SetStartCorner(c); })
         .Property("startAxis", &GridLayoutGroup::startAxis,
@@ -154,9 +135,8 @@ void RegisterFitters(binding::LuaEnv& env) {
 void RegisterEffects(binding::LuaEnv& env) {
     binding::Class<Shadow>(env, "Engine.UI.Shadow")
         .Base<Component>()
-        .Property(
-            "effectDistance", [](Shadow& s) { return Pair{s.effectDistance().x, s.effectDistance().y}; },
-            [](Shadow& s, const Pair& d) { s.SetEffectDistance({d[0], d[1]}); })
+        .Property("effectDistance", &Shadow::effectDistance, [](Shadow& s, Vector2 d) { s.SetEffectDistance(d); })
+        .Property("effectColor", &Shadow::effectColor, [](Shadow& s, Color c) { s.SetEffectColor(c); })
         .Property("useGraphicAlpha", &Shadow::useGraphicAlpha, [](Shadow& s, bool v) { s.SetUseGraphicAlpha(v); })
         .Method("SetEffectColor", [](Shadow& s, float r, float g, float b, float a) { s.SetEffectColor(Color(r, g, b, a)); })
         .Method("GetEffectColor", [](Shadow& s) {
@@ -170,7 +150,6 @@ void RegisterEffects(binding::LuaEnv& env) {
 
 void RegisterUiLayoutClasses(binding::LuaEnv& env) {
     RegisterLayoutEnums(env);
-    RegisterRectOffset(env);
     RegisterGroups(env);
     RegisterFitters(env);
     RegisterEffects(env);

@@ -84,38 +84,5 @@ binding::TypeRef XLuaHelper::MakeGenericCallbackType(const std::optional<std::ve
     return t.AsTypeRef();
 }
 
-int XLuaHelper::CreateArrayInstance(lua_State* L) {
-    const lua_Integer count = luaL_checkinteger(L, 2);
-    if (count < 0) return luaL_error(L, "XLuaHelper.CreateArrayInstance: negative length");
-    std::string error;
-    binding::TypeRef item;
-    try {
-        item = lua_host::ResolveBasicType(binding::Get<binding::TypeRef>(L, 1));
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) return luaL_error(L, "XLuaHelper.CreateArrayInstance: %s", error.c_str());
-    lua_createtable(L, static_cast<int>(count), 0);
-    if (!lua_host::IsBasicType(item)) return 1;
-    for (lua_Integer i = 1; i <= count; ++i) {
-        if (item.type == typeid(std::string)) break;  // strings default to none
-        if (item.type == typeid(bool)) lua_pushboolean(L, 0);
-        else if (item.type == typeid(float) || item.type == typeid(double)) lua_pushnumber(L, 0);
-        else lua_pushinteger(L, 0);
-        lua_rawseti(L, -2, i);
-    }
-    return 1;
-}
-
-int XLuaHelper::CreateListInstance(lua_State* L) {
-    lua_newtable(L);
-    return 1;
-}
-
-int XLuaHelper::CreateDictionaryInstance(lua_State* L) {
-    lua_newtable(L);
-    return 1;
-}
-
 int XLuaHelper::CreateActionDelegate(lua_State* L) { return CreateBoundDelegate(L); }
 int XLuaHelper::CreateCallbackDelegate(lua_State* L) { return CreateBoundDelegate(L); }

@@ -1,8 +1,9 @@
 #pragma once
-// XLuaHelper: what Lua needs to build typed values: components by type, containers of a given
-// element type, listener and action types and delegates bound to named methods. Containers
-// travel to Lua as tables (the binding converts lists, arrays and dictionaries by value), so the
-// constructors give tables of the right shape. Main thread only.
+// XLuaHelper: what Lua needs to build typed values: components by type, the types of containers
+// of a given element type, listener and action types and delegates bound to named methods. The
+// container constructors (CreateArrayInstance, CreateListInstance, CreateDictionaryInstance) make
+// the runtime's container objects and are registered with them (lua/RuntimeRegistration.cpp).
+// Main thread only.
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,6 @@ public:
     static binding::TypeRef MakeGenericCallbackType(const std::optional<std::vector<binding::TypeRef>>& paramTypes);
 
     // Lua stack forms.
-    static int CreateArrayInstance(lua_State* L);       // (itemType, itemCount) -> table of defaults
-    static int CreateListInstance(lua_State* L);        // (itemType) -> empty table
-    static int CreateDictionaryInstance(lua_State* L);  // (keyType, valueType) -> empty table
     // (type | target, methodName [, paramTypes]) -> function calling that member, nil when absent
     static int CreateActionDelegate(lua_State* L);
     static int CreateCallbackDelegate(lua_State* L);

@@ -10,6 +10,7 @@
 #include "engine/core/ObjectAccess.h"
 #include "engine/core/ObjectTree.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneOperation.h"
 #include "engine/runtime/Debug.h"
 
 namespace engine {
@@ -126,16 +127,23 @@ void SceneManager::RegisterScene(std::string name, Value document) {
 
 void SceneManager::SetSceneSource(SceneSource source) { S().source = std::move(source); }
 
-Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+bool SceneManager::FindSceneDocument(std::string_view name, Value& document) {
     SceneState& s = S();
-    Value document;
     if (auto it = s.documents.find(name); it != s.documents.end()) {
         document = it->second;
     } else if (!s.source || !s.source(name, document)) {
+        return false;
+    }
+    if (document.IsMap() && !document.Has("name")) document.Set("name", std::string(name));
+    return true;
+}
+
+Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    Value document;
+    if (!FindSceneDocument(name, document)) {
         Debug::LogError("LoadScene: scene " + std::string(name) + " not found");
         return nullptr;
     }
-    if (!document.Has("name")) document.Set("name", std::string(name));
     return LoadScene(document, mode);
 }
 
@@ -192,6 +200,25 @@ bool SceneManager::UnloadScene(Scene* scene) {
     return false;
 }
 
+std::shared_ptr<LoadOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    Value document;
+    if (!FindSceneDocument(name, document) || !document.IsMap()) {
+        Debug::LogError("LoadSceneAsync: scene " + std::string(name) + " not found");
+        return nullptr;
+    }
+    return SceneOperation::Load(std::string(name), std::move(document), mode);
+}
+
+std::shared_ptr<LoadOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+    SceneState& s = S();
+    const bool loaded = std::any_of(s.scenes.begin(), s.scenes.end(), [&](auto& sc) { return sc.get() == scene; });
+    if (!scene || !loaded || s.scenes.size() <= 1) {
+        Debug::LogError("UnloadSceneAsync: the scene is not loaded or is the last one");
+        return nullptr;
+    }
+    return SceneOperation::Unload(scene);
+}
+
 int SceneManager::AddSceneLoaded(SceneLoaded callback) {
     int id = S().nextId++;
     S().loaded.emplace_back(id, std::move(callback));
@@ -241,6 +268,7 @@ void SceneManager::Reset() {
     s.source = nullptr;
     s.loaded.clear();
     s.unloaded.clear();
+    SceneOperation::ResetOrder();
 }
 
 }  // namespace engine

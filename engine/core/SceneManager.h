@@ -12,6 +12,7 @@
 // exist, awake and enabled when LoadScene returns, and the scene-loaded event has been raised.
 // Main thread only.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ namespace engine {
 
 class Scene;
 class GameObject;
+class LoadOperation;
 
 class SceneManager {
 public:
@@ -54,6 +56,17 @@ public:
     static Scene* LoadSceneFromJson(std::string_view json, LoadSceneMode mode = LoadSceneMode::Single);
     // Destroys the scene's objects at once; false when it is not loaded or is the last one.
     static bool UnloadScene(Scene* scene);
+
+    // The document of a scene by name (registered first, then the scene source); false, and
+    // nothing logged, when there is none.
+    static bool FindSceneDocument(std::string_view name, Value& document);
+    // Asynchronous forms (engine/core/SceneOperation.h): the scene is read in the next frame and
+    // activated (built, awake, the scene-loaded event raised) once allowSceneActivation is true,
+    // loads activating in the order they were asked for. Null (logged) for an unknown scene; an
+    // unload is null when the scene is not loaded or is the last one.
+    static std::shared_ptr<LoadOperation> LoadSceneAsync(std::string_view name,
+                                                         LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<LoadOperation> UnloadSceneAsync(Scene* scene);
 
     static int AddSceneLoaded(SceneLoaded callback);
     static void RemoveSceneLoaded(int id);

@@ -1,7 +1,8 @@
 #pragma once
 // engine::ScreenWindow: shows the screen framebuffer in an SDL2 window of the screen's size and
-// feeds the window's mouse and touch input to engine::Input, both through the letterbox of a
-// resized window (a window pixel maps to the screen pixel it shows). The player opens one for
+// feeds the window's mouse, touch and keyboard input (keys and typed text) to engine::Input, mouse
+// and touches through the letterbox of a resized window (a window pixel maps to the screen pixel
+// it shows), touches with small finger ids (the lowest free one). The player opens one for
 // --window. Attached to the frame loop it presents and polls at the end of each frame; the frame
 // loop reads input at a frame's start, so events polled after frame N reach the game in frame
 // N + 1. A frame is presented only when it differs from the one shown or the window lost its

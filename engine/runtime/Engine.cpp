@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioTypes.h"
@@ -15,6 +16,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Input.h"
+#include "engine/runtime/LoadOperation.h"
 #include "engine/runtime/RoutineScheduler.h"
 #include "engine/runtime/Time.h"
 
@@ -87,6 +89,7 @@ void Engine::Step(double unscaledDelta) {
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
     Input::ReadFrame();
+    LoadOperation::AdvanceAll();
     RunCallbacks(FramePhase::EarlyUpdate);
     // 3. Fixed steps with their routines. New components get Start before their first fixed
     // step too, so no component sees FixedUpdate before Start.
@@ -182,6 +185,8 @@ void Engine::SetFocused(bool focused) {
 bool Engine::InFrame() { return E().inFrame; }
 
 void Engine::Reset() {
+    LoadOperation::Reset();
+    Resources::Reset();
     SceneManager::Reset();
     detail::RoutineScheduler::Clear();
     detail::Lifecycle::Reset();

@@ -1,8 +1,8 @@
 #pragma once
 // engine::Engine: the frame loop. One main thread; each frame, in this order:
 //   1. time advances                      6. routines waiting on a frame, seconds, a condition,
-//   2. input is read                         another routine or an async operation
-//      (EarlyUpdate callbacks)            7. (PreLateUpdate callbacks) LateUpdate
+//   2. input is read, load operations        another routine or an async operation
+//      advance (EarlyUpdate callbacks)    7. (PreLateUpdate callbacks) LateUpdate
 //   3. fixed steps, 0..n of fixedDeltaTime: 8. rendering (Render callbacks)
 //      FixedUpdate, then their routines   9. routines waiting for the end of the frame,
 //                                            then the audio mix of the frame's time

@@ -7,14 +7,19 @@ namespace engine {
 
 namespace {
 
-constexpr int MOUSE_BUTTONS = 3;
+constexpr int MOUSE_BUTTONS = 7;
+constexpr int KEYS = MAX_KEY_CODE + 1;
+
+bool ValidKey(KeyCode key) { return static_cast<int>(key) > 0 && static_cast<int>(key) < KEYS; }
+int MouseKey(int button) { return static_cast<int>(KeyCode::Mouse0) + button; }
 
 struct InputState {
     std::vector<Touch> touches;
     std::vector<Touch> injected;
-    std::array<bool, MOUSE_BUTTONS> held{}, down{}, up{};
-    std::vector<std::pair<int, bool>> injectedButtons;
+    std::array<bool, KEYS> held{}, down{}, up{};
+    std::vector<std::pair<int, bool>> injectedKeys;
     Vector2 mouse{};
+    std::string text, injectedText;
 };
 
 InputState& S() {
@@ -23,6 +28,50 @@ InputState& S() {
 }
 
 bool Finished(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+
+// Applies this frame's touch events; those that would hide a phase wait for the next frame.
+void ReadTouches(InputState& s) {
+    std::vector<int> began;  // fingers that began in this frame
+    std::vector<int> deferred;
+    std::vector<Touch> later;
+    for (const Touch& in : s.injected) {
+        if (std::find(deferred.begin(), deferred.end(), in.fingerId) != deferred.end()) {
+            later.push_back(in);
+            continue;
+        }
+        auto it =
+            std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
+        if (it == s.touches.end()) {
+            s.touches.push_back(in);
+            s.touches.back().deltaPosition = {};
+            if (in.phase == TouchPhase::Began) began.push_back(in.fingerId);
+            continue;
+        }
+        const bool newThisFrame = std::find(began.begin(), began.end(), in.fingerId) != began.end();
+        // An end after a start in this frame, or anything after an end in this frame (a finger
+        // id given again), waits for the next frame.
+        if ((newThisFrame && Finished(in.phase)) || Finished(it->phase)) {
+            deferred.push_back(in.fingerId);
+            later.push_back(in);
+            continue;
+        }
+        const Vector2 delta = it->deltaPosition + (in.position - it->position);
+        const TouchPhase phase = newThisFrame ? TouchPhase::Began : in.phase;
+        *it = in;
+        it->phase = phase;
+        it->deltaPosition = newThisFrame ? Vector2{} : delta;
+    }
+    s.injected = std::move(later);
+}
+
+void ReadKeys(InputState& s) {
+    for (auto [key, isDown] : s.injectedKeys) {
+        if (isDown && !s.held[key]) s.down[key] = true;
+        if (!isDown && s.held[key]) s.up[key] = true;
+        s.held[key] = isDown;
+    }
+    s.injectedKeys.clear();
+}
 
 }  // namespace
 
@@ -36,14 +85,27 @@ Touch Input::GetTouch(int index) {
 
 const std::vector<Touch>& Input::touches() { return S().touches; }
 
-bool Input::GetMouseButton(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().held[b]; }
-bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().down[b]; }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().up[b]; }
+bool Input::GetMouseButton(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().held[MouseKey(b)]; }
+bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().down[MouseKey(b)]; }
+bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < MOUSE_BUTTONS && S().up[MouseKey(b)]; }
 Vector2 Input::mousePosition() { return S().mouse; }
 
+bool Input::GetKey(KeyCode key) { return ValidKey(key) && S().held[static_cast<int>(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return ValidKey(key) && S().down[static_cast<int>(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return ValidKey(key) && S().up[static_cast<int>(key)]; }
+bool Input::anyKey() { return std::find(S().held.begin(), S().held.end(), true) != S().held.end(); }
+bool Input::anyKeyDown() { return std::find(S().down.begin(), S().down.end(), true) != S().down.end(); }
+const std::string& Input::inputString() { return S().text; }
+
 void Input::InjectTouch(const Touch& touch) { S().injected.push_back(touch); }
-void Input::InjectMouseButton(int button, bool down) { S().injectedButtons.emplace_back(button, down); }
+void Input::InjectMouseButton(int button, bool down) {
+    if (button >= 0 && button < MOUSE_BUTTONS) S().injectedKeys.emplace_back(MouseKey(button), down);
+}
 void Input::InjectMousePosition(Vector2 position) { S().mouse = position; }
+void Input::InjectKey(KeyCode key, bool down) {
+    if (ValidKey(key)) S().injectedKeys.emplace_back(static_cast<int>(key), down);
+}
+void Input::InjectText(const std::string& text) { S().injectedText += text; }
 
 void Input::ReadFrame() {
     InputState& s = S();
@@ -54,28 +116,13 @@ void Input::ReadFrame() {
         t.deltaPosition = {};
     }
     // 2. This frame's events, by finger.
-    for (const Touch& in : s.injected) {
-        auto it =
-            std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
-        if (it == s.touches.end()) {
-            s.touches.push_back(in);
-        } else {
-            Vector2 delta = in.position - it->position;
-            *it = in;
-            it->deltaPosition = delta;
-        }
-    }
-    s.injected.clear();
-    // 3. Mouse buttons: down/up hold for the frame in which they arrive.
+    ReadTouches(s);
+    // 3. Keys and mouse buttons: down/up hold for the frame in which they are read.
     s.down.fill(false);
     s.up.fill(false);
-    for (auto [button, isDown] : s.injectedButtons) {
-        if (button < 0 || button >= MOUSE_BUTTONS) continue;
-        if (isDown && !s.held[button]) s.down[button] = true;
-        if (!isDown && s.held[button]) s.up[button] = true;
-        s.held[button] = isDown;
-    }
-    s.injectedButtons.clear();
+    ReadKeys(s);
+    s.text = std::move(s.injectedText);
+    s.injectedText.clear();
 }
 
 void Input::Reset() { S() = InputState{}; }

@@ -1,12 +1,20 @@
 #pragma once
-// engine::Input: touches and mouse buttons as seen by the current frame. There is no device here:
-// the player and tests inject events, and the frame loop reads them at its input step, so a frame
-// sees a stable picture. A touch that began or moved and is not injected again stays, as
-// Stationary, until an Ended or Canceled touch for its finger arrives; ended touches are
-// visible for one frame. Main thread only.
+// engine::Input: touches, mouse buttons and keys as seen by the current frame. There is no device
+// here: the window (ScreenWindow), the player's options, scripts and tests inject events, and the
+// frame loop reads them at its input step, so a frame sees a stable picture.
+// Touches: a touch that began or moved and is not injected again stays, as Stationary, until an
+// Ended or Canceled touch for its finger arrives; ended touches are visible for one frame. A
+// finger keeps its Began phase for the frame it began in (a move in the same frame only moves
+// it), an end injected in that frame is seen in the next one, and a finger that ended in a frame
+// begins again only in the next one, so no phase is lost. Keys and
+// mouse buttons: held from the frame their press is read until the frame their release is read;
+// "down" and "up" hold for that one frame (a press and a release read in one frame show both,
+// and the key is not held). Main thread only.
+#include <string>
 #include <vector>
 
 #include "engine/core/Vector2.h"
+#include "engine/runtime/KeyCode.h"
 #include "engine/runtime/Touch.h"
 
 namespace engine {
@@ -23,10 +31,22 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vector2 mousePosition();
 
+    // Keys; the mouse buttons are the keys Mouse0..Mouse6 (0 left, 1 right, 2 middle).
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    // Some key or mouse button is held / went down this frame.
+    static bool anyKey();
+    static bool anyKeyDown();
+    // The text typed in this frame (UTF-8; "\b" for a backspace, "\n" for a return).
+    static const std::string& inputString();
+
     // Seen from the next input step on.
     static void InjectTouch(const Touch& touch);
     static void InjectMouseButton(int button, bool down);
     static void InjectMousePosition(Vector2 position);
+    static void InjectKey(KeyCode key, bool down);
+    static void InjectText(const std::string& text);
 
     // Frame loop side: applies what was injected since the last read.
     static void ReadFrame();

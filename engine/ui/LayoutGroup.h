@@ -10,7 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
 #include "engine/ui/LayoutInterfaces.h"
-#include "engine/ui/RectOffset.h"
+#include "engine/math/RectOffset.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {

@@ -166,6 +166,11 @@ float Text::preferredHeight() {
     return TextLayout::PreferredHeight(p.text, EffectiveFont(), p.settings);
 }
 
+std::vector<CaretStop> Text::CaretStops() {
+    Prepared p(*this, EffectiveFont(), true);
+    return TextLayout::Carets(p.text, EffectiveFont(), p.settings);
+}
+
 const Texture2D* Text::mainTexture() const { return &EffectiveFont().atlas(); }
 
 void Text::OnLayoutResolved(const Rect& localRect, float ppu) { Graphic::OnLayoutResolved(localRect, ppu); }

@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/TextAnchor.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 
@@ -58,6 +59,9 @@ public:
     float preferredHeight() override;
     float minWidth() override { return 0; }
     float minHeight() override { return 0; }
+
+    // Where a caret before each character stands (TextLayout::Carets), for the laid-out text.
+    std::vector<CaretStop> CaretStops();
 
     const Texture2D* mainTexture() const override;
     void OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) override;

@@ -171,6 +171,56 @@ void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& 
     for (; next < t.size(); ++next) quad(0, 0, 0, 0, nullptr, s.color);
 }
 
+std::vector<CaretStop> TextLayout::Carets(const std::u32string& t, Font& font, const TextSettings& s) {
+    const int px = LinePixels(s);
+    const float k = s.unitsPerPixel;
+    const auto lines = BreakLines(t, font, s);
+    const int n = static_cast<int>(lines.size());
+    const int step = LineStep(font, s);
+    const int asc = font.ascender(px), desc = font.descender(px);
+    const int block = asc - desc + (n - 1) * step;
+    const int rectHeight = static_cast<int>(std::lround(s.rect.height / k));
+    const int rectWidth = static_cast<int>(std::lround(s.rect.width / k));
+    int top = rectHeight;
+    if (Row(s.anchor) == 1) top = (rectHeight + block) / 2;
+    if (Row(s.anchor) == 2) top = block;
+    std::vector<CaretStop> stops(t.size() + 1);
+    auto stopAt = [&](int pen, int baseline, int li) {
+        return CaretStop{s.rect.x + static_cast<float>(pen) * k, s.rect.y + static_cast<float>(baseline + desc) * k,
+                         s.rect.y + static_cast<float>(baseline + asc) * k, li};
+    };
+    if (lines.empty()) {
+        int pen = 0;
+        if (Column(s.anchor) == 1) pen = rectWidth / 2;
+        if (Column(s.anchor) == 2) pen = rectWidth;
+        stops[0] = stopAt(pen, top - asc, 0);
+        return stops;
+    }
+    for (int li = 0; li < n; ++li) {
+        auto [b, e] = lines[static_cast<std::size_t>(li)];
+        const int baseline = top - asc - li * step;
+        const int w = Width(t, b, e, font, s);
+        int pen = 0;
+        if (Column(s.anchor) == 1) pen = (rectWidth - w) / 2;
+        if (Column(s.anchor) == 2) pen = rectWidth - w;
+        for (std::size_t i = b; i < e; ++i) {
+            stops[i] = stopAt(pen, baseline, li);
+            pen += Advance(t, i, font, s);
+        }
+        stops[e] = stopAt(pen, baseline, li);
+    }
+    // Empty hard lines (two line feeds in a row) were given no line of their own above when
+    // the break is the last character: the caret after a final line feed starts a new line.
+    if (!t.empty() && t.back() == U'\n' && lines.back().second < t.size()) {
+        const int baseline = top - asc - n * step;
+        int pen = 0;
+        if (Column(s.anchor) == 1) pen = rectWidth / 2;
+        if (Column(s.anchor) == 2) pen = rectWidth;
+        stops[t.size()] = stopAt(pen, baseline, n);
+    }
+    return stops;
+}
+
 std::u32string TextLayout::Decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());

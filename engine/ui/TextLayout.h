@@ -33,8 +33,19 @@ struct TextSettings {
     const std::vector<CharStyle>* styles = nullptr;
 };
 
+// Where a caret before character i stands (i = the text's length: after the last one), in local
+// units: the pen's x and the extent of its line.
+struct CaretStop {
+    float x = 0;
+    float bottom = 0, top = 0;
+    int line = 0;
+};
+
 class TextLayout {
 public:
+    // One stop per character and one after the last (text.size() + 1 in all); a caret at a
+    // wrapped line's break stands at the start of the next line.
+    static std::vector<CaretStop> Carets(const std::u32string& text, Font& font, const TextSettings& settings);
     static void Build(const std::u32string& text, Font& font, const TextSettings& settings, VertexHelper& vh);
     // The lines the text breaks into (indices into text: [begin, end), the break not included).
     static std::vector<std::pair<std::size_t, std::size_t>> BreakLines(const std::u32string& text, Font& font,

@@ -17,6 +17,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/InputFieldCaret.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
@@ -79,6 +81,8 @@ void RegisterUiTypes() {
     RegisterType<ToggleGroup>();
     RegisterType<EventSystem>();
     RegisterType<EventTrigger>();
+    RegisterType<InputField>();
+    RegisterType<InputFieldCaret>();
     RegisterType<Shadow>();
     RegisterType<Outline>();
     RegisterType<Scrollbar>();

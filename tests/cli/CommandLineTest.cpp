@@ -71,6 +71,7 @@ TEST(CommandLine, BadCommandLinesNameTheirFaultAndGiveTwo) {
         {{"run", "app", "--game-seconds", "nan"}, "--game-seconds: nan is not a number"},
         {{"run", "app", "--screenshot-every", "x"}, "--screenshot-every: x is not a number"},
         {{"run", "app", "--click", "10,20"}, "X,Y@FRAME"},
+        {{"run", "app", "--touch", "press:10,20@3"}, "PHASE:X,Y@FRAME"},
         {{"pack", "project", "--nope"}, "--nope"},
         {{"pack", "project"}, "nothing to write; give --packaged DIR and/or --server DIR"},
         {{"pack", "project", "--server", "s", "--version", "abc"}, "--version: abc is not a version; expected X.Y.Z"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/render/Framebuffer.h"
@@ -83,6 +84,61 @@ TEST_F(ScreenWindowTest, ShowsFramesAndFeedsInput) {
     EXPECT_FALSE(window.displayLost());
     window.Close();
     EXPECT_FALSE(window.isOpen());
+}
+
+TEST_F(ScreenWindowTest, KeysTextAndFingersReachInput) {
+    engine::ScreenWindow window;
+    ASSERT_TRUE(window.Open("test", 64, 32));
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_UP;
+    push(key);
+    key.key.keysym.sym = SDLK_a;
+    push(key);
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    push(key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "a");
+    push(text);
+    // Two fingers with SDL's large ids become fingers 0 and 1; a finger that lifts frees its id.
+    for (SDL_FingerID id : {SDL_FingerID{900001}, SDL_FingerID{900002}}) {
+        SDL_Event finger{};
+        finger.type = SDL_FINGERDOWN;
+        finger.tfinger.fingerId = id;
+        finger.tfinger.x = 0.5f;
+        finger.tfinger.y = 0.25f;
+        push(finger);
+    }
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::UpArrow));
+    EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::A));
+    EXPECT_EQ(engine::Input::inputString(), "\ba");
+    ASSERT_EQ(engine::Input::touchCount(), 2);
+    EXPECT_EQ(engine::Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(engine::Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(32, 24));
+
+    SDL_Event up{};
+    up.type = SDL_FINGERUP;
+    up.tfinger.fingerId = 900001;
+    push(up);
+    SDL_Event again{};
+    again.type = SDL_FINGERDOWN;
+    again.tfinger.fingerId = 900003;
+    push(again);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    // The freed id is given to the new finger, which begins once the old one's end was seen.
+    ASSERT_EQ(engine::Input::touchCount(), 2);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    engine::Input::ReadFrame();
+    ASSERT_EQ(engine::Input::touchCount(), 2);
+    EXPECT_EQ(engine::Input::GetTouch(1).fingerId, 0);
+    EXPECT_EQ(engine::Input::GetTouch(1).phase, engine::TouchPhase::Began);
+    window.Close();
 }
 
 // A window twice as wide as the screen shows it in the middle with bars at the sides: touches

@@ -7,6 +7,7 @@
 
 #include "binding/LuaEnv.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "launch/chain/GameLaunch.h"
 #include "lua/ShellRegistration.h"
@@ -28,8 +29,22 @@ TEST_P(ScriptSurfaceTest, MembersAreRegisteredWithTheirKinds) {
 
 INSTANTIATE_TEST_SUITE_P(Areas, ScriptSurfaceTest,
                          ::testing::Values("bundles", "update", "launch", "host", "net", "channel", "components",
-                                           "engine"),
+                                           "engine", "runtime"),
                          [](const auto& area) { return std::string(area.param); });
+
+// The application services read the packaged data: the script's resources are put there first.
+TEST(ServicesSurfaceTest, ScenesInputAndResourcesAsAGameUsesThem) {
+    testsupport::TempDir dir;
+    dir.Write("packaged/Resources/Texts/hello.txt", "hello");
+    dir.Write("packaged/Resources/Texts/table.bytes", "1,2,3");
+    dir.Write("packaged/Resources/Texts/Sub/more.json", "{}");
+    dir.Write("packaged/Resources/Prefabs/Coin.prefab", R"({"name": "Coin", "components": []})");
+    dir.Write("outside.txt", "not a resource");
+    const std::string before = engine::Application::streamingAssetsPath();
+    engine::Application::SetStreamingAssetsPath(dir / "packaged");
+    EXPECT_EQ(tools::RunExec({SCRIPTS + "services.lua", dir.str()}), 0);
+    engine::Application::SetStreamingAssetsPath(before);
+}
 
 // The launch chain's components exist only where the chain made them; the script finds them.
 TEST(LaunchComponentSurfaceTest, ScriptsReachTheLaunchComponents) {

@@ -185,4 +185,33 @@ TEST_F(UiScriptTest, TriggersAndFreeEventsCallScripts) {
     EXPECT_TRUE(log.Contains("listener fails"));
 }
 
+TEST_F(UiScriptTest, ScriptEditsAnInputFieldThroughInjectedKeys) {
+    Run(R"lua(
+        local ui = native.Engine.UI
+        local go = ui.UIBuilder.FromJson([[{"name": "Name", "components": [{"type": "RectTransform",
+            "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [100, 40],
+            "sizeDelta": [100, 20]}, {"type": "Image"}, {"type": "InputField", "textComponent": "Text"}],
+            "children": [{"name": "Text", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+                "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Text"}]}]}]],
+            native.Engine.GameObject.Find("Canvas(Clone)"))
+        field = go:GetComponent("InputField")
+        field.contentType = ui.InputField.ContentType.Name
+        field.characterLimit = 12
+        changed, submitted = {}, nil
+        field.onValueChanged:AddListener(function(t) changed[#changed + 1] = t end)
+        field.onSubmit:AddListener(function(t) submitted = t end)
+        field:ActivateInputField()
+        native.Engine.Input.InjectText("ada lovelace the first")
+    )lua");
+    Frames(1);
+    Run(R"lua(
+        native.Engine.Input.InjectText("\n")
+    )lua");
+    Frames(1);
+    EXPECT_EQ(Eval("field.text"), "Ada Lovelace");
+    EXPECT_EQ(Eval("#changed"), "1");
+    EXPECT_EQ(Eval("submitted"), "Ada Lovelace");
+    EXPECT_EQ(Eval("field.isFocused"), "false");
+}
+
 }  // namespace

@@ -20,7 +20,8 @@ constexpr std::int64_t INT_LIMIT = 2147483647;
 
 // The options of `run` beside the application folder; the interface, notice and audio options
 // fill their own structs in PlayerOptions.
-void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
+void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks, std::vector<std::string>& touches,
+            std::vector<std::string>& keys, std::vector<std::string>& texts) {
     CLI::App* run = app.add_subcommand("run", "run the player on an application folder (headless by default)");
     run->add_option("APP_DIR", o.appDir, "the application folder (app.json, scenes/, packaged data)")->required();
     run->add_option("--persistent", o.persistentDir,
@@ -63,6 +64,33 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks) {
                 PlayerClick click;
                 std::string error;
                 return ParsePlayerClick(text, click, error) ? std::string() : error;
+            },
+            "");
+    run->add_option("--touch", touches, "a touch in frame FRAME; PHASE: began, moved, stationary, ended, canceled, tap")
+        ->type_name("[FINGER/]PHASE:X,Y@FRAME")
+        ->check(
+            [](const std::string& text) {
+                PlayerTouch touch;
+                std::string error;
+                return ParsePlayerTouch(text, touch, error) ? std::string() : error;
+            },
+            "");
+    run->add_option("--key", keys, "press KEY in frame FRAME, release it in the next (a key name: a, space, return, up)")
+        ->type_name("KEY@FRAME")
+        ->check(
+            [](const std::string& text) {
+                PlayerKey key;
+                std::string error;
+                return ParsePlayerKey(text, key, error) ? std::string() : error;
+            },
+            "");
+    run->add_option("--type", texts, "type TEXT in frame FRAME (the last @ separates the frame)")
+        ->type_name("TEXT@FRAME")
+        ->check(
+            [](const std::string& text) {
+                PlayerKey key;
+                std::string error;
+                return ParsePlayerText(text, key, error) ? std::string() : error;
             },
             "");
     run->add_flag("--audio", o.audio.device, "play the mix through the sound device");
@@ -221,13 +249,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     app.set_version_flag("--version", std::string("gameshell ") + ToolVersion());
     app.require_subcommand(1);
     PlayerOptions player;
-    std::vector<std::string> clicks;
+    std::vector<std::string> clicks, touches, keys, texts;
     PackOptions pack;
     ServeOptions serve;
     std::vector<std::string> execWords;
     std::string keyFile;
     SignOptions sign;
-    AddRun(app, player, clicks);
+    AddRun(app, player, clicks, touches, keys, texts);
     AddKeygen(app, keyFile);
     AddSign(app, sign);
     AddPack(app, pack);
@@ -253,6 +281,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (app.got_subcommand("run")) {
         std::string unused;
         for (const auto& text : clicks) ParsePlayerClick(text, player.ui.clicks.emplace_back(), unused);
+        for (const auto& text : touches) ParsePlayerTouch(text, player.ui.touches.emplace_back(), unused);
+        for (const auto& text : keys) ParsePlayerKey(text, player.ui.keys.emplace_back(), unused);
+        for (const auto& text : texts) ParsePlayerText(text, player.ui.keys.emplace_back(), unused);
         return RunPlayer(player);
     }
     // pack and serve keep their own checks of the values (paths, what is to be written).

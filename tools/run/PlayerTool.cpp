@@ -157,6 +157,8 @@ int RunPlayer(const PlayerOptions& options) {
     const bool gameExpected = engine::Object::FindObjectOfType<GameLaunch>(true) != nullptr;
     const auto screen =
         PlayerScreen::Start(options.ui.window, options.ui.clicks, engine::Application::config().identifier);
+    SchedulePlayerTouches(options.ui.touches);
+    SchedulePlayerKeys(options.ui.keys);
     if (options.screenshotEvery > 0) {
         const int every = options.screenshotEvery;
         engine::Engine::AddFrameCallback(engine::FramePhase::PostFrame, [every] {

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "tools/run/PlayerAudio.h"
+#include "tools/run/PlayerKeys.h"
 #include "tools/run/PlayerScreen.h"
+#include "tools/run/PlayerTouches.h"
 
 namespace tools {
 
-// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen).
+// Interface options: a window showing the framebuffer, scripted clicks (PlayerScreen) and
+// touches (PlayerTouches), keys and typed text (PlayerKeys).
 struct PlayerWindowOptions {
     bool window = false;
     std::vector<PlayerClick> clicks;
+    std::vector<PlayerTouch> touches;
+    std::vector<PlayerKey> keys;
 };
 
 struct PlayerOptions {

@@ -1,0 +1,156 @@
+// Input as scripts read it: touches with their phases, keys by code or name, the mouse, the text
+// typed this frame, and the injection of each (what the window, the player's options and tests
+// feed the frame loop), plus the system information and the system language.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "binding/Class.h"
+#include "binding/ClassRegistry.h"
+#include "binding/Enum.h"
+#include "binding/LuaStack.h"
+#include "binding/ValueTypes.h"
+#include "engine/platform/SystemLanguage.h"
+#include "engine/runtime/Input.h"
+#include "engine/runtime/SystemInfo.h"
+#include "lua/ShellRegistration.h"
+
+namespace {
+
+using engine::Input;
+using engine::KeyCode;
+using engine::Touch;
+using engine::TouchPhase;
+
+struct InputFacade {};
+struct SystemInfoFacade {};
+
+KeyCode KeyNamed(const std::string& name) {
+    if (auto key = engine::KeyCodeFromName(name)) return *key;
+    throw std::invalid_argument("Input Key named: " + name + " is unknown");
+}
+
+TouchPhase PhaseOf(int phase) {
+    if (phase < static_cast<int>(TouchPhase::Began) || phase > static_cast<int>(TouchPhase::Canceled))
+        throw std::out_of_range("not a touch phase: " + std::to_string(phase));
+    return static_cast<TouchPhase>(phase);
+}
+
+Touch MakeTouch(int fingerId, int phase, float x, float y, int tapCount) {
+    Touch t;
+    t.fingerId = fingerId;
+    t.phase = PhaseOf(phase);
+    t.position = {x, y};
+    t.tapCount = tapCount;
+    return t;
+}
+
+// native.Engine.KeyCode: every key's name to its number.
+void RegisterKeyCodes(binding::LuaEnv& env) {
+    binding::TypeTable::Declare(typeid(KeyCode), "Engine.KeyCode", {}, false);
+    std::lock_guard lock(env.Mutex());
+    lua_State* L = env.L();
+    if (!L) return;
+    binding::StackGuard guard(L);
+    binding::PushClassTable(L, "Engine.KeyCode");
+    for (const auto& [name, code] : engine::KeyCodeNames()) {
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushinteger(L, static_cast<lua_Integer>(code));
+        lua_rawset(L, -3);
+    }
+}
+
+// native.Engine.SystemLanguage: every language's name to itself, since Application.systemLanguage
+// answers the name (the key of the game's language tables); the two compare with ==.
+void RegisterSystemLanguages(binding::LuaEnv& env) {
+    std::lock_guard lock(env.Mutex());
+    lua_State* L = env.L();
+    if (!L) return;
+    binding::StackGuard guard(L);
+    binding::PushClassTable(L, "Engine.SystemLanguage");
+    for (int i = 0; i <= static_cast<int>(engine::SystemLanguage::Unknown); ++i) {
+        const std::string_view name = engine::SystemLanguageName(static_cast<engine::SystemLanguage>(i));
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, -1);
+        lua_rawset(L, -3);
+    }
+}
+
+void RegisterTouch(binding::LuaEnv& env) {
+    binding::Enum<TouchPhase>(env, "Engine.TouchPhase",
+                              {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+    binding::Class<Touch>(env, "Engine.Touch")
+        .Property("fingerId", [](Touch& t) { return t.fingerId; })
+        .Property("position", [](Touch& t) { return t.position; })
+        .Property("deltaPosition", [](Touch& t) { return t.deltaPosition; })
+        .Property("phase", [](Touch& t) { return t.phase; })
+        .Property("tapCount", [](Touch& t) { return t.tapCount; });
+}
+
+void RegisterInput(binding::LuaEnv& env) {
+    binding::Class<InputFacade>(env, "Engine.Input")
+        .StaticProperty("touchCount", [] { return Input::touchCount(); })
+        .StaticProperty("touches",
+                        [] {
+                            std::vector<std::shared_ptr<Touch>> touches;
+                            for (const Touch& t : Input::touches()) touches.push_back(std::make_shared<Touch>(t));
+                            return touches;
+                        })
+        .StaticProperty("touchSupported", [] { return true; })
+        .StaticProperty("multiTouchEnabled", [] { return true; })
+        .StaticProperty("mousePresent", [] { return true; })
+        .StaticMethod("GetTouch",
+                      [](int index) {
+                          if (index < 0 || index >= Input::touchCount())
+                              throw std::out_of_range("Index out of bounds: " + std::to_string(index));
+                          return Input::GetTouch(index);
+                      })
+        .StaticProperty("mousePosition", [] { return Input::mousePosition(); })
+        .StaticMethod("GetMouseButtonDown", [](int button) { return Input::GetMouseButtonDown(button); })
+        .StaticMethod("GetMouseButtonUp", [](int button) { return Input::GetMouseButtonUp(button); })
+        .StaticMethod(
+            "GetKey", [](KeyCode key) { return Input::GetKey(key); },
+            [](const std::string& name) { return Input::GetKey(KeyNamed(name)); })
+        .StaticMethod(
+            "GetKeyDown", [](KeyCode key) { return Input::GetKeyDown(key); },
+            [](const std::string& name) { return Input::GetKeyDown(KeyNamed(name)); })
+        .StaticMethod(
+            "GetKeyUp", [](KeyCode key) { return Input::GetKeyUp(key); },
+            [](const std::string& name) { return Input::GetKeyUp(KeyNamed(name)); })
+        .StaticProperty("anyKey", [] { return Input::anyKey(); })
+        .StaticProperty("anyKeyDown", [] { return Input::anyKeyDown(); })
+        .StaticProperty("inputString", [] { return Input::inputString(); })
+        .StaticMethod(
+            "InjectTouch",
+            [](int fingerId, int phase, float x, float y) { Input::InjectTouch(MakeTouch(fingerId, phase, x, y, 1)); },
+            [](int fingerId, int phase, float x, float y, int tapCount) {
+                Input::InjectTouch(MakeTouch(fingerId, phase, x, y, tapCount));
+            })
+        .StaticMethod(
+            "InjectKey", [](KeyCode key, bool down) { Input::InjectKey(key, down); },
+            [](const std::string& name, bool down) { Input::InjectKey(KeyNamed(name), down); })
+        .StaticMethod("InjectText", [](const std::string& text) { Input::InjectText(text); });
+}
+
+void RegisterSystemInfo(binding::LuaEnv& env) {
+    using S = engine::SystemInfo;
+    binding::Class<SystemInfoFacade>(env, "Engine.SystemInfo")
+        .StaticProperty("deviceModel", [] { return S::deviceModel(); })
+        .StaticProperty("deviceName", [] { return S::deviceName(); })
+        .StaticProperty("operatingSystem", [] { return S::operatingSystem(); })
+        .StaticProperty("processorType", [] { return S::processorType(); })
+        .StaticProperty("processorCount", [] { return S::processorCount(); })
+        .StaticProperty("systemMemorySize", [] { return S::systemMemorySize(); })
+        .StaticProperty("graphicsDeviceName", [] { return S::graphicsDeviceName(); })
+        .StaticProperty("deviceUniqueIdentifier", [] { return S::deviceUniqueIdentifier(); });
+}
+
+}  // namespace
+
+void RegisterInputClasses(binding::LuaEnv& env) {
+    RegisterKeyCodes(env);
+    RegisterSystemLanguages(env);
+    RegisterTouch(env);
+    RegisterInput(env);
+    RegisterSystemInfo(env);
+}

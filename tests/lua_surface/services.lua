@@ -1,0 +1,167 @@
+-- Application services as a game's script uses them: scenes loaded asynchronously with their
+-- events, touches, keys and the mouse injected over several frames, system information, and
+-- resources from the packaged data (the test puts a "Resources" folder there).
+local S = require("surface")
+local Engine = native.Engine
+local Step = function(n) for _ = 1, n or 1 do Engine.Engine.Step(1 / 60) end end
+
+-- Scenes ------------------------------------------------------------------------------------
+local SM = S.class("Engine.SceneManagement.SceneManager")
+S.statics("SceneManager", SM, {"LoadScene", "LoadSceneAsync", "UnloadSceneAsync", "GetActiveScene", "SetActiveScene",
+                               "GetSceneByName", "GetSceneAt", "CreateScene", "RegisterScene", "sceneLoaded",
+                               "sceneUnloaded"})
+S.staticReads("SceneManager", SM, {"sceneCount"})
+local Mode = native.Engine.SceneManagement.LoadSceneMode
+S.check(Mode.Single == 0 and Mode.Additive == 1, "LoadSceneMode")
+
+local function scene(name, object)
+  return string.format('{"name": "%s", "objects": [{"name": "%s", "components": []}]}', name, object)
+end
+S.check(SM.RegisterScene("Level1", scene("Level1", "Hero")), "RegisterScene")
+S.check(SM.RegisterScene("Level2", scene("Level2", "Shop")), "RegisterScene")
+S.check(not SM.RegisterScene("Broken", "{"), "a broken document was registered")
+
+local loaded, unloaded = {}, {}
+local function onLoaded(s, mode) loaded[#loaded + 1] = s.name .. ":" .. mode end
+SM.sceneLoaded("+", onLoaded)
+SM.sceneUnloaded("+", function(s) unloaded[#unloaded + 1] = s.name end)
+
+-- The load waits for activation at 0.9; allowed, it activates and answers its loaded event.
+local op = SM.LoadSceneAsync("Level1")
+S.reads("AsyncOperation", op, {"isDone", "progress"})
+S.readwrites("AsyncOperation", op, {"allowSceneActivation", "priority"})
+S.check(not op.isDone and op.progress == 0, "the load ran before a frame")
+op.allowSceneActivation = false
+Step(2)
+S.check(not op.isDone and math.abs(op.progress - 0.9) < 1e-6 and #loaded == 0,
+        "a held load: done %s, progress %s, events %d", tostring(op.isDone), tostring(op.progress), #loaded)
+local completedWith
+op:completed("+", function(o) completedWith = o end)
+op.allowSceneActivation = true
+Step()
+S.check(op.isDone and op.progress == 1 and completedWith == op, "the load did not complete")
+S.check(loaded[1] == "Level1:0", "sceneLoaded: %s", tostring(loaded[1]))
+S.check(SM.GetActiveScene().name == "Level1" and Engine.GameObject.Find("Hero") ~= nil, "Level1 is not active")
+
+-- Additive, waited for from a routine written as an enumerator (MoveNext/Current).
+local additive = SM.LoadSceneAsync("Level2", Mode.Additive)
+local steps, finished = 0, false
+local enumerator = {
+  MoveNext = function(self)
+    steps = steps + 1
+    self.Current = additive
+    return steps == 1
+  end,
+}
+local runner = Engine.GameObject.Create("Runner"):AddMissingComponent("CoroutineRunner")
+native.Engine.Object.DontDestroyOnLoad(runner.gameObject)
+runner:YieldAndCallback(enumerator, function() finished = true end)
+Step(3)
+S.check(finished and additive.isDone, "the routine did not wait for the additive load")
+S.check(SM.sceneCount == 2 and loaded[2] == "Level2:1", "additive: %d scenes, %s", SM.sceneCount, tostring(loaded[2]))
+S.check(SM.SetActiveScene(SM.GetSceneByName("Level2")) and SM.GetActiveScene().name == "Level2", "SetActiveScene")
+
+local unload = SM.UnloadSceneAsync("Level2")
+Step()
+-- The first scene went when Level1 replaced it (a single load unloads the scenes it replaces).
+S.check(unloaded[1] == "Untitled", "the replaced scene's unload: %s", tostring(unloaded[1]))
+S.check(unload.isDone and unloaded[2] == "Level2" and SM.sceneCount == 1, "unload: %s", tostring(unloaded[2]))
+S.check(SM.UnloadSceneAsync("Level1") == nil, "the last scene was unloaded")
+SM.sceneLoaded("-", onLoaded)
+SM.LoadScene("Level2")
+Step()
+S.check(#loaded == 2 and Engine.GameObject.Find("Hero") == nil, "a removed listener heard, or Single kept Level1")
+
+-- Touches over several frames -----------------------------------------------------------------
+local Input = S.class("Engine.Input")
+local Phase = native.Engine.TouchPhase
+S.statics("Input", Input, {"GetTouch", "GetKey", "GetKeyDown", "GetKeyUp", "GetMouseButton", "GetMouseButtonDown",
+                           "GetMouseButtonUp", "InjectTouch", "InjectKey", "InjectText", "InjectMouseButton",
+                           "InjectMousePosition"})
+S.staticReads("Input", Input, {"touchCount", "touches", "anyKey", "anyKeyDown", "inputString", "mousePosition"})
+
+local frames = {
+  -- injected this frame, then what the frame shows for finger 0 (nil: no touch)
+  {inject = {{0, Phase.Began, 10, 20}}, phase = Phase.Began, x = 10, dx = 0},
+  {inject = {}, phase = Phase.Stationary, x = 10, dx = 0},
+  {inject = {{0, Phase.Moved, 15, 22}}, phase = Phase.Moved, x = 15, dx = 5},
+  {inject = {{0, Phase.Moved, 18, 22}, {1, Phase.Began, 300, 40}}, phase = Phase.Moved, x = 18, dx = 3, count = 2},
+  {inject = {{0, Phase.Ended, 18, 22}, {1, Phase.Canceled, 300, 40}}, phase = Phase.Ended, x = 18, dx = 0, count = 2},
+  {inject = {}, count = 0},
+}
+for i, f in ipairs(frames) do
+  for _, t in ipairs(f.inject) do Input.InjectTouch(t[1], t[2], t[3], t[4]) end
+  Step()
+  local count = f.count or (f.phase and 1 or 0)
+  S.check(Input.touchCount == count, "frame %d: %d touches, expected %d", i, Input.touchCount, count)
+  if f.phase and Input.touchCount > 0 then
+    local t = Input.GetTouch(0)
+    S.reads("Touch", t, {"fingerId", "position", "deltaPosition", "phase", "tapCount"})
+    S.check(t.fingerId == 0 and t.phase == f.phase and t.position.x == f.x and t.deltaPosition.x == f.dx,
+            "frame %d: finger %d phase %d x %s dx %s", i, t.fingerId, t.phase, t.position.x, t.deltaPosition.x)
+  end
+end
+S.check(not pcall(Input.GetTouch, 0), "GetTouch out of range did not fail")
+-- A tap injected between two frames still shows its Began before its end.
+Input.InjectTouch(2, Phase.Began, 5, 5)
+Input.InjectTouch(2, Phase.Ended, 5, 5)
+Step()
+S.check(Input.touchCount == 1 and Input.GetTouch(0).phase == Phase.Began, "the tap's Began was lost")
+Step()
+S.check(Input.touchCount == 1 and Input.GetTouch(0).phase == Phase.Ended, "the tap's end was lost")
+Step()
+
+-- Keys, text and the mouse ----------------------------------------------------------------------
+local Key = native.Engine.KeyCode
+S.check(Key.Space == 32 and Key.A == 97 and Key.UpArrow == 273 and Key.Mouse0 == 323, "KeyCode numbers")
+Input.InjectKey(Key.Space, true)
+Input.InjectText("ab")
+Step()
+S.check(Input.GetKeyDown(Key.Space) and Input.GetKey("space") and Input.anyKey and Input.anyKeyDown, "Space down")
+S.check(Input.inputString == "ab", "inputString %q", Input.inputString)
+Step()
+S.check(Input.GetKey(Key.Space) and not Input.GetKeyDown(Key.Space) and not Input.anyKeyDown and Input.inputString == "",
+        "Space held")
+Input.InjectKey("Space", false)
+Step()
+S.check(Input.GetKeyUp(Key.Space) and not Input.GetKey(Key.Space) and not Input.anyKey, "Space up")
+S.check(not pcall(Input.GetKey, "no such key"), "an unknown key name did not fail")
+Input.InjectMousePosition(40, 50)
+Input.InjectMouseButton(0, true)
+Step()
+S.check(Input.GetMouseButtonDown(0) and Input.GetKey(Key.Mouse0) and Input.anyKey, "mouse button as a key")
+S.check(Input.mousePosition.x == 40 and Input.mousePosition.y == 50, "mousePosition")
+Input.InjectMouseButton(0, false)
+Step()
+
+-- System information ----------------------------------------------------------------------------
+local Info = S.class("Engine.SystemInfo")
+S.staticReads("SystemInfo", Info, {"deviceModel", "deviceName", "operatingSystem", "processorType", "processorCount",
+                                   "systemMemorySize", "graphicsDeviceName", "deviceUniqueIdentifier"})
+S.check(Info.processorCount >= 1 and Info.systemMemorySize > 0, "processor count or memory")
+S.check(Info.deviceUniqueIdentifier:match("^%x+$") and #Info.deviceUniqueIdentifier == 32, "device id %s",
+        Info.deviceUniqueIdentifier)
+S.check(Info.deviceUniqueIdentifier == Info.deviceUniqueIdentifier, "the device id is not stable")
+S.check(Engine.Application.systemLanguage == native.Engine.SystemLanguage.English, "systemLanguage")
+
+-- Resources ---------------------------------------------------------------------------------------
+local R = S.class("Engine.Resources")
+S.statics("Resources", R, {"Load", "LoadAsync", "LoadAll", "UnloadUnusedAssets", "UnloadAsset"})
+local hello = R.Load("Texts/hello")
+S.check(hello ~= nil and hello.text == "hello" and hello.name == "hello", "Resources.Load of a text")
+S.check(R.Load("Texts/hello", Engine.TextAsset) == hello, "a second load is not the same asset")
+S.check(R.Load("Texts/missing") == nil and R.Load("../outside") == nil, "a missing or escaping name loaded")
+S.check(R.Load("Texts/hello", "GameObject") == nil, "a text loaded as a template")
+local all = R.LoadAll("Texts", Engine.TextAsset)
+S.check(#all == 3, "LoadAll: %d texts", #all)
+local request = R.LoadAsync("Prefabs/Coin", "GameObject")
+S.check(not request.isDone and request.asset == nil, "the request was done before a frame")
+Step()
+S.check(request.isDone and request.asset ~= nil, "LoadAsync did not load the template")
+local coin = Engine.GameObject.Instantiate(request.asset)
+S.check(coin ~= nil and coin.name:find("Coin") ~= nil, "the template does not instantiate")
+local unloadOp = R.UnloadUnusedAssets()
+Step()
+S.check(unloadOp.isDone, "UnloadUnusedAssets is not done")
+
+S.done()
