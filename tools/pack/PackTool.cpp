@@ -325,6 +325,11 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
         error = "--sign signs the server folder: give --server";
         return false;
     }
+    if (!o.signKeyFiles.empty()) {
+        // Every key must sign before anything is written, so that a bad key leaves no unsigned folder.
+        std::string unused;
+        if (!SignTool::SignBytes({}, RES_VERSION_FILE, o.version, o.rollback, o.signKeyFiles, unused, error)) return false;
+    }
     if (o.packagedDir.empty() && o.serverDir.empty()) {
         error = "nothing to write: give --packaged and/or --server";
         return false;
