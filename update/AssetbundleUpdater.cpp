@@ -32,14 +32,14 @@
 #include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
 #include "update/BuildUtils.h"
-#include "update/ServerUrlList.h"
-#include "update/SizeList.h"
 #include "update/ContentRollback.h"
 #include "update/ContentStartWatch.h"
-#include "update/UpdateOptions.h"
-#include "update/UpdateResume.h"
-#include "update/UpdateOutcome.h"
+#include "update/ServerUrlList.h"
+#include "update/SizeList.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateOptions.h"
+#include "update/UpdateOutcome.h"
+#include "update/UpdateResume.h"
 #include "update/VersionRules.h"
 #include "util/GameUtility.h"
 #include "util/SharedUtilities.h"
@@ -680,10 +680,12 @@ bool AssetbundleUpdater::StartBatch() {
     }
     // Names are fetched from the end of the pending list first.
     std::vector<engine::DownloadBatch::Item> items;
+    items.reserve(needDownloadList.size());
     std::unordered_map<std::string, engine::Hash128> hashes;
-    for (auto it = needDownloadList.rbegin(); it != needDownloadList.rend(); ++it) {
-        items.push_back({*it, base + *it, BundleCap(*it)});
-        hashes[*it] = hostManifest ? hostManifest->GetAssetBundleHash(*it) : engine::Hash128{};
+    for (std::size_t i = needDownloadList.size(); i-- > 0;) {
+        const std::string& name = needDownloadList[i];
+        items.push_back({name, base + name, BundleCap(name)});
+        hashes[name] = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
     }
     // Small bodies are checked and staged by the worker, which refills their slots at once; a large
     // one comes to the frame (its write would hold up every other transfer on the worker).
@@ -721,7 +723,8 @@ void AssetbundleUpdater::TakeOffPending(const std::string& name) {
 
 void AssetbundleUpdater::CollectFinished(engine::DownloadBatch::Result& result) {
     if (result.error.empty() && !result.body.empty()) {
-        const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(result.name) : engine::Hash128{};
+        const engine::Hash128 expected =
+            hostManifest ? hostManifest->GetAssetBundleHash(result.name) : engine::Hash128{};
         result.error = CheckAndStage(VersionRules::PersistentBundleFolder(), result.name, expected,
                                      std::span<const std::uint8_t>(result.body.data(), result.body.size()));
         std::vector<std::uint8_t>().swap(result.body);
@@ -846,9 +849,7 @@ std::string SignatureText(const std::shared_ptr<ResourceWebRequester>& request, 
 
 }  // namespace
 
-std::string AssetbundleUpdater::SignedResVersion() const {
-    return URLSetting::get_SERVER_RES_VERSION().value_or("");
-}
+std::string AssetbundleUpdater::SignedResVersion() const { return URLSetting::get_SERVER_RES_VERSION().value_or(""); }
 
 engine::Routine AssetbundleUpdater::CheckServerSignature(std::string name, std::vector<std::uint8_t> data,
                                                          std::string expectedVersion, std::string& error) {
@@ -913,4 +914,3 @@ engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
         co_await Notify(Text(13), Text(14), Text(12));
     }
 }
-

@@ -77,8 +77,8 @@ std::string HashOfFile(const fs::path& file) {
 }
 
 std::string RecordText(const Record& r) {
-    std::string text = "new-version " + r.newVersion + "\nold-version " + r.oldVersion + "\nmanifest " +
-                       r.manifestHash + "\n";
+    std::string text =
+        "new-version " + r.newVersion + "\nold-version " + r.oldVersion + "\nmanifest " + r.manifestHash + "\n";
     for (const auto& name : r.replaced) text += "replaced " + name + "\n";
     for (const auto& name : r.added) text += "added " + name + "\n";
     return text;
@@ -139,12 +139,14 @@ bool Restore(const std::string& persistentDir, const Record& r, const std::strin
     }
     if (!ok) return false;  // the next start tries again: "restoring" stays
     SyncFolder(bundleDir);
-    if (!r.newVersion.empty()) WriteSmall(fs::u8path(persistentDir) / ContentRollback::BadVersionFileName, r.newVersion);
+    if (!r.newVersion.empty())
+        WriteSmall(fs::u8path(persistentDir) / ContentRollback::BadVersionFileName, r.newVersion);
     fs::remove_all(kept, ec);
     SyncFolder(fs::u8path(persistentDir));
     restoredVersion = r.oldVersion;
     const std::string report = "Content rollback: resource version " + r.newVersion + " could not start (" + reason +
-                               "); restored " + (r.oldVersion.empty() ? std::string("the packaged content") : r.oldVersion) +
+                               "); restored " +
+                               (r.oldVersion.empty() ? std::string("the packaged content") : r.oldVersion) +
                                " and marked " + r.newVersion + " bad";
     Logger::LogError(report);
     Logger::AddError(report);
@@ -176,7 +178,7 @@ ContentRollback::StartState ContentRollback::Recover(const std::string& persiste
         Logger::Log("Content rollback: finishing an interrupted restore");
         const auto reason = ReadSmall(kept / RESTORING);
         return Restore(persistentDir, *record, reason.value_or("interrupted")) ? StartState::RolledBack
-                                                                                : StartState::None;
+                                                                               : StartState::None;
     }
     if (HashOfFile(BundleDir(persistentDir) / MANIFEST_NAME) != record->manifestHash) {
         // The commit never happened (or the folder was cleared since): nothing to come back from.

@@ -24,7 +24,8 @@ std::string SignedMetadata::Check(std::span<const std::uint8_t> data, std::strin
     if (!why.empty()) return why;
     if (statement.file != expectedFile) return "the signature is for \"" + statement.file + "\"";
     if (!expectedVersion.empty() && statement.resVersion != expectedVersion) {
-        return "the signature is for resource version " + statement.resVersion + ", not " + std::string(expectedVersion);
+        return "the signature is for resource version " + statement.resVersion + ", not " +
+               std::string(expectedVersion);
     }
     return {};
 }

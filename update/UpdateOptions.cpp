@@ -22,12 +22,14 @@ UpdateOptions UpdateOptions::Parse(std::string_view sectionJson) {
         } else {
             options.signatureRequired = !keys->empty();
             for (const auto& key : *keys) {
-                auto parsed = key.is_string() ? MetadataSignature::ParsePublicKey(key.get<std::string>()) : std::nullopt;
+                auto parsed =
+                    key.is_string() ? MetadataSignature::ParsePublicKey(key.get<std::string>()) : std::nullopt;
                 if (parsed) {
                     options.publicKeys.push_back(*parsed);
                 } else {
-                    Logger::LogError("app.json: \"update\".\"publicKeys\" holds an entry that is not an Ed25519 key "
-                                     "(base64 of 32 bytes); it is left out");
+                    Logger::LogError(
+                        "app.json: \"update\".\"publicKeys\" holds an entry that is not an Ed25519 key "
+                        "(base64 of 32 bytes); it is left out");
                 }
             }
         }

@@ -30,7 +30,7 @@ public:
     struct Result {
         std::string name;
         std::string url;
-        std::string error;       // empty: fetched and accepted
+        std::string error;        // empty: fetched and accepted
         std::uint64_t bytes = 0;  // body size
         // The body of a success larger than the worker's check limit, for the main thread to check.
         std::vector<std::uint8_t> body;

@@ -160,7 +160,8 @@ engine::Routine GameLaunch::StartChainBody() {
     // persistent folder (the version rules in 4, the bundle manager in 6).
     UpdateJournal::Recover(engine::Application::persistentDataPath());
     // Updated content that could not start is replaced by the set it replaced.
-    if (ContentRollback::Recover(engine::Application::persistentDataPath()) == ContentRollback::StartState::RolledBack) {
+    if (ContentRollback::Recover(engine::Application::persistentDataPath()) ==
+        ContentRollback::StartState::RolledBack) {
         UpdateOutcome::Set(UpdateResult::RolledBack, "the updated content could not start");
     }
     engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);

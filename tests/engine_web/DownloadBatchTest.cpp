@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         server.routes().Get(R"(/f/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             const int now = ++running;
-            for (int seen = maxRunning.load(); now > seen && !maxRunning.compare_exchange_weak(seen, now);) {
-            }
+            for (int seen = maxRunning.load(); now > seen && !maxRunning.compare_exchange_weak(seen, now);) {}
             std::this_thread::sleep_for(2ms);
             const std::string n = req.matches[1];
             --running;
@@ -40,7 +39,9 @@ protected:
 
     std::vector<DownloadBatch::Item> Items(int count) const {
         std::vector<DownloadBatch::Item> items;
-        for (int i = 0; i < count; ++i) items.push_back({"f" + std::to_string(i), server.Url("/f/" + std::to_string(i))});
+        items.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            items.push_back({"f" + std::to_string(i), server.Url("/f/" + std::to_string(i))});
         return items;
     }
 
@@ -84,6 +85,7 @@ TEST_F(DownloadBatchTest, FetchesEveryItemInOrderWithAtMostFiveRunningAndChecksE
     batch.Start();
     Drain(batch);
     std::vector<std::string> expected;
+    expected.reserve(40);
     for (int i = 0; i < 40; ++i) expected.push_back("f" + std::to_string(i));
     EXPECT_EQ(started, expected);
     ASSERT_EQ(finished.size(), 40u);
@@ -134,12 +136,13 @@ TEST_F(DownloadBatchTest, AFailureOrARefusedBodyStopsNewStartsAndTheRunningOnesF
 TEST_F(DownloadBatchTest, LargeBodiesComeToTheMainThreadAndHoldTheirSlotUntilTaken) {
     std::atomic<int> checks{0};
     // "body 0" .. "body 9" have 6 bytes, "body 10" on 7: only the first ten stay on the worker.
-    DownloadBatch batch(Items(20), 5, 30,
-                        [&](const std::string&, std::vector<std::uint8_t>&) {
-                            ++checks;
-                            return std::string();
-                        },
-                        6);
+    DownloadBatch batch(
+        Items(20), 5, 30,
+        [&](const std::string&, std::vector<std::uint8_t>&) {
+            ++checks;
+            return std::string();
+        },
+        6);
     batch.Start();
     // Without a look from the main thread, the handed-over bodies keep the five slots: the batch
     // stalls with everything held.

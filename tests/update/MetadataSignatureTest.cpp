@@ -57,21 +57,39 @@ TEST_F(MetadataSignatureTest, VerifiesAndRefusesByCase) {
         bool verifies;
     } cases[] = {
         {"valid", data, good, {current.key}, true},
-        {"rotated: the old and the new key trusted, signed with the new", data, good, {previous.key, current.key}, true},
-        {"signed with both keys, trusted only the old one", data, SignText(data, {current.pem, previous.pem}),
-         {previous.key}, true},
+        {"rotated: the old and the new key trusted, signed with the new",
+         data,
+         good,
+         {previous.key, current.key},
+         true},
+        {"signed with both keys, trusted only the old one",
+         data,
+         SignText(data, {current.pem, previous.pem}),
+         {previous.key},
+         true},
         {"wrong key", data, good, {stranger.key}, false},
         {"no key at all", data, good, {}, false},
         {"tampered bytes", tampered, good, {current.key}, false},
-        {"a byte more", [&] { Bytes b = data; b.push_back('x'); return b; }(), good, {current.key}, false},
+        {"a byte more",
+         [&] {
+             Bytes b = data;
+             b.push_back('x');
+             return b;
+         }(),
+         good,
+         {current.key},
+         false},
         {"tampered signature", data, flippedSig, {current.key}, false},
         {"statement changed after signing", data, otherVersion, {current.key}, false},
         {"empty signature file", data, "", {current.key}, false},
         {"statement without signature", data, good.substr(0, good.find("ed25519")), {current.key}, false},
         {"not a signature file", data, "<html>404</html>\n", {current.key}, false},
         {"no final line break", data, good.substr(0, good.size() - 1), {current.key}, false},
-        {"unknown member", data, "gameshell-signature 1\nfile: AssetBundles\nres-version: 1.0.1\nkey: x\n" +
-                                     good.substr(good.find("ed25519")), {current.key}, false},
+        {"unknown member",
+         data,
+         "gameshell-signature 1\nfile: AssetBundles\nres-version: 1.0.1\nkey: x\n" + good.substr(good.find("ed25519")),
+         {current.key},
+         false},
     };
     for (const Case& c : cases) {
         MetadataSignature::Statement statement;

@@ -28,9 +28,9 @@ protected:
     }
     // app.json with a short start limit (0.05 s of frames: 50 stepped frames).
     void Configure() {
-        WriteText(dir.path() / "app" / "app.json",
-                  R"({"identifier": "com.example.flow", "servers": {"dranik": ")" + server->Host() +
-                      R"("}, "update": {"startTimeoutSeconds": 0.05}})");
+        WriteText(dir.path() / "app" / "app.json", R"({"identifier": "com.example.flow", "servers": {"dranik": ")" +
+                                                       server->Host() +
+                                                       R"("}, "update": {"startTimeoutSeconds": 0.05}})");
         engine::Application::Configure(
             {dir.path() / "app", dir.path() / "persistent", dir.path() / "cache", dir.path() / "packaged"});
     }
@@ -121,7 +121,8 @@ TEST_F(ContentRollbackTest, TwoRunsThatDieBeforeTheStartRestoreThePreviousSetAtT
     Launch();
     // Run 1 dies right after its commit, before the game starts.
     auto chain = StartChain();
-    ASSERT_TRUE(StepUntil([&] { return fs::exists(Kept() / "record") && PersistentText("res_version.bytes") == "1.0.1"; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return fs::exists(Kept() / "record") && PersistentText("res_version.bytes") == "1.0.1"; }));
     // Run 2 starts the new content again and dies before the start as well.
     NextRun();
     Launch();

@@ -41,9 +41,9 @@ protected:
     void Trust(const std::vector<Key>& keys) {
         std::string list;
         for (const Key& k : keys) list += (list.empty() ? "\"" : ", \"") + k.publicText + "\"";
-        WriteText(dir.path() / "app" / "app.json",
-                  R"({"identifier": "com.example.flow", "servers": {"dranik": ")" + server->Host() +
-                      R"("}, "update": {"publicKeys": [)" + list + "]}}");
+        WriteText(dir.path() / "app" / "app.json", R"({"identifier": "com.example.flow", "servers": {"dranik": ")" +
+                                                       server->Host() + R"("}, "update": {"publicKeys": [)" + list +
+                                                       "]}}");
         engine::Application::Configure(
             {dir.path() / "app", dir.path() / "persistent", dir.path() / "cache", dir.path() / "packaged"});
     }
@@ -132,8 +132,7 @@ TEST_F(SignedUpdateTest, MissingAndTamperedMetadataIsRefusedWithTheFailureNotice
         std::function<void()> repair;
         const char* logged;
     } cases[] = {
-        {"missing manifest signature",
-         [this] { fs::remove(dir.path() / "server/res/AssetBundles.sig"); },
+        {"missing manifest signature", [this] { fs::remove(dir.path() / "server/res/AssetBundles.sig"); },
          [this] { PublishSigned(MakeContent("1.0.1", 2, {1}), oldKey); }, "no signature"},
         {"tampered size list",
          [this] {
@@ -141,8 +140,7 @@ TEST_F(SignedUpdateTest, MissingAndTamperedMetadataIsRefusedWithTheFailureNotice
              sizes += "data9.assetbundle,1\n";
              ServerFile("res/assetbundls_size.bytes", sizes);
          },
-         [this] { PublishSigned(MakeContent("1.0.1", 2, {1}), oldKey); },
-         "no signature verifies with a trusted key"},
+         [this] { PublishSigned(MakeContent("1.0.1", 2, {1}), oldKey); }, "no signature verifies with a trusted key"},
         {"manifest signed for another version",
          [this] {
              PublishSigned(MakeContent("1.0.1", 2, {1}), oldKey);

@@ -164,7 +164,8 @@ std::string UpdateFlowFixture::UrlList(const std::string& resVersion, const std:
 void UpdateFlowFixture::Launch(const std::string& channel) {
     // What the launch chain does before it hands over to the updater.
     UpdateJournal::Recover(engine::Application::persistentDataPath());
-    if (ContentRollback::Recover(engine::Application::persistentDataPath()) == ContentRollback::StartState::RolledBack) {
+    if (ContentRollback::Recover(engine::Application::persistentDataPath()) ==
+        ContentRollback::StartState::RolledBack) {
         UpdateOutcome::Set(UpdateResult::RolledBack);
     }
     VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));

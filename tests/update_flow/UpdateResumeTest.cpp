@@ -49,7 +49,7 @@ TEST_F(UpdateResumeTest, TheSameManifestKeepsTheStagedBundlesAndPromptsForTheRes
     const std::vector<std::string> staged = Interrupt();
     ASSERT_GE(staged.size(), 3u);
     // One staged file was cut short by the interruption: it does not match and is fetched again.
-    const std::string cut = staged.front();
+    const std::string& cut = staged.front();
     fs::resize_file(Persistent(".staging/" + cut), 10);
     Launch();
     ASSERT_TRUE(RunChain());
@@ -69,8 +69,8 @@ TEST_F(UpdateResumeTest, TheSameManifestKeepsTheStagedBundlesAndPromptsForTheRes
     const auto state = updater->GetDownloadState();
     EXPECT_EQ(state.downloadSize, remaining);
     EXPECT_EQ(state.totalDownloadCount, static_cast<int>(fetched.size()));
-    EXPECT_EQ(Notices(), std::vector<std::string>{"text15|download " + AssetbundleUpdater::KBSizeToString(remaining) +
-                                                  "?|text4"});
+    EXPECT_EQ(Notices(),
+              std::vector<std::string>{"text15|download " + AssetbundleUpdater::KBSizeToString(remaining) + "?|text4"});
     // Every bundle of the new set is in place and nothing waits any more.
     for (const auto& name : staged) EXPECT_EQ(PersistentText(name), ReadServer("res/" + name)) << name;
     EXPECT_FALSE(fs::exists(Persistent(".staging")));

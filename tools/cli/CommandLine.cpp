@@ -75,7 +75,8 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks, s
                 return ParsePlayerTouch(text, touch, error) ? std::string() : error;
             },
             "");
-    run->add_option("--key", keys, "press KEY in frame FRAME, release it in the next (a key name: a, space, return, up)")
+    run->add_option("--key", keys,
+                    "press KEY in frame FRAME, release it in the next (a key name: a, space, return, up)")
         ->type_name("KEY@FRAME")
         ->check(
             [](const std::string& text) {

@@ -28,8 +28,8 @@
 #include "engine/runtime/AtomicFile.h"
 #include "tools/pack/PackRules.h"
 #include "tools/sign/SignTool.h"
-#include "update/MetadataSignature.h"
 #include "update/BuildUtils.h"
+#include "update/MetadataSignature.h"
 
 namespace fs = std::filesystem;
 
@@ -328,7 +328,8 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
     if (!o.signKeyFiles.empty()) {
         // Every key must sign before anything is written, so that a bad key leaves no unsigned folder.
         std::string unused;
-        if (!SignTool::SignBytes({}, RES_VERSION_FILE, o.version, o.rollback, o.signKeyFiles, unused, error)) return false;
+        if (!SignTool::SignBytes({}, RES_VERSION_FILE, o.version, o.rollback, o.signKeyFiles, unused, error))
+            return false;
     }
     if (o.packagedDir.empty() && o.serverDir.empty()) {
         error = "nothing to write: give --packaged and/or --server";
@@ -423,8 +424,8 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
             for (const auto& [name, bytes] : signedFiles) {
                 std::string signature;
                 if (!SignTool::SignBytes(bytes, name, o.version, o.rollback, o.signKeyFiles, signature, error) ||
-                    !WriteWhole(dir / (std::string(name) + std::string(MetadataSignature::FILE_SUFFIX)),
-                                ToBytes(signature), error)) {
+                    !WriteWhole(dir / std::string(name).append(MetadataSignature::FILE_SUFFIX), ToBytes(signature),
+                                error)) {
                     return false;
                 }
             }

@@ -16,7 +16,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/runtime/AppConfig.h"
-#include "update/UpdateOutcome.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
@@ -30,6 +29,7 @@
 #include "tools/run/PlayerScreen.h"
 #include "tools/run/PlayerStop.h"
 #include "ui/UiComponentTypes.h"
+#include "update/UpdateOutcome.h"
 
 namespace fs = std::filesystem;
 
