@@ -191,6 +191,13 @@ public:
         return *this;
     }
 
+    // native.X.Y(args...) calls the static New registered by hand: for objects the engine
+    // makes and owns (scene objects), handed to Lua as their handles.
+    Class& CallableAsNew() {
+        MakeCallable();
+        return *this;
+    }
+
     // native.X.Y.New(args...) and native.X.Y(args...): a new T in a shared handle. Call again
     // with other argument lists for overloads.
     template <class... A>

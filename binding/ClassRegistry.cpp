@@ -310,6 +310,50 @@ bool IsPropertyRecord(lua_State* L, int idx) {
 namespace {
 
 const char METHOD_CACHE_KEY = 0;
+const char GETTER_CACHE_KEY = 0;
+const char SETTER_CACHE_KEY = 0;
+
+// Pushes registry[key][type]: a plain table of accessors by name, made on first use.
+void PushAccessorCache(lua_State* L, const void* key, std::type_index type) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+    }
+    const void* typeKey = type.name();
+    if (lua_rawgetp(L, -1, typeKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, typeKey);
+    }
+    lua_remove(L, -2);
+}
+
+// Empties every table of registry[key] (a table of caches).
+void ClearCaches(lua_State* L, const void* key) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        const int cache = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, cache) != 0) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, cache);  // clearing a field during the traversal is allowed
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void PushTypeValue(lua_State* L, std::type_index type);
+std::type_index TypeValue(lua_State* L, int idx);
 
 // The full lookup behind ClassIndex: properties run their getter; functions found (public,
 // inherited, opened private, IsNull) are remembered in the cache at upvalue 1.
@@ -321,6 +365,11 @@ int ClassIndexSlow(lua_State* L) {
         if (lua_getfield(L, -1, "get") != LUA_TFUNCTION) {
             PushTypeName(L, h->type);
             return luaL_error(L, "%s.%s is write-only", lua_tostring(L, -1), lua_tostring(L, 2));
+        }
+        if (h->type == TypeValue(L, lua_upvalueindex(3))) {
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(2));
         }
         lua_pushvalue(L, 1);
         lua_call(L, 1, 1);
@@ -414,9 +463,17 @@ bool HasInstanceProperties(lua_State* L, std::type_index type) {
 
 }  // namespace
 
+// Upvalues: the method cache, the getter cache and the handles' type (the caches belong to it).
 int ClassIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
     lua_pop(L, 1);
     return ClassIndexSlow(L);
 }
@@ -425,10 +482,22 @@ void PushHandleIndex(lua_State* L, std::type_index type) {
     PushMethodCache(L, type);
     // Without properties, what a handle offers depends on its type alone: the cache itself is
     // the __index, and the Lua VM reads it without calling into C.
-    if (HasInstanceProperties(L, type)) lua_pushcclosure(L, ClassIndex, 1);
+    if (HasInstanceProperties(L, type)) {
+        PushAccessorCache(L, &GETTER_CACHE_KEY, type);
+        PushTypeValue(L, type);
+        lua_pushcclosure(L, ClassIndex, 3);
+    }
+}
+
+void PushHandleNewIndex(lua_State* L, std::type_index type) {
+    PushAccessorCache(L, &SETTER_CACHE_KEY, type);
+    PushTypeValue(L, type);
+    lua_pushcclosure(L, ClassNewIndex, 2);
 }
 
 void ClearMethodCaches(lua_State* L) {
+    ClearCaches(L, &GETTER_CACHE_KEY);
+    ClearCaches(L, &SETTER_CACHE_KEY);
     PushMethodCaches(L);
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
@@ -445,7 +514,16 @@ void ClearMethodCaches(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// Upvalues: the setter cache and the handles' type.
 int ClassNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    lua_pop(L, 1);
     ObjectHandle* h = ToHandle(L, 1);
     if (!h) return 0;
     PushMember(L, h->type, 2);
@@ -453,6 +531,11 @@ int ClassNewIndex(lua_State* L) {
         if (lua_getfield(L, -1, "set") != LUA_TFUNCTION) {
             PushTypeName(L, h->type);
             return luaL_error(L, "%s.%s is read-only", lua_tostring(L, -1), lua_tostring(L, 2));
+        }
+        if (h->type == TypeValue(L, lua_upvalueindex(2))) {
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(1));
         }
         lua_pushvalue(L, 1);
         lua_pushvalue(L, 3);

@@ -50,13 +50,17 @@ bool IsPropertyRecord(lua_State* L, int idx);
 // already looked up by name, filled by the full lookup (public members through the bases, then
 // opened private members, then IsNull) when a name is missing. Only functions are cached. For a
 // type without instance properties the cache itself is the handles' __index; otherwise
-// ClassIndex, a closure over the cache, reads it with one raw access before the full lookup and
-// the property accessors.
+// ClassIndex, a closure over the cache and the type's getter cache, reads them with one raw access
+// each before the full lookup. Property accessors found by the full lookup are cached the same
+// way (getters for __index, setters for ClassNewIndex), so reading or writing a property costs
+// two raw reads and the accessor's call.
 int ClassIndex(lua_State* L);
 int ClassNewIndex(lua_State* L);
 // Pushes the __index value for handles of `type` (a table or a closure; see above).
 void PushHandleIndex(lua_State* L, std::type_index type);
-// Forgets every type's cached methods; called whenever a member or a base is added.
+// Pushes the __newindex closure for handles of `type`.
+void PushHandleNewIndex(lua_State* L, std::type_index type);
+// Forgets every type's cached methods and accessors; called whenever a member or a base is added.
 void ClearMethodCaches(lua_State* L);
 
 }  // namespace binding

@@ -77,7 +77,7 @@ void PushHandleMeta(lua_State* L, std::type_index type, bool owning) {
     lua_setfield(L, -2, "__tostring");
     PushHandleIndex(L, type);
     lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, &ClassNewIndex);
+    PushHandleNewIndex(L, type);
     lua_setfield(L, -2, "__newindex");
     lua_pushlightuserdata(L, const_cast<char*>(&HANDLE_MARKER));
     lua_rawseti(L, -2, 1);
@@ -104,6 +104,8 @@ void RefreshHandleMetatables(lua_State* L) {
             lua_pop(L, 1);
             PushHandleIndex(L, type);
             lua_setfield(L, -2, "__index");
+            PushHandleNewIndex(L, type);
+            lua_setfield(L, -2, "__newindex");
             lua_pop(L, 1);
         }
         lua_pop(L, 1);

@@ -102,6 +102,9 @@ TypeRef Convert<TypeRef>::Get(lua_State* L, int idx) {
     if (auto* t = ToTypeRef(L, idx)) return *t;
     if (auto* h = ToHandle(L, idx)) return TypeRef::From(h->type);
     if (lua_type(L, idx) == LUA_TSTRING) return FromName(lua_tostring(L, idx));
+    // A value (a vector, a colour, ...): its kind's class.
+    for (int k = 0; k < static_cast<int>(ValueKind::Count); ++k)
+        if (ToValue(L, idx, static_cast<ValueKind>(k))) return FromName(ValueKindName(static_cast<ValueKind>(k)));
     if (lua_istable(L, idx)) {
         std::string name = ClassNameOf(L, idx);
         if (!name.empty()) return FromName(name);

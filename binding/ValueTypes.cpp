@@ -28,6 +28,7 @@ struct KindInfo {
     std::array<Field, 4> fields{};
     int fieldCount = 0;
     bool tableForm = false;  // converts from a table of its components
+    int minPositional = 0;   // components a positional table must give at least
     std::array<float, 4> defaults{};
 };
 
@@ -36,12 +37,14 @@ Field F(const char* name, std::size_t offset, FieldType type = FieldType::Float)
 }
 
 template <class T>
-KindInfo Kind(const char* name, std::initializer_list<Field> fields, bool tableForm, std::array<float, 4> defaults = {}) {
+KindInfo Kind(const char* name, std::initializer_list<Field> fields, bool tableForm,
+              std::array<float, 4> defaults = {}) {
     KindInfo k;
     k.name = name;
     k.size = sizeof(T);
     for (const Field& f : fields) k.fields[static_cast<std::size_t>(k.fieldCount++)] = f;
     k.tableForm = tableForm;
+    k.minPositional = k.fieldCount;
     k.defaults = defaults;
     return k;
 }
@@ -53,18 +56,17 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
     auto at = [&k](ValueKind kind) -> KindInfo& { return k[static_cast<std::size_t>(kind)]; };
     at(ValueKind::Vector2) =
         Kind<Vector2>("Engine.Vector2", {F("x", offsetof(Vector2, x)), F("y", offsetof(Vector2, y))}, true);
-    at(ValueKind::Vector3) = Kind<Vector3>(
-        "Engine.Vector3",
-        {F("x", offsetof(Vector3, x)), F("y", offsetof(Vector3, y)), F("z", offsetof(Vector3, z))}, true);
+    at(ValueKind::Vector3) =
+        Kind<Vector3>("Engine.Vector3",
+                      {F("x", offsetof(Vector3, x)), F("y", offsetof(Vector3, y)), F("z", offsetof(Vector3, z))}, true);
     at(ValueKind::Vector4) = Kind<Vector4>("Engine.Vector4",
                                            {F("x", offsetof(Vector4, x)), F("y", offsetof(Vector4, y)),
                                             F("z", offsetof(Vector4, z)), F("w", offsetof(Vector4, w))},
                                            true);
-    at(ValueKind::Quaternion) = Kind<Quaternion>(
-        "Engine.Quaternion",
-        {F("x", offsetof(Quaternion, x)), F("y", offsetof(Quaternion, y)), F("z", offsetof(Quaternion, z)),
-         F("w", offsetof(Quaternion, w))},
-        true, {0, 0, 0, 1});
+    at(ValueKind::Quaternion) = Kind<Quaternion>("Engine.Quaternion",
+                                                 {F("x", offsetof(Quaternion, x)), F("y", offsetof(Quaternion, y)),
+                                                  F("z", offsetof(Quaternion, z)), F("w", offsetof(Quaternion, w))},
+                                                 true, {0, 0, 0, 1});
     at(ValueKind::Color) = Kind<Color>("Engine.Color",
                                        {F("r", offsetof(Color, r)), F("g", offsetof(Color, g)),
                                         F("b", offsetof(Color, b)), F("a", offsetof(Color, a))},
@@ -74,6 +76,8 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
                       {F("r", offsetof(Color32, r), FieldType::Byte), F("g", offsetof(Color32, g), FieldType::Byte),
                        F("b", offsetof(Color32, b), FieldType::Byte), F("a", offsetof(Color32, a), FieldType::Byte)},
                       true, {0, 0, 0, 255});
+    at(ValueKind::Color).minPositional = 3;
+    at(ValueKind::Color32).minPositional = 3;
     at(ValueKind::Rect) = Kind<Rect>("Engine.Rect",
                                      {F("x", offsetof(Rect, x)), F("y", offsetof(Rect, y)),
                                       F("width", offsetof(Rect, width)), F("height", offsetof(Rect, height))},
@@ -87,7 +91,8 @@ std::array<KindInfo, static_cast<std::size_t>(ValueKind::Count)> MakeKinds() {
     at(ValueKind::RectOffset) = Kind<RectOffset>(
         "Engine.RectOffset",
         {F("left", offsetof(RectOffset, left), FieldType::Int), F("right", offsetof(RectOffset, right), FieldType::Int),
-         F("top", offsetof(RectOffset, top), FieldType::Int), F("bottom", offsetof(RectOffset, bottom), FieldType::Int)},
+         F("top", offsetof(RectOffset, top), FieldType::Int),
+         F("bottom", offsetof(RectOffset, bottom), FieldType::Int)},
         true);
     at(ValueKind::LayerMask) =
         Kind<LayerMask>("Engine.LayerMask", {F("value", offsetof(LayerMask, value), FieldType::Int)}, false);
@@ -140,9 +145,12 @@ void SetDefaults(const KindInfo& info, void* out) {
     }
 }
 
-// A table of components: by position ({1, 2, 3}) or by name ({x = 1, ...}).
+// A table of components: by position ({1, 2, 3}: every component, a colour's alpha may be left
+// out) or by name ({x = 1, ...}: those left out are 0, a missing alpha 1).
 bool ReadTable(lua_State* L, int idx, const KindInfo& info, void* out) {
     idx = lua_absindex(L, idx);
+    const auto length = static_cast<int>(lua_rawlen(L, idx));
+    if (length != 0 && (length < info.minPositional || length > info.fieldCount)) return false;
     SetDefaults(info, out);
     for (int i = 0; i < info.fieldCount; ++i) {
         const Field& f = info.fields[static_cast<std::size_t>(i)];
@@ -173,7 +181,9 @@ bool ConvertKind(ValueKind from, const void* src, ValueKind to, void* out) {
     using K = ValueKind;
     auto asV4 = [](ValueKind k, const void* s, Vector4& v) {
         switch (k) {
-            case K::Vector2: v = {static_cast<const Vector2*>(s)->x, static_cast<const Vector2*>(s)->y, 0, 0}; return true;
+            case K::Vector2:
+                v = {static_cast<const Vector2*>(s)->x, static_cast<const Vector2*>(s)->y, 0, 0};
+                return true;
             case K::Vector3: {
                 const auto* p = static_cast<const Vector3*>(s);
                 v = {p->x, p->y, p->z, 0};
@@ -238,6 +248,11 @@ bool ReadValue(lua_State* L, int idx, ValueKind kind, void* out) {
         return true;
     }
     if (lua_istable(L, idx)) return info.tableForm && ReadTable(L, idx, info, out);
+    // A layer mask and its number convert into each other.
+    if (kind == ValueKind::LayerMask && lua_isinteger(L, idx)) {
+        static_cast<LayerMask*>(out)->value = static_cast<int>(lua_tointeger(L, idx));
+        return true;
+    }
     const ValueKind from = KindAt(L, idx);
     return from != ValueKind::Count && ConvertKind(from, lua_touserdata(L, idx), kind, out);
 }
@@ -245,6 +260,7 @@ bool ReadValue(lua_State* L, int idx, ValueKind kind, void* out) {
 bool IsValue(lua_State* L, int idx, ValueKind kind) {
     if (ToValue(L, idx, kind)) return true;
     if (lua_istable(L, idx)) return Info(kind).tableForm;
+    if (kind == ValueKind::LayerMask && lua_isinteger(L, idx)) return true;
     const ValueKind from = KindAt(L, idx);
     if (from == ValueKind::Count) return false;
     alignas(16) unsigned char scratch[64];
@@ -444,9 +460,9 @@ int QuaternionMul(lua_State* L) {
 template <class T>
 bool Same(const T& a, const T& b) {
     if constexpr (requires { T::Approximately(a, b); }) return T::Approximately(a, b);
-    else if constexpr (std::is_same_v<T, Color>) return Vector4::Approximately({a.r, a.g, a.b, a.a}, {b.r, b.g, b.b, b.a});
-    else if constexpr (requires { a == b; }) return a == b;
-    else return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else if constexpr (std::is_same_v<T, Color>)
+        return Vector4::Approximately({a.r, a.g, a.b, a.a}, {b.r, b.g, b.b, b.a});
+    else return a == b;
 }
 
 template <class T>
@@ -499,8 +515,8 @@ int Format(char* out, std::size_t n, ValueKind kind, const void* p) {
         }
         case ValueKind::Ray: {
             const auto* r = static_cast<const Ray*>(p);
-            return std::snprintf(out, n, "Origin: (%.2f, %.2f, %.2f), Dir: (%.2f, %.2f, %.2f)", r->origin.x, r->origin.y,
-                                 r->origin.z, r->direction.x, r->direction.y, r->direction.z);
+            return std::snprintf(out, n, "Origin: (%.2f, %.2f, %.2f), Dir: (%.2f, %.2f, %.2f)", r->origin.x,
+                                 r->origin.y, r->origin.z, r->direction.x, r->direction.y, r->direction.z);
         }
         case ValueKind::Ray2D: {
             const auto* r = static_cast<const Ray2D*>(p);
@@ -521,6 +537,12 @@ int Format(char* out, std::size_t n, ValueKind kind, const void* p) {
         case ValueKind::Count: break;
     }
     return std::snprintf(out, n, "value");
+}
+
+// #v: the number of components, so table.unpack(v) and ipairs(v) read a value like its table form.
+int Len(lua_State* L) {
+    lua_pushinteger(L, Info(UpKind(L)).fieldCount);
+    return 1;
 }
 
 int ToString(lua_State* L) {
@@ -621,6 +643,7 @@ void BuildMetatable(lua_State* L, ValueKind kind) {
     SetMetamethod(L, mt, "__newindex", NewIndex, kind, getters, setters);
     SetMetamethod(L, mt, "__tostring", ToString, kind, getters, methods);
     SetMetamethod(L, mt, "__eq", EqFor(kind), kind, getters, methods);
+    if (info.tableForm) SetMetamethod(L, mt, "__len", Len, kind, getters, methods);
     const Arithmetic a = ArithmeticFor(kind);
     SetMetamethod(L, mt, "__add", a.add, kind, getters, methods);
     SetMetamethod(L, mt, "__sub", a.sub, kind, getters, methods);
@@ -648,8 +671,9 @@ void PushValueMetatable(lua_State* L, ValueKind kind) {
 
 void PushValueMembers(lua_State* L, ValueKind kind, ValueMembers which) {
     PushValueMetatable(L, kind);
-    lua_getfield(L, -1,
-                 which == ValueMembers::Getters ? "__getters" : (which == ValueMembers::Setters ? "__setters" : "__methods"));
+    lua_getfield(
+        L, -1,
+        which == ValueMembers::Getters ? "__getters" : (which == ValueMembers::Setters ? "__setters" : "__methods"));
     lua_remove(L, -2);
 }
 

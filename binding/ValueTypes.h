@@ -7,7 +7,7 @@
 //
 // Conversions: Convert<T>::Get takes the kind's own userdata, a compatible kind (a Vector2 where
 // a Vector3 is wanted gets z = 0, a Vector4 loses w, Color and Color32 convert into each other,
-// Color and Vector4 too) and, for the vector and colour kinds, a table: `{1, 2, 3}` or
+// Color and Vector4 too, a LayerMask takes an integer) and, for the vector and colour kinds, a table: `{1, 2, 3}` or
 // `{x = 1, y = 2, z = 3}` (`{r, g, b, a}` for colours; missing components are 0, a missing
 // alpha 1). Push always makes the value type. A value is a copy: writing `v.x` of a position a
 // getter returned changes that copy only.

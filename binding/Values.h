@@ -346,6 +346,8 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
         if (!p) return nullptr;
         if constexpr (std::is_base_of_v<engine::Object, U>) {
             if (!h->isEngineObject) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
+            // A handle records a type its object is: when it is U, no cast needs checking.
+            if (h->type == typeid(U)) return static_cast<U*>(static_cast<engine::Object*>(p));
             auto* typed = dynamic_cast<U*>(static_cast<engine::Object*>(p));
             if (!typed) ThrowConversion(L, idx, TypeTable::DisplayName(typeid(U)).c_str());
             return typed;

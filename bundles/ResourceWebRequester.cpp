@@ -1,5 +1,7 @@
 #include "bundles/ResourceWebRequester.h"
 
+#include "bundles/Hash128Value.h"
+
 #include "binding/HookCall.h"
 #include "bundles/HookReturn.h"
 #include "engine/assets/AssetBundle.h"
@@ -39,6 +41,10 @@ void ResourceWebRequester::Init(const std::string& name, const std::string& url,
     isOver_ = false;
     lowSpeedSeconds_ = 0;
     maxBytes_ = 0;
+    floorBytesPerSecond_ = 0;
+    floorGraceSeconds_ = 0;
+    expectedBytes_ = 0;
+    bodyFile_.clear();
     if (request_) request_->Dispose();
     request_.reset();
     madeBundles_.clear();
@@ -50,6 +56,28 @@ void ResourceWebRequester::SetTransferLimits(int lowSpeedSeconds, std::uint64_t 
     maxBytes_ = maxBytes;
 }
 
+void ResourceWebRequester::SetFloorRate(std::uint64_t bytesPerSecond, int graceSeconds, std::uint64_t expectedBytes) {
+    HOTFIX(ResourceWebRequesterHooks, SetFloorRate_0, void, this, bytesPerSecond, graceSeconds, expectedBytes);
+    floorBytesPerSecond_ = bytesPerSecond;
+    floorGraceSeconds_ = graceSeconds;
+    expectedBytes_ = expectedBytes;
+}
+
+void ResourceWebRequester::SetBodyFile(const std::string& path) {
+    HOTFIX(ResourceWebRequesterHooks, SetBodyFile_0, void, this, path);
+    bodyFile_ = path;
+}
+
+std::uint64_t ResourceWebRequester::get_bodySize() {
+    HOTFIX(ResourceWebRequesterHooks, get_bodySize_0, std::uint64_t, this);
+    return request_ ? request_->bodySize() : 0;
+}
+
+engine::Hash128 ResourceWebRequester::get_bodyHash() {
+    HOTFIX(ResourceWebRequesterHooks, get_bodyHash_0, engine::Hash128, this);
+    return request_ ? request_->bodyHash() : engine::Hash128{};
+}
+
 void ResourceWebRequester::Start() {
     HOTFIX(ResourceWebRequesterHooks, Start_0, void, this);
     // Disposed while it waited in the manager's queue: nothing to fetch for anyone.
@@ -58,6 +86,8 @@ void ResourceWebRequester::Start() {
     request_ = engine::WebRequest::Get(url_);
     request_->SetLowSpeedLimit(lowSpeedSeconds_);
     request_->SetMaxResponseBytes(maxBytes_);
+    request_->SetFloorRate(floorBytesPerSecond_, floorGraceSeconds_, expectedBytes_);
+    if (!bodyFile_.empty()) request_->SetBodyFile(bodyFile_);
     request_->SendWebRequest();
 }
 

@@ -13,6 +13,7 @@
 
 #include "binding/HookSlot.h"
 #include "bundles/ResourceAsyncOperation.h"
+#include "engine/assets/Hash128.h"
 #include "util/ObjectPool.h"
 
 struct LuaPrivateFields;
@@ -46,7 +47,11 @@ namespace AssetBundles {
     OP(get_error, 0)                           \
     OP(Dispose, 0)                             \
     OP(ResetPool, 0)                           \
-    OP(SetTransferLimits, 0)
+    OP(SetTransferLimits, 0)                   \
+    OP(SetFloorRate, 0)                        \
+    OP(SetBodyFile, 0)                         \
+    OP(get_bodySize, 0)                        \
+    OP(get_bodyHash, 0)
 BINDING_HOOK_TABLE(ResourceWebRequesterHooks, "AssetBundles.ResourceWebRequester", RESOURCE_WEB_REQUESTER_HOOKS);
 
 class ResourceWebRequester : public ResourceAsyncOperation,
@@ -70,6 +75,12 @@ public:
     // Before Start (Init clears them): a transfer silent for `lowSpeedSeconds` fails, and so does
     // a body longer than `maxBytes`; 0 leaves either check off.
     void SetTransferLimits(int lowSpeedSeconds, std::uint64_t maxBytes);
+    // Before Start (Init clears it): the transfer fails once it has run longer than `graceSeconds`
+    // plus the larger of `expectedBytes` and what it received over `bytesPerSecond`.
+    void SetFloorRate(std::uint64_t bytesPerSecond, int graceSeconds, std::uint64_t expectedBytes);
+    // Before Start (Init clears it): the body is streamed to `path` instead of memory (bytes and
+    // text stay empty); a failed fetch leaves no file there.
+    void SetBodyFile(const std::string& path);
     // Creates and sends the engine's GET request for `url`.
     void Start();
     void Update() override;
@@ -88,6 +99,9 @@ public:
     std::string get_text();
     // None unless the fetch failed or got an HTTP error status.
     std::optional<std::string> get_error();
+    // Once done: the size and XXH3-128 of the body, in memory or in the body file.
+    std::uint64_t get_bodySize();
+    engine::Hash128 get_bodyHash();
 
     // Releases the engine request and returns the requester to the pool.
     void Dispose() override;
@@ -115,6 +129,10 @@ private:
     std::string url_;
     int lowSpeedSeconds_ = 0;
     std::uint64_t maxBytes_ = 0;
+    std::uint64_t floorBytesPerSecond_ = 0;
+    int floorGraceSeconds_ = 0;
+    std::uint64_t expectedBytes_ = 0;
+    std::string bodyFile_;
     Bytes hookedBytes_;
 
     static inline util::ObjectPool<ResourceWebRequester> pool_{

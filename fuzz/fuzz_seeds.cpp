@@ -186,6 +186,27 @@ void WriteSounds(const fs::path& folder) {
     }
 }
 
+// The hot update's documents as the demo's server publishes them, and the journal of an update.
+void WriteUpdateSeeds(const fs::path& root) {
+    Write(root / "url_list/demo",
+          std::string(R"({"res_url": "http://127.0.0.1:8080/res/", "res_ver": "1.0.1", "ver": "1.0.0",)"
+                      R"( "login": "http://127.0.0.1:8080/login",)"
+                      R"( "url": {"com.example.gameshell.demo": "http://127.0.0.1:8080/apk/demo.apk"},)"
+                      R"( "ver_ex": {"com.example.game": "1.1.0"}, "maintaince": {"msg": [0]}})"));
+    Write(root / "url_list/status", std::string(R"({"1.0.0": 1, "1.0.1": "1"})"));
+    Write(root / "size_list/demo",
+          std::string("lua.assetbundle,12\r\nui/main.assetbundle, +7 ,x\n\nno comma\nbig.assetbundle,2147483647\n"));
+    Write(root / "version/pair", std::string("1.0.0\0"
+                                             "1.0.1",
+                                             11));
+    Write(root / "version/padded", std::string(" 1.0.10\r\n\0"
+                                               "1.0.9.5",
+                                               16));
+    Write(root / "journal/whole", std::string("gameshell update journal 1\nlua.assetbundle\nui/main.assetbundle\n"
+                                              "res_version.bytes\nAssetBundles\nend\n"));
+    Write(root / "journal/torn", std::string("gameshell update journal 1\nlua.assetbundle\n../x\n"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_ROOT\n");
@@ -226,6 +247,7 @@ int main(int argc, char** argv) {
         Write(root / "png_texture" / ("format" + std::to_string(static_cast<int>(format))), image.EncodeToPNG());
     }
 
+    WriteUpdateSeeds(root);
     Write(root / "manifest/three", ManifestText());
     Write(root / "manifest/header", std::string("GSMANIFEST 1\n"));
 
@@ -234,6 +256,16 @@ int main(int argc, char** argv) {
           std::string(R"([null,true,false,0,-1,18446744073709551615,1.5e300,"\u00e9\ud83d\ude00",{"a":{"b":[]}}])"));
     Write(root / "value_json/scene",
           std::string(R"({"name":"Main","roots":[{"name":"Camera","components":[{"type":"Camera","depth":-1}]}]})"));
+
+    Write(root / "motion_json/clip",
+          std::string(R"({"wrapMode":"Loop","curves":[{"path":"A","type":"Transform","property":"m_LocalPosition.x",)"
+                      R"("keys":[[0,0],{"time":0.5,"value":2,"inTangent":"inf","outTangent":1,"inWeight":0.5,)"
+                      R"("weightedMode":"Both"}],"tangents":"smooth"}],"events":[{"time":0.25,"functionName":"F"}]})"));
+    Write(
+        root / "motion_json/timeline",
+        std::string(R"({"tracks":[{"type":"AnimationTrack","name":"A","clips":[{"start":0,"duration":1,"easeIn":0.2},)"
+                    R"({"start":0.5,"duration":1,"clip":{"curves":[]}}]},{"type":"SignalTrack","markers":[{"time":1,)"
+                    R"("signal":"S","retroactive":true}]},{"type":"ActivationTrack","postPlaybackState":"Revert"}]})"));
 
     Write(root / "app_config/demo",
           std::string(

@@ -1,10 +1,10 @@
 // The engine facilities a script needs to drive a run of its own: the frame loop, time, the
 // engine log, the application folders, scene objects and components (with AddMissingComponent as an
 // operation of scene objects), and text assets as loaders hand them out.
-#include <array>
 #include <string>
 
 #include "binding/Class.h"
+#include "binding/TypeRef.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +18,7 @@
 #include "engine/runtime/Screen.h"
 #include "engine/runtime/Time.h"
 #include "engine/web/WebRequest.h"
+#include "lua/EngineRegistrationParts.h"
 #include "lua/ShellRegistration.h"
 #include "lua/XLuaHelper.h"
 
@@ -32,40 +33,6 @@ struct ObjectFacade {};
 
 struct PlayerPrefsFacade {};
 struct ScreenFacade {};
-
-// Vectors travel as {x, y, z}.
-using Vec3 = std::array<float, 3>;
-Vec3 ToLua(const engine::Vector3& v) { return {v.x, v.y, v.z}; }
-engine::Vector3 FromLua(const Vec3& v) { return {v[0], v[1], v[2]}; }
-
-void RegisterTransform(binding::LuaEnv& env) {
-    using engine::Transform;
-    binding::Class<Transform>(env, "Engine.Transform")
-        .Base<engine::Component>()
-        .Property(
-            "localPosition", [](Transform& t) { return ToLua(t.localPosition()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalPosition(FromLua(v)); })
-        .Property(
-            "position", [](Transform& t) { return ToLua(t.position()); },
-            [](Transform& t, const Vec3& v) { t.SetPosition(FromLua(v)); })
-        .Property(
-            "localScale", [](Transform& t) { return ToLua(t.localScale()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalScale(FromLua(v)); })
-        .Property(
-            "localEulerAngles", [](Transform& t) { return ToLua(t.localEulerAngles()); },
-            [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(FromLua(v)); })
-        .Property("parent", [](Transform& t) { return t.parent(); })
-        .Property("childCount", [](Transform& t) { return static_cast<int>(t.childCount()); })
-        // A negative index is out of range like any other, not a huge one.
-        .Method("GetChild", [](Transform& t,
-                               int index) { return index < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(index)); })
-        .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
-        .Method("SetParent", [](Transform& t, Transform* parent) { return t.SetParent(parent); })
-        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
-        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
-        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-        .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
-}
 
 // Stored preferences and the screen, as the launch chain and the language choice use them.
 void RegisterApplicationServices(binding::LuaEnv& env) {
@@ -118,14 +85,28 @@ void RegisterObjectBase(binding::LuaEnv& env) {
             [](Component* c) { Object::DontDestroyOnLoad(c); })
         .StaticMethod(
             "Instantiate", [](const GameObject& original) { return Object::Instantiate(original); },
-            [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); });
+            [](const GameObject& original, GameObject* parent) { return Object::Instantiate(original, parent); })
+        // By type: a class table, native.typeof(...) or a type name; active objects only unless asked.
+        .StaticMethod(
+            "FindObjectOfType",
+            [](const binding::TypeRef& type) { return GameObject::FindObjectOfType(type.EngineLookupName()); },
+            [](const binding::TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectOfType(type.EngineLookupName(), includeInactive);
+            })
+        .StaticMethod(
+            "FindObjectsOfType",
+            [](const binding::TypeRef& type) { return GameObject::FindObjectsOfType(type.EngineLookupName()); },
+            [](const binding::TypeRef& type, bool includeInactive) {
+                return GameObject::FindObjectsOfType(type.EngineLookupName(), includeInactive);
+            });
 }
 
 }  // namespace
 
 void RegisterEngineClasses(binding::LuaEnv& env) {
     RegisterObjectBase(env);
-    RegisterTransform(env);
+    RegisterTransformClasses(env);
+    RegisterCameraClasses(env);
     RegisterApplicationServices(env);
     binding::Class<EngineFacade>(env, "Engine.Engine")
         .StaticMethod("Step", [](double dt) { engine::Engine::Step(dt); })
@@ -173,8 +154,11 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property("activeInHierarchy", [](engine::GameObject& go) { return go.activeInHierarchy(); })
         .Property("transform", [](engine::GameObject& go) { return go.transform(); })
         .Method("SetActive", [](engine::GameObject& go, bool active) { go.SetActive(active); })
-        .Method("GetComponent", [](engine::GameObject& go, const std::string& type) { return go.GetComponent(type); })
-        .Method("AddComponent", [](engine::GameObject& go, const std::string& type) { return go.AddComponent(type); })
+        // By type name, class table or native.typeof(...).
+        .Method("GetComponent", [](engine::GameObject& go,
+                                   const binding::TypeRef& type) { return go.GetComponent(type.EngineLookupName()); })
+        .Method("AddComponent", [](engine::GameObject& go,
+                                   const binding::TypeRef& type) { return go.AddComponent(type.EngineLookupName()); })
         .Method("AddMissingComponent",
                 [](engine::GameObject* go, const binding::TypeRef& type) {
                     return XLuaHelper::AddMissingComponent(go, type);
@@ -194,6 +178,7 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
         .Property(
             "enabled", [](engine::Component& c) { return c.enabled(); },
             [](engine::Component& c, bool enabled) { c.SetEnabled(enabled); });
+    RegisterSceneObjectQueries(env);
     binding::Class<engine::TextAsset>(env, "Engine.TextAsset")
         .Property("name", [](engine::TextAsset& t) { return t.GetName(); })
         .Property("text", [](engine::TextAsset& t) { return t.text(); })
@@ -219,16 +204,13 @@ void RegisterEngineClasses(binding::LuaEnv& env) {
     // The mouse as the frame loop reads it; a script injects a press and a release as a player
     // would, and the event system turns them into pointer events in the next frames.
     binding::Class<InputFacade>(env, "Engine.Input")
-        .StaticProperty("mousePosition",
-                        [] {
-                            const engine::Vector2 p = engine::Input::mousePosition();
-                            return std::array<float, 2>{p.x, p.y};
-                        })
         .StaticMethod("GetMouseButton", [](int button) { return engine::Input::GetMouseButton(button); })
-        .StaticMethod("InjectMousePosition",
-                      [](float x, float y) {
-                          engine::Input::InjectMousePosition({x, y});
-                      })
+        .StaticMethod(
+            "InjectMousePosition",
+            [](float x, float y) {
+                engine::Input::InjectMousePosition({x, y});
+            },
+            [](const engine::Vector2& p) { engine::Input::InjectMousePosition(p); })
         .StaticMethod("InjectMouseButton",
                       [](int button, bool down) { engine::Input::InjectMouseButton(button, down); });
 }

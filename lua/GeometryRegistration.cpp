@@ -68,7 +68,9 @@ void RegisterRect(binding::LuaEnv& env) {
             "yMax", [](const Rect& r) { return r.yMax(); }, [](ValueRef<Rect> r, float v) { r->height = v - r->y; })
         .Method(
             "Contains", [](const Rect& r, const Vector2& p) { return r.Contains(p); },
-            [](const Rect& r, const Vector3& p) { return r.Contains({p.x, p.y}); })
+            [](const Rect& r, const Vector3& p) {
+                return r.Contains({p.x, p.y});
+            })
         .Method("Overlaps", [](const Rect& r, const Rect& o) { return r.Overlaps(o); })
         .Method("Set", [](ValueRef<Rect> r, float x, float y, float w, float h) { *r = Rect(x, y, w, h); })
         .Method("ToString", [](const Rect& r) { return Text(r); })
@@ -78,14 +80,17 @@ void RegisterRect(binding::LuaEnv& env) {
 
 void RegisterBounds(binding::LuaEnv& env) {
     ValueClass<Bounds> c(env, "Engine.Bounds");
-    c.Constructor([] { return Bounds(); }, [](const Vector3& center, const Vector3& size) { return Bounds(center, size); })
+    c.Constructor([] { return Bounds(); },
+                  [](const Vector3& center, const Vector3& size) { return Bounds(center, size); })
         .Property(
-            "center", [](const Bounds& b) { return b.center; }, [](ValueRef<Bounds> b, const Vector3& v) { b->center = v; })
+            "center", [](const Bounds& b) { return b.center; },
+            [](ValueRef<Bounds> b, const Vector3& v) { b->center = v; })
         .Property(
             "extents", [](const Bounds& b) { return b.extents; },
             [](ValueRef<Bounds> b, const Vector3& v) { b->extents = v; })
         .Property(
-            "size", [](const Bounds& b) { return b.size(); }, [](ValueRef<Bounds> b, const Vector3& v) { b->SetSize(v); })
+            "size", [](const Bounds& b) { return b.size(); },
+            [](ValueRef<Bounds> b, const Vector3& v) { b->SetSize(v); })
         .Property(
             "min", [](const Bounds& b) { return b.min(); },
             [](ValueRef<Bounds> b, const Vector3& v) { b->SetMinMax(v, b->max()); })
@@ -122,7 +127,8 @@ void RegisterPlane(binding::LuaEnv& env) {
                   [](const Vector3& normal, float d) { return Plane(normal, d); },
                   [](const Vector3& a, const Vector3& b, const Vector3& p) { return Plane(a, b, p); })
         .Property(
-            "normal", [](const Plane& p) { return p.normal; }, [](ValueRef<Plane> p, const Vector3& n) { p->normal = n; })
+            "normal", [](const Plane& p) { return p.normal; },
+            [](ValueRef<Plane> p, const Vector3& n) { p->normal = n; })
         .Property("flipped", [](const Plane& p) { return p.flipped(); })
         .Method("GetDistanceToPoint", [](const Plane& p, const Vector3& v) { return p.GetDistanceToPoint(v); })
         .Method("GetSide", [](const Plane& p, const Vector3& v) { return p.GetSide(v); })
@@ -160,7 +166,8 @@ void RegisterRays(binding::LuaEnv& env) {
     ValueClass<Ray2D> ray2(env, "Engine.Ray2D");
     ray2.Constructor([] { return Ray2D(); }, [](const Vector2& o, const Vector2& d) { return Ray2D(o, d); })
         .Property(
-            "origin", [](const Ray2D& r) { return r.origin; }, [](ValueRef<Ray2D> r, const Vector2& o) { r->origin = o; })
+            "origin", [](const Ray2D& r) { return r.origin; },
+            [](ValueRef<Ray2D> r, const Vector2& o) { r->origin = o; })
         .Property(
             "direction", [](const Ray2D& r) { return r.direction; },
             [](ValueRef<Ray2D> r, const Vector2& d) { r->direction = d.normalized(); })

@@ -11,6 +11,7 @@
 #include "binding/LuaStack.h"
 #include "binding/ValueTypes.h"
 #include "engine/platform/SystemLanguage.h"
+#include "engine/core/Vector3.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/SystemInfo.h"
 #include "lua/ShellRegistration.h"
@@ -105,7 +106,12 @@ void RegisterInput(binding::LuaEnv& env) {
                               throw std::out_of_range("Index out of bounds: " + std::to_string(index));
                           return Input::GetTouch(index);
                       })
-        .StaticProperty("mousePosition", [] { return Input::mousePosition(); })
+        // A three-component vector, z 0, as game code expects of the mouse position.
+        .StaticProperty("mousePosition",
+                        [] {
+                            const engine::Vector2 p = Input::mousePosition();
+                            return engine::Vector3(p.x, p.y, 0);
+                        })
         .StaticMethod("GetMouseButtonDown", [](int button) { return Input::GetMouseButtonDown(button); })
         .StaticMethod("GetMouseButtonUp", [](int button) { return Input::GetMouseButtonUp(button); })
         .StaticMethod(
@@ -129,7 +135,9 @@ void RegisterInput(binding::LuaEnv& env) {
         .StaticMethod(
             "InjectKey", [](KeyCode key, bool down) { Input::InjectKey(key, down); },
             [](const std::string& name, bool down) { Input::InjectKey(KeyNamed(name), down); })
-        .StaticMethod("InjectText", [](const std::string& text) { Input::InjectText(text); });
+        .StaticMethod("InjectText", [](const std::string& text) { Input::InjectText(text); })
+        .StaticMethod("InjectComposition", [](const std::string& text) { Input::InjectComposition(text); })
+        .StaticProperty("compositionString", [] { return Input::compositionString(); });
 }
 
 void RegisterSystemInfo(binding::LuaEnv& env) {

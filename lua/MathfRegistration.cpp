@@ -40,8 +40,8 @@ int Extreme(lua_State* L) {
             lua_pushnumber(L, 0);
             return 1;
         }
-        lua_pushnumber(L, Max ? *std::max_element(values.begin(), values.end())
-                              : *std::min_element(values.begin(), values.end()));
+        lua_pushnumber(
+            L, Max ? *std::max_element(values.begin(), values.end()) : *std::min_element(values.begin(), values.end()));
         return 1;
     }
     if (lua_gettop(L) < 2) throw binding::ConversionError("expects at least 2 arguments");
@@ -71,9 +71,8 @@ int SmoothDamp(lua_State* L) {
     float velocity = binding::Get<float>(L, 3);
     const float maxSpeed = lua_isnoneornil(L, 5) ? Mathf::Infinity : binding::Get<float>(L, 5);
     const float dt = lua_isnoneornil(L, 6) ? static_cast<float>(engine::Time::deltaTime()) : binding::Get<float>(L, 6);
-    const float out =
-        Mathf::SmoothDamp(binding::Get<float>(L, 1), binding::Get<float>(L, 2), velocity, binding::Get<float>(L, 4),
-                          maxSpeed, dt);
+    const float out = Mathf::SmoothDamp(binding::Get<float>(L, 1), binding::Get<float>(L, 2), velocity,
+                                        binding::Get<float>(L, 4), maxSpeed, dt);
     lua_pushnumber(L, out);
     lua_pushnumber(L, velocity);
     return 2;
@@ -126,7 +125,8 @@ void RegisterMathf(binding::LuaEnv& env) {
         .StaticMethod("Pow", [](float a, float b) { return std::pow(a, b); })
         .StaticMethod("Exp", [](float v) { return std::exp(v); })
         .StaticMethod(
-            "Log", [](float v) { return std::log(v); }, [](float v, float base) { return std::log(v) / std::log(base); })
+            "Log", [](float v) { return std::log(v); },
+            [](float v, float base) { return std::log(v) / std::log(base); })
         .StaticMethod("Log10", [](float v) { return std::log10(v); })
         .StaticMethod("Sin", [](float v) { return std::sin(v); })
         .StaticMethod("Cos", [](float v) { return std::cos(v); })

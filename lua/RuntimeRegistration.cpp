@@ -13,10 +13,12 @@
 #include "binding/Class.h"
 #include "binding/ClassRegistry.h"
 #include "binding/Enum.h"
+#include "binding/LuaRoutine.h"
 #include "binding/LuaStack.h"
 #include "binding/ObjectHandle.h"
 #include "binding/TypeRef.h"
 #include "binding/TypeTable.h"
+#include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/runtime/Debug.h"
 #include "lua/RuntimeScript.h"
@@ -139,6 +141,16 @@ void RegisterMemoryStream(binding::LuaEnv& env) {
         .Method("Dispose", &S::Close);
 }
 
+// Routines on any component, from a coroutine, a function or an enumerator (the bridge).
+void RegisterComponentRoutines(binding::LuaEnv& env) {
+    using engine::Component;
+    binding::Class<Component>(env, "Engine.Component")
+        .Method("StartCoroutine",
+                [](Component& c, engine::Routine routine) { return c.StartCoroutine(std::move(routine)); })
+        .Method("StopCoroutine", [](Component& c, const engine::RoutineHandle& handle) { c.StopCoroutine(handle); })
+        .Method("StopAllCoroutines", [](Component& c) { c.StopAllCoroutines(); });
+}
+
 // Runs the Lua half with (native, helpers, type methods).
 void RunRuntimeScript(binding::LuaEnv& env) {
     std::lock_guard lock(env.Mutex());
@@ -181,5 +193,6 @@ void RegisterRuntimeClasses(binding::LuaEnv& env) {
                                  {"GetProperty", 4096},
                                  {"SetProperty", 8192}});
     RegisterMemoryStream(env);
+    RegisterComponentRoutines(env);
     RunRuntimeScript(env);
 }

@@ -443,6 +443,22 @@ end
 -- such a table as a routine wherever it takes one.
 namespace("System.Collections").IEnumerator = {
   IsEnumerator = function(v) return type(v) == "table" and type(v.MoveNext) == "function" end,
+  -- An enumerator over a function run as a coroutine: each yield is a Current.
+  FromFunction = function(fn, ...)
+    local args = table.pack(...)
+    local co = coroutine.create(function() return fn(table.unpack(args, 1, args.n)) end)
+    local e = {}
+    function e:MoveNext()
+      if coroutine.status(co) == "dead" then return false end
+      local ok, value = coroutine.resume(co)
+      if not ok then error(value, 2) end
+      if coroutine.status(co) == "dead" then e.Current = nil; return false end
+      e.Current = value
+      return true
+    end
+    function e:Reset() error("an enumerator over a function cannot be reset", 2) end
+    return e
+  end,
 }
 
 ---------------------------------------------------------------------------------------------

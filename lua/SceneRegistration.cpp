@@ -32,12 +32,14 @@ constexpr const char* LINK_METATABLE = "gameshell.SceneEventLink";
 struct SceneEventLink {
     int loadedId = 0;
     int unloadedId = 0;
+    int activeId = 0;
 };
 
 int LinkGc(lua_State* L) {
     auto* link = static_cast<SceneEventLink*>(luaL_checkudata(L, 1, LINK_METATABLE));
     SceneManager::RemoveSceneLoaded(link->loadedId);
     SceneManager::RemoveSceneUnloaded(link->unloadedId);
+    SceneManager::RemoveActiveSceneChanged(link->activeId);
     return 0;
 }
 
@@ -118,13 +120,16 @@ void RegisterSceneEvents(binding::LuaEnv& env) {
     std::weak_ptr<binding::LuaCore> weak = env.Core();
     binding::PushDeclaredClassTable(L, "Engine.SceneManagement.SceneManager");
     const int cls = lua_gettop(L);
-    int loadedRef = LUA_NOREF, unloadedRef = LUA_NOREF;
+    int loadedRef = LUA_NOREF, unloadedRef = LUA_NOREF, activeRef = LUA_NOREF;
     NewListenerTable(L, loadedRef);
     lua_pushcclosure(L, EventFunction, 1);
     lua_setfield(L, cls, "sceneLoaded");
     NewListenerTable(L, unloadedRef);
     lua_pushcclosure(L, EventFunction, 1);
     lua_setfield(L, cls, "sceneUnloaded");
+    NewListenerTable(L, activeRef);
+    lua_pushcclosure(L, EventFunction, 1);
+    lua_setfield(L, cls, "activeSceneChanged");
 
     auto* link = static_cast<SceneEventLink*>(lua_newuserdatauv(L, sizeof(SceneEventLink), 0));
     *link = SceneEventLink{};
@@ -144,6 +149,13 @@ void RegisterSceneEvents(binding::LuaEnv& env) {
         Dispatch(weak, unloadedRef, "sceneUnloaded", [scene](lua_State* S) {
             binding::Push(S, scene);
             return 1;
+        });
+    });
+    link->activeId = SceneManager::AddActiveSceneChanged([weak, activeRef](Scene* previous, Scene* next) {
+        Dispatch(weak, activeRef, "activeSceneChanged", [previous, next](lua_State* S) {
+            binding::Push(S, previous);
+            binding::Push(S, next);
+            return 2;
         });
     });
     luaL_ref(L, LUA_REGISTRYINDEX);  // the link lives as long as the state
@@ -170,6 +182,8 @@ void RegisterSceneManager(binding::LuaEnv& env) {
             [](int index) { return index < 0 ? nullptr : SceneManager::GetSceneAt(static_cast<std::size_t>(index)); })
         .StaticMethod("GetSceneByName", &SceneNamed)
         .StaticMethod("CreateScene", [](const std::string& name) { return SceneManager::CreateScene(name); })
+        .StaticMethod("MoveGameObjectToScene",
+                      [](engine::GameObject* go, Scene* scene) { return SceneManager::MoveGameObjectToScene(go, scene); })
         // A scene document for later loads by name, for scripts that run without an application
         // folder (gameshell exec); false, logged, when the text is no scene.
         .StaticMethod("RegisterScene",

@@ -84,6 +84,7 @@ std::int64_t ScriptMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
     const std::int64_t base = origin == SeekOrigin::Begin     ? 0
                               : origin == SeekOrigin::Current ? static_cast<std::int64_t>(position_)
                                                               : static_cast<std::int64_t>(bytes_.size());
+    if (offset > MAX_LENGTH || offset < -MAX_LENGTH) throw std::out_of_range("Seek: offset out of range");
     const std::int64_t target = base + offset;
     if (target < 0)
         throw std::out_of_range("An attempt was made to move the position before the beginning of the stream.");

@@ -23,6 +23,10 @@ void RegisterSceneClasses(binding::LuaEnv& env);
 void RegisterResourcesClasses(binding::LuaEnv& env);
 void RegisterInputClasses(binding::LuaEnv& env);
 void RegisterRuntimeClasses(binding::LuaEnv& env);
+void RegisterTweenClasses(binding::LuaEnv& env);
+void RegisterAnimClasses(binding::LuaEnv& env);
+void RegisterTimelineClasses(binding::LuaEnv& env);
+void RegisterEffectsClasses(binding::LuaEnv& env);
 
 inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterValueClasses(env);
@@ -42,4 +46,8 @@ inline void RegisterShellClasses(binding::LuaEnv& env) {
     RegisterResourcesClasses(env);
     RegisterInputClasses(env);
     RegisterRuntimeClasses(env);
+    RegisterTweenClasses(env);
+    RegisterAnimClasses(env);
+    RegisterTimelineClasses(env);
+    RegisterEffectsClasses(env);
 }

@@ -25,14 +25,6 @@
 
 namespace {
 
-using Pair = std::array<float, 2>;
-using Quad = std::array<float, 4>;
-
-Pair ToPair(engine::Vector2 v) { return {v.x, v.y}; }
-engine::Vector2 FromPair(const Pair& p) { return {p[0], p[1]}; }
-Quad ToQuad(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
-engine::Color FromQuad(const Quad& q) { return {q[0], q[1], q[2], q[3]}; }
-
 std::vector<engine::Material*> Raw(const std::vector<std::shared_ptr<engine::Material>>& list) {
     std::vector<engine::Material*> out;
     for (const auto& m : list) out.push_back(m.get());
@@ -48,14 +40,13 @@ void RegisterMaterials(binding::LuaEnv& env) {
         .Property(
             "renderQueue", [](Material& m) { return m.renderQueue; }, [](Material& m, int q) { m.renderQueue = q; })
         .Property(
-            "mainTextureScale", [](Material& m) { return ToPair(m.mainTextureScale); },
-            [](Material& m, const Pair& p) { m.mainTextureScale = FromPair(p); })
+            "mainTextureScale", [](Material& m) { return m.mainTextureScale; },
+            [](Material& m, const engine::Vector2& v) { m.mainTextureScale = v; })
         .Property(
-            "mainTextureOffset", [](Material& m) { return ToPair(m.mainTextureOffset); },
-            [](Material& m, const Pair& p) { m.mainTextureOffset = FromPair(p); })
+            "mainTextureOffset", [](Material& m) { return m.mainTextureOffset; },
+            [](Material& m, const engine::Vector2& v) { m.mainTextureOffset = v; })
         .Property(
-            "color", [](Material& m) { return ToQuad(m.color); },
-            [](Material& m, const Quad& q) { m.color = FromQuad(q); })
+            "color", [](Material& m) { return m.color; }, [](Material& m, const engine::Color& c) { m.color = c; })
         .Property("mainTextureName", [](Material& m) { return m.mainTextureName(); });
 }
 
@@ -74,8 +65,8 @@ void RegisterRenderers(binding::LuaEnv& env) {
         .Base<Renderer>()
         .Base<engine::Component>()
         .Property(
-            "color", [](engine::SpriteRenderer& s) { return ToQuad(s.color); },
-            [](engine::SpriteRenderer& s, const Quad& q) { s.color = FromQuad(q); });
+            "color", [](engine::SpriteRenderer& s) { return s.color; },
+            [](engine::SpriteRenderer& s, const engine::Color& c) { s.color = c; });
     binding::Class<engine::MeshFilter>(env, "Engine.MeshFilter")
         .Base<engine::Component>()
         .Property("meshName",

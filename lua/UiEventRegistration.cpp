@@ -2,6 +2,7 @@
 // creates and invokes with up to four arguments, as Lua sees them.
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,72 @@ EventTrigger::TriggerEvent* TriggerEventOf(EventTrigger& t, EventTriggerType typ
     return e;
 }
 
+using TriggerEntry = EventTrigger::Entry;
+
+// An entry's callback as Lua holds it: the entry stays alive while the handle does.
+class TriggerEventHandle {
+public:
+    explicit TriggerEventHandle(std::shared_ptr<TriggerEntry> entry) : entry_(std::move(entry)) {}
+    void AddListener(const LuaListener& l) {
+        if (!l.fn) return;
+        auto fn = l.fn;
+        entry_->callback.AddListener([fn](std::shared_ptr<PointerEventData> d) { fn->Call<void>(d); }, l.key);
+    }
+    void RemoveListener(const LuaListener& l) { entry_->callback.RemoveListenerByKey(l.key); }
+    void RemoveAllListeners() { entry_->callback.RemoveAllListeners(); }
+    void Invoke(std::shared_ptr<PointerEventData> d) {
+        entry_->callback.Invoke(d ? d : std::make_shared<PointerEventData>());
+    }
+    int GetListenerCount() const { return static_cast<int>(entry_->callback.GetListenerCount()); }
+
+private:
+    std::shared_ptr<TriggerEntry> entry_;
+};
+
+// A trigger's entries as a list (0-based, as the runtime's lists are).
+class TriggerList {
+public:
+    explicit TriggerList(EventTrigger* t) : trigger_(t) {}
+    void Add(std::shared_ptr<TriggerEntry> e) {
+        if (auto* list = Get(); list && e) list->push_back(std::move(e));
+    }
+    bool Remove(const std::shared_ptr<TriggerEntry>& e) {
+        auto* list = Get();
+        if (!list) return false;
+        const auto before = list->size();
+        std::erase(*list, e);
+        return list->size() != before;
+    }
+    void Clear() {
+        if (auto* list = Get()) list->clear();
+    }
+    int Count() {
+        auto* list = Get();
+        return list ? static_cast<int>(list->size()) : 0;
+    }
+    std::shared_ptr<TriggerEntry> Item(int i) {
+        auto* list = Get();
+        if (!list || i < 0 || i >= static_cast<int>(list->size()))
+            throw std::out_of_range("Index out of bounds: " + std::to_string(i));
+        return (*list)[static_cast<std::size_t>(i)];
+    }
+
+private:
+    std::vector<std::shared_ptr<TriggerEntry>>* Get() {
+        EventTrigger* t = trigger_.Get();
+        if (!t) Debug::LogError("EventTrigger.triggers: the trigger is destroyed");
+        return t ? &t->triggers() : nullptr;
+    }
+    Ref<EventTrigger> trigger_;
+};
+
+int CountListeners(EventTrigger& t, EventTriggerType type) {
+    int n = 0;
+    for (const auto& e : t.triggers())
+        if (e && e->eventID == type) n += static_cast<int>(e->callback.GetListenerCount());
+    return n;
+}
+
 void RegisterTriggers(binding::LuaEnv& env) {
     binding::Enum<PointerButton>(env, "Engine.EventSystems.PointerEventData.InputButton",
                                  {{"Left", 0}, {"Right", 1}, {"Middle", 2}});
@@ -177,8 +244,31 @@ void RegisterTriggers(binding::LuaEnv& env) {
                                      {"EndDrag", 14},
                                      {"Submit", 15},
                                      {"Cancel", 16}});
+    binding::Class<TriggerEventHandle>(env, "Engine.EventSystems.EventTrigger.TriggerEvent")
+        .Method("AddListener", &TriggerEventHandle::AddListener)
+        .Method("RemoveListener", &TriggerEventHandle::RemoveListener)
+        .Method("RemoveAllListeners", &TriggerEventHandle::RemoveAllListeners)
+        .Method(
+            "Invoke", [](TriggerEventHandle& h) { h.Invoke(nullptr); },
+            [](TriggerEventHandle& h, std::shared_ptr<PointerEventData> d) { h.Invoke(std::move(d)); })
+        .Method("GetListenerCount", &TriggerEventHandle::GetListenerCount);
+    binding::Class<TriggerEntry>(env, "Engine.EventSystems.EventTrigger.Entry")
+        .Constructor<>()
+        .Field("eventID", &TriggerEntry::eventID)
+        .Property("callback", [](TriggerEntry& e) {
+            // The handle keeps the entry: it is the same object the trigger's list holds.
+            return std::make_shared<TriggerEventHandle>(e.shared_from_this());
+        });
+    binding::Class<TriggerList>(env, "Engine.EventSystems.EventTrigger.TriggerList")
+        .Method("Add", &TriggerList::Add)
+        .Method("Remove", &TriggerList::Remove)
+        .Method("Clear", &TriggerList::Clear)
+        .Property("Count", &TriggerList::Count)
+        .Method("get_Item", &TriggerList::Item)
+        .Method("Get", &TriggerList::Item);
     binding::Class<EventTrigger>(env, "Engine.EventSystems.EventTrigger")
         .Base<Component>()
+        .Property("triggers", [](EventTrigger& t) { return std::make_shared<TriggerList>(&t); })
         .Method("AddListener",
                 [](EventTrigger& t, EventTriggerType type, const LuaListener& l) {
                     EventTrigger::TriggerEvent* e = TriggerEventOf(t, type);
@@ -188,21 +278,20 @@ void RegisterTriggers(binding::LuaEnv& env) {
                 })
         .Method("RemoveListener",
                 [](EventTrigger& t, EventTriggerType type, const LuaListener& l) {
-                    if (auto* e = TriggerEventOf(t, type)) e->RemoveListenerByKey(l.key);
+                    for (const auto& e : t.triggers())
+                        if (e && e->eventID == type) e->callback.RemoveListenerByKey(l.key);
                 })
         .Method(
             "RemoveAllListeners",
             [](EventTrigger& t) {
-                for (int i = 0; i < EventTrigger::TYPE_COUNT; ++i)
-                    t.callback(static_cast<EventTriggerType>(i))->RemoveAllListeners();
+                for (const auto& e : t.triggers())
+                    if (e) e->callback.RemoveAllListeners();
             },
             [](EventTrigger& t, EventTriggerType type) {
-                if (auto* e = TriggerEventOf(t, type)) e->RemoveAllListeners();
+                for (const auto& e : t.triggers())
+                    if (e && e->eventID == type) e->callback.RemoveAllListeners();
             })
-        .Method("GetListenerCount", [](EventTrigger& t, EventTriggerType type) {
-            auto* e = TriggerEventOf(t, type);
-            return e ? static_cast<int>(e->GetListenerCount()) : 0;
-        });
+        .Method("GetListenerCount", &CountListeners);
 }
 
 void RegisterInputFields(binding::LuaEnv& env) {

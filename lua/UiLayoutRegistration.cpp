@@ -139,10 +139,7 @@ void RegisterEffects(binding::LuaEnv& env) {
         .Property("effectColor", &Shadow::effectColor, [](Shadow& s, Color c) { s.SetEffectColor(c); })
         .Property("useGraphicAlpha", &Shadow::useGraphicAlpha, [](Shadow& s, bool v) { s.SetUseGraphicAlpha(v); })
         .Method("SetEffectColor", [](Shadow& s, float r, float g, float b, float a) { s.SetEffectColor(Color(r, g, b, a)); })
-        .Method("GetEffectColor", [](Shadow& s) {
-            const Color c = s.effectColor();
-            return std::array<float, 4>{c.r, c.g, c.b, c.a};
-        });
+        .Method("GetEffectColor", [](Shadow& s) { return s.effectColor(); });
     binding::Class<Outline>(env, "Engine.UI.Outline").Base<Shadow>();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -45,17 +46,11 @@ using ToggleHandle = lua_host::UiEventHandle<Toggle, ToggleEvent, bool>;
 struct ScreenPixels {};
 struct UIBuilder {};
 
-using Pair = std::array<float, 2>;
-Pair ToPair(Vector2 v) { return {v.x, v.y}; }
-Vector2 ToVector(const Pair& p) { return {p[0], p[1]}; }
-
 // A template's JSON text built under `parent` (or at the root of the active scene).
 GameObject* BuildFromJson(const std::string& json, GameObject* parent) {
     auto tmpl = ObjectTemplate::FromJson("script", json);
     return tmpl ? Object::Instantiate(*tmpl, parent) : nullptr;
 }
-
-std::array<float, 4> Channels(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 template <class H>
 void RegisterEventHandle(binding::LuaEnv& env, const char* name) {
@@ -86,6 +81,7 @@ void RegisterEnums(binding::LuaEnv& env) {
                                {"LowerCenter", 7},
                                {"LowerRight", 8}});
     binding::Enum<HorizontalWrapMode>(env, "Engine.HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
+    binding::Enum<FontStyle>(env, "Engine.FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
     binding::Enum<VerticalWrapMode>(env, "Engine.VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
     binding::Enum<Image::Type>(env, "Engine.UI.Image.Type",
                                {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
@@ -119,9 +115,8 @@ void RegisterCanvasClasses(binding::LuaEnv& env) {
                 [](CanvasScaler& s, float w, float h) {
                     s.referenceResolution = {w, h};
                 })
-        .Method("GetReferenceResolution", [](CanvasScaler& s) {
-            return std::array<float, 2>{s.referenceResolution.x, s.referenceResolution.y};
-        });
+        .Method("GetReferenceResolution", [](CanvasScaler& s) { return s.referenceResolution; })
+        .Field("referenceResolution", &CanvasScaler::referenceResolution);
     binding::Class<CanvasGroup>(env, "Engine.CanvasGroup")
         .Base<Component>()
         .Property("alpha", &CanvasGroup::alpha, [](CanvasGroup& g, float a) { g.SetAlpha(a); })
@@ -140,7 +135,8 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("canvas", &Graphic::canvas)
         .Property("rectTransform", &Graphic::rectTransform)
         .Method("SetColor", [](Graphic& g, float r, float gr, float b, float a) { g.SetColor(Color(r, gr, b, a)); })
-        .Method("GetColor", [](Graphic& g) { return Channels(g.color()); })
+        .Method("GetColor", [](Graphic& g) { return g.color(); })
+        .Property("color", &Graphic::color, [](Graphic& g, const Color& c) { g.SetColor(c); })
         .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
         .Method("SetAllDirty", &Graphic::SetAllDirty);
     binding::Class<Text>(env, "Engine.UI.Text")
@@ -153,6 +149,7 @@ void RegisterGraphicClasses(binding::LuaEnv& env) {
         .Property("verticalOverflow", &Text::verticalOverflow,
                   [](Text& t, VerticalWrapMode m) { t.SetVerticalOverflow(m); })
         .Property("lineSpacing", &Text::lineSpacing, [](Text& t, float s) { t.SetLineSpacing(s); })
+        .Property("fontStyle", &Text::fontStyle, [](Text& t, FontStyle f) { t.SetFontStyle(f); })
         .Property("supportRichText", &Text::supportRichText, [](Text& t, bool v) { t.SetSupportRichText(v); })
         .Property("resizeTextForBestFit", &Text::resizeTextForBestFit,
                   [](Text& t, bool v) { t.SetResizeTextForBestFit(v); })
@@ -241,20 +238,20 @@ void RegisterLayoutClasses(binding::LuaEnv& env) {
     binding::Class<RectTransform>(env, "Engine.RectTransform")
         .Base<engine::Transform>()
         .Property(
-            "anchorMin", [](RectTransform& r) { return ToPair(r.anchorMin()); },
-            [](RectTransform& r, const Pair& p) { r.SetAnchorMin(ToVector(p)); })
+            "anchorMin", [](RectTransform& r) { return r.anchorMin(); },
+            [](RectTransform& r, const Vector2& v) { r.SetAnchorMin(v); })
         .Property(
-            "anchorMax", [](RectTransform& r) { return ToPair(r.anchorMax()); },
-            [](RectTransform& r, const Pair& p) { r.SetAnchorMax(ToVector(p)); })
+            "anchorMax", [](RectTransform& r) { return r.anchorMax(); },
+            [](RectTransform& r, const Vector2& v) { r.SetAnchorMax(v); })
         .Property(
-            "pivot", [](RectTransform& r) { return ToPair(r.pivot()); },
-            [](RectTransform& r, const Pair& p) { r.SetPivot(ToVector(p)); })
+            "pivot", [](RectTransform& r) { return r.pivot(); },
+            [](RectTransform& r, const Vector2& v) { r.SetPivot(v); })
         .Property(
-            "anchoredPosition", [](RectTransform& r) { return ToPair(r.anchoredPosition()); },
-            [](RectTransform& r, const Pair& p) { r.SetAnchoredPosition(ToVector(p)); })
+            "anchoredPosition", [](RectTransform& r) { return r.anchoredPosition(); },
+            [](RectTransform& r, const Vector2& v) { r.SetAnchoredPosition(v); })
         .Property(
-            "sizeDelta", [](RectTransform& r) { return ToPair(r.sizeDelta()); },
-            [](RectTransform& r, const Pair& p) { r.SetSizeDelta(ToVector(p)); })
+            "sizeDelta", [](RectTransform& r) { return r.sizeDelta(); },
+            [](RectTransform& r, const Vector2& v) { r.SetSizeDelta(v); })
         .Method("StretchToFill", &RectTransform::StretchToFill)
         .Method("GetScreenRect", [](RectTransform& r) {
             UILayout::Update();
@@ -262,7 +259,7 @@ void RegisterLayoutClasses(binding::LuaEnv& env) {
             const ScreenMapping m = UILayout::MapToScreen(r);
             const Rect local = UILayout::LocalRect(r);
             a = m.ToScreen(local.min()), b = m.ToScreen(local.max());
-            return std::array<float, 4>{a.x, a.y, b.x - a.x, b.y - a.y};
+            return Rect(a.x, a.y, b.x - a.x, b.y - a.y);
         });
     binding::Class<UIBuilder>(env, "Engine.UI.UIBuilder")
         .StaticMethod(
@@ -274,18 +271,9 @@ void RegisterEventClasses(binding::LuaEnv& env) {
     binding::Class<PointerEventData>(env, "Engine.EventSystems.PointerEventData")
         .Constructor<>()
         .Field("pointerId", &PointerEventData::pointerId)
-        .Property("position",
-                  [](PointerEventData& d) {
-                      return std::array<float, 2>{d.position.x, d.position.y};
-                  })
-        .Property("delta",
-                  [](PointerEventData& d) {
-                      return std::array<float, 2>{d.delta.x, d.delta.y};
-                  })
-        .Property("pressPosition",
-                  [](PointerEventData& d) {
-                      return std::array<float, 2>{d.pressPosition.x, d.pressPosition.y};
-                  })
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
         .Method("SetPosition",
                 [](PointerEventData& d, float x, float y) {
                     d.position = {x, y};
@@ -296,10 +284,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
             [](PointerEventData& d, GameObject* go) { d.pointerDrag = Ref<GameObject>(go); })
         .Property("pointerEnter", [](PointerEventData& d) { return d.pointerEnter; })
         .Property("currentObject", [](PointerEventData& d) { return d.currentObject(); })
-        .Property("scrollDelta",
-                  [](PointerEventData& d) {
-                      return std::array<float, 2>{d.scrollDelta.x, d.scrollDelta.y};
-                  })
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
         .Field("button", &PointerEventData::button)
         .Field("dragging", &PointerEventData::dragging)
         .Field("clickCount", &PointerEventData::clickCount);
@@ -338,10 +323,7 @@ void RegisterEventClasses(binding::LuaEnv& env) {
         .Method("IsPointerOverGameObject", [](EventSystem& s) { return s.IsPointerOverGameObject(); });
     binding::Class<ScreenPixels>(env, "Engine.UI.ScreenPixels")
         .StaticMethod("Paint", [] { UIRenderer::PaintFrame(Framebuffer::ScreenBuffer()); })
-        .StaticMethod("GetPixel", [](int x, int y) {
-            const Color32 c = Framebuffer::ScreenBuffer().GetPixel(x, y);
-            return std::array<int, 4>{c.r, c.g, c.b, c.a};
-        });
+        .StaticMethod("GetPixel", [](int x, int y) { return Framebuffer::ScreenBuffer().GetPixel(x, y); });
 }
 
 }  // namespace

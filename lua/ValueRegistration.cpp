@@ -63,8 +63,7 @@ int SmoothDampVector(lua_State* L) {
     V velocity = binding::Get<V>(L, 3);
     const float smoothTime = binding::Get<float>(L, 4);
     const float maxSpeed = lua_isnoneornil(L, 5) ? engine::Mathf::Infinity : binding::Get<float>(L, 5);
-    const float dt =
-        lua_isnoneornil(L, 6) ? static_cast<float>(engine::Time::deltaTime()) : binding::Get<float>(L, 6);
+    const float dt = lua_isnoneornil(L, 6) ? static_cast<float>(engine::Time::deltaTime()) : binding::Get<float>(L, 6);
     const V out = engine::SmoothDamp(current, target, velocity, smoothTime, maxSpeed, dt);
     binding::Push(L, out);
     binding::Push(L, velocity);
@@ -86,8 +85,7 @@ void RegisterVector2(binding::LuaEnv& env) {
         .StaticProperty("down", [] { return Vector2::down(); })
         .StaticProperty("left", [] { return Vector2::left(); })
         .StaticProperty("right", [] { return Vector2::right(); })
-        .StaticProperty("positiveInfinity",
-                        [] { return Vector2(engine::Mathf::Infinity, engine::Mathf::Infinity); })
+        .StaticProperty("positiveInfinity", [] { return Vector2(engine::Mathf::Infinity, engine::Mathf::Infinity); })
         .StaticProperty("negativeInfinity",
                         [] { return Vector2(engine::Mathf::NegativeInfinity, engine::Mathf::NegativeInfinity); });
 }
@@ -106,10 +104,8 @@ void RegisterVector3(binding::LuaEnv& env) {
         .StaticMethod("ProjectOnPlane", &Vector3::ProjectOnPlane)
         .StaticMethod("Reflect", &Vector3::Reflect)
         .StaticMethod("ClampMagnitude", &Vector3::ClampMagnitude)
-        .StaticMethod("Slerp",
-                      [](const Vector3& a, const Vector3& b, float t) {
-                          return engine::SlerpVector(a, b, engine::Mathf::Clamp01(t));
-                      })
+        .StaticMethod("Slerp", [](const Vector3& a, const Vector3& b,
+                                  float t) { return engine::SlerpVector(a, b, engine::Mathf::Clamp01(t)); })
         .StaticMethod("SlerpUnclamped", &engine::SlerpVector)
         .StaticMethod("RotateTowards", &engine::RotateTowards)
         .RawStaticMethod("SmoothDamp", SmoothDampVector<Vector3>)
@@ -149,10 +145,8 @@ void RegisterQuaternion(binding::LuaEnv& env) {
         .Method(
             "SetLookRotation", [](ValueRef<Quaternion> q, const Vector3& f) { *q = Quaternion::LookRotation(f); },
             [](ValueRef<Quaternion> q, const Vector3& f, const Vector3& up) { *q = Quaternion::LookRotation(f, up); })
-        .Method("SetFromToRotation",
-                [](ValueRef<Quaternion> q, const Vector3& a, const Vector3& b) {
-                    *q = Quaternion::FromToRotation(a, b);
-                })
+        .Method("SetFromToRotation", [](ValueRef<Quaternion> q, const Vector3& a,
+                                        const Vector3& b) { *q = Quaternion::FromToRotation(a, b); })
         .Method("Equals", [](const Quaternion& a, const Quaternion& b) { return a == b; })
         .Method("ToString", [](const Quaternion& q) { return Text(q); })
         // q:ToAngleAxis() answers the angle in degrees and the axis.

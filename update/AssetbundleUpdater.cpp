@@ -19,13 +19,13 @@
 #include "bundles/ResourceWebRequester.h"
 #include "channel/ChannelManager.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/Hash128.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Debug.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/web/DownloadBatch.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
 #include "launch/SimpleHttp.h"
@@ -34,8 +34,10 @@
 #include "update/BuildUtils.h"
 #include "update/ContentRollback.h"
 #include "update/ContentStartWatch.h"
+#include "update/DiskSpace.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
+#include "update/UpdateFileNames.h"
 #include "update/UpdateJournal.h"
 #include "update/UpdateOptions.h"
 #include "update/UpdateOutcome.h"
@@ -82,8 +84,23 @@ std::string UrlOf(const std::shared_ptr<ResourceWebRequester>& request) {
     return request ? request->get_url() : URLSetting::get_SERVER_RESOURCE_URL().value_or("");
 }
 
+// The local server's base as "AssetBundleServerUrl.txt" holds it: an editor's line break or
+// spaces around it are dropped, and a base without its final "/" gets one.
+std::string ServerBase(const std::string& fileText) {
+    std::string base(BuildUtils::TrimWhiteSpace(fileText));
+    if (!base.empty() && base.back() != '/') {
+        Logger::Log("AssetBundleServerUrl.txt does not end with \"/\": using " + base + "/");
+        base += '/';
+    }
+    return base;
+}
+
 AssetBundleManager* Bundles() { return AssetBundleManager::Instance(); }
 ChannelManager* Channel() { return ChannelManager::instance(); }
+
+std::uint64_t IndexCap() {
+    return std::min(AssetbundleUpdater::INDEX_FILE_BYTES, AssetbundleUpdater::Limits.maxBodyBytes);
+}
 
 }  // namespace
 
@@ -110,8 +127,10 @@ void AssetbundleUpdater::OnDestroy() {
     HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
     // A finished request goes back to its pool; a running one still belongs to the bundle
     // manager's list until it ends there, so it is only let go.
-    // What still runs of a pass is aborted with it.
-    batch_.reset();
+    for (auto& request : downloadingRequest) {
+        if (request->IsDone()) request->Dispose();
+    }
+    downloadingRequest.clear();
 }
 
 void AssetbundleUpdater::StartCheckUpdate() {
@@ -145,12 +164,12 @@ AssetbundleUpdater::DownloadState AssetbundleUpdater::GetDownloadState() const {
     return state;
 }
 
-std::string AssetbundleUpdater::Text(int id) const {
+std::string AssetbundleUpdater::Text(int id, std::string_view fallback) const {
     const auto it = URLSetting::UpdateTextConfig.find(id);
     if (it != URLSetting::UpdateTextConfig.end()) return it->second;
     // The texts are Lua data: a table missing an id must not stop the update.
     Logger::LogError("UpdateTextConfig has no text for id {0}", id);
-    return {};
+    return std::string(fallback);
 }
 
 namespace {
@@ -324,7 +343,7 @@ engine::Routine AssetbundleUpdater::InternalGetUrlListBody() {
     auto request = Bundles()->RequestAssetFileAsync(SERVER_URL_FILE);
     if (request) {
         co_await request;
-        if (ErrorOf(request).empty()) base = request->get_text();
+        if (ErrorOf(request).empty()) base = ServerBase(request->get_text());
     }
     // 2. to 4.
     if (!Channel()->IsGooglePlay()) URLSetting::set_APP_DOWNLOAD_URL(base + Channel()->GetProductName() + ".apk");
@@ -347,7 +366,7 @@ engine::Routine AssetbundleUpdater::DownloadLocalServerResVersion() {
 }
 
 engine::Routine AssetbundleUpdater::DownloadLocalServerVersion(const char* fileName, bool isApp) {
-    auto request = Download(fileName, Limits.indexBytes);
+    auto request = Download(fileName, IndexCap());
     if (request) co_await request;
     const std::string error = ErrorOf(request);
     if (!error.empty()) {
@@ -415,8 +434,10 @@ engine::Routine AssetbundleUpdater::OutnetGetUrlListBody() {
         }
         // 5. and 6.
         const std::string body(record.wwwbytes.begin(), record.wwwbytes.end());
-        if (!record.isSuc || !ServerUrlList::Apply(body, engine::Application::identifier())) {
+        std::string refused;
+        if (!record.isSuc || !ServerUrlList::Apply(body, engine::Application::identifier(), Limits, &refused)) {
             Logger::LogError("Get url list for args {0} with err : {1}", "", "Deserialize url list null!");
+            if (!refused.empty()) Logger::LogError("URL list refused: " + refused);
             // A list that came back but does not read waits for the same answer as a failed
             // request, instead of asking the server again at once, forever.
             if (record.isSuc) co_await Notify("", Text(21), Text(4));
@@ -457,6 +478,8 @@ engine::Routine AssetbundleUpdater::CheckGameUpdateBody(bool isInternal) {
     if (ShowUpdatePrompt(downloadSize) || !isInternal) {
         co_await Notify(Text(15), ReplaceAll(Text(16), "{0}", KBSizeToString(downloadSize)), Text(4));
     }
+    // Nothing is fetched that cannot fit.
+    co_await WaitForFreeSpace();
     // 7.
     SetStatusText(17);
     SetSlider(0);
@@ -513,7 +536,7 @@ engine::Routine AssetbundleUpdater::DownloadHostManifest(std::string downloadMan
 
 engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, bool isInternal) {
     for (;;) {
-        auto request = Download(name, Limits.indexBytes);
+        auto request = Download(name, IndexCap());
         if (request) co_await request;
         std::string error = ErrorOf(request);
         std::shared_ptr<engine::AssetBundle> bundle = error.empty() ? request->get_assetbundle() : nullptr;
@@ -527,12 +550,27 @@ engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, b
             continue;
         }
         hostManifest->LoadFromAssetbundle(bundle);
+        bundle->Unload(false);
+        // A manifest the client itself refuses (a bundle that depends on itself, no manifest
+        // asset, bad text, names that cannot be stored) would never leave the device whole: it
+        // fails like a download, and nothing of it is kept.
+        if (auto refused = RefuseHostManifest()) {
+            hostManifest = std::make_shared<Manifest>();
+            co_await DownloadFailed("Download host manifest :  ", request, name, "manifest refused: " + *refused);
+            if (isInternal) co_return;
+            continue;
+        }
         hostManifestBytes_ = request->get_bytes();
         hostManifest->SaveBytes(hostManifestBytes_);
-        bundle->Unload(false);
         request->Dispose();
         co_return;
     }
+}
+
+std::optional<std::string> AssetbundleUpdater::RefuseHostManifest() {
+    const auto manifest = hostManifest->get_assetbundleManifest();
+    if (!manifest) return std::string("the bundle holds no manifest the client accepts");
+    return UpdateFileNames::ManifestNamesError(manifest->GetAllAssetBundles());
 }
 
 engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
@@ -542,7 +580,7 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
 
 engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
     for (;;) {
-        auto request = Download(BuildUtils::AssetBundlesSizeFileName, Limits.indexBytes);
+        auto request = Download(BuildUtils::AssetBundlesSizeFileName, IndexCap());
         if (request) co_await request;
         std::string error = ErrorOf(request);
         if (error.empty()) {
@@ -580,7 +618,7 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
 engine::Routine AssetbundleUpdater::StartUpdateBody() {
     for (;;) {
         // 1. One pass: the pump clears isDownloading once nothing is in flight.
-        batch_.reset();
+        downloadingRequest.clear();
         isDownloading = true;
         hasError = false;
         while (isDownloading) co_await engine::NextFrame{};
@@ -599,33 +637,9 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
     // 1.
     SetStatusText(20);
     // 2. and 3. The version and the manifest are staged beside the bundles and the whole set is
-    // committed at once, the stored manifest last.
-    const std::string bundleDir = VersionRules::PersistentBundleFolder();
-    const std::string serverResVersion = URLSetting::get_SERVER_RES_VERSION().value_or("");
-    std::vector<std::string> commit = stagedNames_;
-    if (GameUtility::SafeWriteAllText(UpdateJournal::StagingPath(bundleDir, BuildUtils::ResVersionFileName),
-                                      serverResVersion)) {
-        commit.push_back(BuildUtils::ResVersionFileName);
-    }
-    if (hostManifest && !hostManifestBytes_.empty() &&
-        GameUtility::SafeWriteAllBytes(UpdateJournal::StagingPath(bundleDir, hostManifest->get_AssetbundleName()),
-                                       hostManifestBytes_)) {
-        commit.push_back(hostManifest->get_AssetbundleName());
-    }
-    // The files the commit replaces are kept until the new content has started once.
-    const std::string persistentDir = engine::Application::persistentDataPath();
-    const bool changes = !stagedNames_.empty();
-    if (changes) ContentRollback::Keep(persistentDir, commit, serverResVersion, clientResVersion, hostManifestBytes_);
-    if (UpdateJournal::Commit(bundleDir, commit)) {
-        UpdateResume::End(persistentDir);
-        UpdateOutcome::Set(changes ? UpdateResult::Updated : UpdateResult::UpToDate);
-    } else {
-        if (changes) ContentRollback::Discard(persistentDir);
-        UpdateOutcome::Set(UpdateResult::KeptOld, "the update could not be committed");
-    }
-    stagedNames_.clear();
-    clientResVersion = serverResVersion;
-    Channel()->set_resVersion(clientResVersion);
+    // committed at once, the stored manifest last. A commit that cannot be written keeps the old
+    // set and is offered again after the retry notice.
+    while (!CommitStaged()) co_await Notify(Text(13), Text(19), Text(12));
     // 4.
     AssetBundleManager* bundles = Bundles();
     co_await bundles->Cleanup();
@@ -643,112 +657,157 @@ engine::Routine AssetbundleUpdater::UpdateFinishBody() {
     lua->StartHotfix(false);
 }
 
+bool AssetbundleUpdater::CommitStaged() {
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    if (!hostManifest || hostManifestBytes_.empty()) {
+        // No server manifest (an internal build whose server failed): there is no new set, and
+        // the version stored stays with the set it belongs to.
+        Logger::Log("No server manifest: the installed resources stay in use");
+        stagedNames_.clear();
+        return true;
+    }
+    const std::string serverResVersion = URLSetting::get_SERVER_RES_VERSION().value_or("");
+    std::vector<std::string> commit = stagedNames_;
+    bool staged = true;
+    if (serverResVersion.empty()) {
+        Logger::LogError("The server's resource version is unset: the stored one stays");
+    } else {
+        const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(serverResVersion.data()),
+                                                 serverResVersion.size());
+        staged = UpdateJournal::Stage(bundleDir, BuildUtils::ResVersionFileName, text);
+        commit.push_back(BuildUtils::ResVersionFileName);
+    }
+    const std::string manifestName = hostManifest->get_AssetbundleName();
+    staged = staged && UpdateJournal::Stage(bundleDir, manifestName, hostManifestBytes_);
+    commit.push_back(manifestName);
+    // The files the commit replaces are kept until the new content has started once.
+    const std::string persistentDir = engine::Application::persistentDataPath();
+    const bool changes = !stagedNames_.empty();
+    if (staged && changes) {
+        ContentRollback::Keep(persistentDir, commit, serverResVersion, clientResVersion, hostManifestBytes_);
+    }
+    if (!staged || !UpdateJournal::Commit(bundleDir, commit)) {
+        if (changes) ContentRollback::Discard(persistentDir);
+        UpdateOutcome::Set(UpdateResult::KeptOld, "the update could not be committed");
+        Logger::LogError("Update not committed: the installed resources stay in use");
+        return false;
+    }
+    UpdateResume::End(persistentDir);
+    UpdateOutcome::Set(changes ? UpdateResult::Updated : UpdateResult::UpToDate);
+    stagedNames_.clear();
+    updateCommitted_ = true;
+    if (!serverResVersion.empty()) clientResVersion = serverResVersion;
+    Channel()->set_resVersion(clientResVersion);
+    return true;
+}
+
+engine::Routine AssetbundleUpdater::WaitForFreeSpace() {
+    // No body can pass the ceiling, whatever the list claims.
+    std::uint64_t listed = 0;
+    for (const std::string& name : needDownloadList) listed += std::min(ListedBytes(name), Limits.maxBodyBytes);
+    for (;;) {
+        const std::uint64_t needed = listed + Limits.diskMarginBytes;
+        const std::optional<std::uint64_t> free = DiskSpace::FreeBytes(VersionRules::PersistentBundleFolder());
+        // A file system that cannot be asked is tried: a write that fails is a failed download.
+        if (!free || *free >= needed) co_return;
+        const auto kb = [](std::uint64_t bytes) {
+            return KBSizeToString(static_cast<int>(std::min<std::uint64_t>(bytes / 1024, INT_MAX)));
+        };
+        Logger::LogError("Not enough free space for the update: it needs " + std::to_string(needed) + " bytes, " +
+                         std::to_string(*free) + " are free");
+        std::string content =
+            Text(NOT_ENOUGH_SPACE_TEXT, "Not enough free storage: the update needs {0}, {1} is free.");
+        content = ReplaceAll(ReplaceAll(content, "{0}", kb(needed)), "{1}", kb(*free));
+        co_await Notify(Text(13), content, Text(12));
+    }
+}
+
 // ---- the download pump ------------------------------------------------------------------------
 
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
-    // The web worker starts, checks and stages the bundles of the pass by itself; the frame only
-    // reads what happened since the last one.
-    if (!batch_ && !StartBatch()) {
-        hasError = true;
-        isDownloading = false;
-        ShowProgress({});
-        return;
-    }
-    engine::DownloadBatch::Progress progress = batch_->Take();
-    for (const std::string& name : progress.started) TakeOffPending(name);
-    for (engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
-    // Once a download failed no new one starts in this pass.
-    if (hasError) {
-        batch_->Stop();
-    } else {
-        batch_->Refill();
-    }
-    if (progress.idle) {
-        isDownloading = false;
-        batch_.reset();
-    }
-    ShowProgress(progress.inFlight);
+    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
+    // now, not a frame later, and its slot is free for the next start.
+    Bundles()->CompleteWebRequests();
+    CollectFinished();
+    if (!hasError) StartPending();
+    if (downloadingRequest.empty()) isDownloading = false;
+    ShowProgress();
 }
 
-bool AssetbundleUpdater::StartBatch() {
-    const std::string base = Bundles()->get_DownloadUrl();
-    if (base.empty()) {
-        Logger::LogError("You should set download url first!!!");
+void AssetbundleUpdater::CollectFinished() {
+    for (std::size_t i = downloadingRequest.size(); i-- > 0;) {
+        const std::shared_ptr<ResourceWebRequester> request = downloadingRequest[i];
+        if (!request->IsDone()) continue;
+        const std::string name = request->get_assetbundleName();
+        std::string error = request->get_error().value_or("");
+        if (error.empty() && CheckStaged(*request, error)) {
+            bytefinish += static_cast<std::int64_t>(request->get_bodySize());
+            stagedNames_.push_back(name);
+        }
+        downloadingRequest.erase(downloadingRequest.begin() + static_cast<std::ptrdiff_t>(i));
+        if (error.empty()) {
+            Logger::Log("Finish downloading file : " + name + "\n from url : " + request->get_url());
+            ++finishedDownloadCount;
+        } else {
+            Logger::LogError("Error when downloading file : " + name + "\n from url : " + request->get_url() +
+                             "\n err : " + error);
+            hasError = true;
+            needDownloadList.push_back(name);
+        }
+        request->Dispose();
+    }
+}
+
+bool AssetbundleUpdater::CheckStaged(ResourceWebRequester& request, std::string& error) {
+    const std::string name = request.get_assetbundleName();
+    const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
+    const engine::Hash128 actual = request.get_bodyHash();
+    if (actual != expected) {
+        error = "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
+        GameUtility::SafeDeleteFile(UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name));
         return false;
     }
-    // Names are fetched from the end of the pending list first.
-    std::vector<engine::DownloadBatch::Item> items;
-    items.reserve(needDownloadList.size());
-    std::unordered_map<std::string, engine::Hash128> hashes;
-    for (std::size_t i = needDownloadList.size(); i-- > 0;) {
-        const std::string& name = needDownloadList[i];
-        items.push_back({name, base + name, BundleCap(name)});
-        hashes[name] = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
+    // The size list only sizes the prompt and the total; the hash decides.
+    const std::uint64_t listed = ListedBytes(name);
+    if (request.get_bodySize() > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
+        engine::Debug::LogWarning("Bundle " + name + " is " + std::to_string(request.get_bodySize()) +
+                                  " bytes, more than its listed " + std::to_string(listed));
     }
-    // Small bodies are checked and staged by the worker, which refills their slots at once; a large
-    // one comes to the frame (its write would hold up every other transfer on the worker).
-    batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,
-                                                     StageCheck(std::move(hashes)), WORKER_STAGE_LIMIT);
-    batch_->Start();
     return true;
 }
 
-std::string AssetbundleUpdater::CheckAndStage(const std::string& bundleDir, const std::string& name,
-                                              const engine::Hash128& expected, std::span<const std::uint8_t> bytes) {
-    const engine::Hash128 actual = engine::Hash128::Compute(bytes);
-    if (actual != expected) {
-        return "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
+void AssetbundleUpdater::StartPending() {
+    bool started = false;
+    while (static_cast<int>(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
+        const std::string name = std::move(needDownloadList.back());
+        needDownloadList.pop_back();
+        const std::string staging = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
+        auto request = staging.empty() ? nullptr : Download(name, Limits.maxBodyBytes);
+        if (!request) {
+            needDownloadList.push_back(name);
+            hasError = true;
+            break;
+        }
+        // Streamed to its staging file: memory stays flat whatever the body's size.
+        request->SetBodyFile(staging);
+        request->SetFloorRate(Limits.floorBytesPerSecond, Limits.floorGraceSeconds, ListedBytes(name));
+        downloadingRequest.push_back(std::move(request));
+        started = true;
     }
-    // A bundle that cannot be staged is not on the device: a failed download like any other.
-    if (!UpdateJournal::Stage(bundleDir, name, bytes)) return "cannot stage the bundle";
-    return {};
+    // Queued downloads start in this frame, not the next one, so a slot that frees is used at once.
+    if (started) Bundles()->StartQueuedRequests();
 }
 
-engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(std::unordered_map<std::string, engine::Hash128> hashes) {
-    // Runs on the web worker: it touches only its own copy of the hashes and the staging folder.
-    return [hashes = std::move(hashes), bundleDir = VersionRules::PersistentBundleFolder()](
-               const std::string& name, std::vector<std::uint8_t>& bytes) -> std::string {
-        const auto it = hashes.find(name);
-        return CheckAndStage(bundleDir, name, it == hashes.end() ? engine::Hash128{} : it->second,
-                             std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    };
-}
-
-void AssetbundleUpdater::TakeOffPending(const std::string& name) {
-    const auto it = std::find(needDownloadList.rbegin(), needDownloadList.rend(), name);
-    if (it != needDownloadList.rend()) needDownloadList.erase(std::next(it).base());
-}
-
-void AssetbundleUpdater::CollectFinished(engine::DownloadBatch::Result& result) {
-    if (result.error.empty() && !result.body.empty()) {
-        const engine::Hash128 expected =
-            hostManifest ? hostManifest->GetAssetBundleHash(result.name) : engine::Hash128{};
-        result.error = CheckAndStage(VersionRules::PersistentBundleFolder(), result.name, expected,
-                                     std::span<const std::uint8_t>(result.body.data(), result.body.size()));
-        std::vector<std::uint8_t>().swap(result.body);
-    }
-    if (result.error.empty()) {
-        bytefinish += static_cast<std::int64_t>(result.bytes);
-        Logger::Log("Finish downloading file : " + result.name + "\n from url : " + result.url);
-        ++finishedDownloadCount;
-        stagedNames_.push_back(result.name);
-    } else {
-        Logger::LogError("Error when downloading file : " + result.name + "\n from url : " + result.url +
-                         "\n err : " + result.error);
-        hasError = true;
-        needDownloadList.push_back(result.name);
-    }
-}
-
-void AssetbundleUpdater::ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight) {
+void AssetbundleUpdater::ShowProgress() {
     const float slice = totalDownloadCount > 0 ? 1.0f / static_cast<float>(totalDownloadCount) : 0.0f;
     float partial = 0.0f;
-    for (const auto& running : inFlight) {
-        partial += slice * running.progress;
-        Logger::Log("downloadingRequest[i].url :" + running.url +
-                    " downloadingRequest[i].progress : " + fmt::format("{}", running.progress));
+    for (const auto& request : downloadingRequest) {
+        const float progress = request->Progress();
+        partial += slice * progress;
+        Logger::Log("downloadingRequest[i].url :" + request->get_url() +
+                    " downloadingRequest[i].progress : " + fmt::format("{}", progress));
     }
     const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
     Logger::Log("progressValue : " + fmt::format("{}", progress) + "  tmpProgress : " + fmt::format("{}", partial));
@@ -767,15 +826,20 @@ engine::Routine AssetbundleUpdater::DownloadFailed(std::string what, std::shared
 }
 
 std::shared_ptr<ResourceWebRequester> AssetbundleUpdater::Download(const std::string& name, std::uint64_t maxBytes) {
+    const std::string base = URLSetting::get_SERVER_RESOURCE_URL().value_or("");
+    if (!Limits.IsAllowedUrl(base)) {
+        Logger::LogError("Resource server address refused (allowed schemes: http, https or as app.json sets): " + base);
+        return nullptr;
+    }
     auto request = Bundles()->DownloadAssetBundleAsync(name);
     if (request) request->SetTransferLimits(Limits.stallSeconds, maxBytes);
     return request;
 }
 
-std::uint64_t AssetbundleUpdater::BundleCap(const std::string& name) const {
+std::uint64_t AssetbundleUpdater::ListedBytes(const std::string& name) const {
     const auto it = bundleSizes_.find(name);
-    if (it == bundleSizes_.end() || it->second <= 0) return Limits.unlistedBundleBytes;
-    return static_cast<std::uint64_t>(it->second) * 1024 + Limits.marginBytes;
+    if (it == bundleSizes_.end() || it->second <= 0) return 0;
+    return static_cast<std::uint64_t>(it->second) * 1024;
 }
 
 // ---- notices and HTTP -------------------------------------------------------------------------

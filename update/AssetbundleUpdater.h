@@ -12,18 +12,24 @@
 //   CheckGameUpdate           host manifest -> comparison -> size list -> prompt -> download passes
 //                             (the per-frame pump, MAX_DOWNLOAD_NUM at a time) -> UpdateFinish
 //
-// The bundles of a download pass run as one batch on the web worker, which refills a finished
-// slot at once and checks each body against the server manifest's hash and stages it inside the
-// persistent "AssetBundles" folder off the main thread; the pump reads what happened once per
-// frame. UpdateFinish commits the staged set through UpdateJournal
-// (the stored manifest moves last), so a kill leaves the old set or the new one. Every transfer
-// the updater starts fails after Limits.stallSeconds without a byte and beyond a size cap.
+// The commit rule: an update commits only when every bundle of the new manifest is on the device
+// with its hash. A bundle streams into the staging folder inside the persistent "AssetBundles"
+// folder and is checked against the server manifest's hash; UpdateFinish commits the staged set
+// through UpdateJournal (the stored manifest moves last), so a kill leaves the old set or the new
+// one. Anything less (a refused manifest, a bundle that cannot be staged, a commit that cannot be
+// written, too little free space) keeps the old set and shows a notice. Every transfer is bounded
+// by Limits (UpdateSettings, from app.json): a body ceiling, a stall time and a floor rate.
+// Signed metadata (app.json "update"."publicKeys") is checked before it is used; updated content
+// that cannot start is rolled back (ContentRollback, ContentStartWatch); bundles an interrupted
+// run staged for the same server manifest are kept (UpdateResume).
 // Failures retry after a notice, without limit; retries are loops, not nested routines.
 // Every operation carries a hook slot. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,9 +38,9 @@
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
-#include "engine/web/DownloadBatch.h"
 #include "update/SignedMetadata.h"
 #include "update/SizeList.h"
+#include "update/UpdateSettings.h"
 
 namespace engine {
 class Slider;
@@ -72,29 +78,24 @@ class ResourceWebRequester;
     OP(StartGame, 0)
 BINDING_HOOK_TABLE(AssetbundleUpdaterHooks, "AssetbundleUpdater", ASSETBUNDLE_UPDATER_HOOKS);
 
-// Caps of the transfers the updater starts. A bundle may be its size-list figure plus
-// `marginBytes`; a bundle the list does not size, `unlistedBundleBytes`; the manifest, the
-// size list and the version files, `indexBytes`.
-struct UpdateTransferLimits {
-    int stallSeconds = 30;
-    std::uint64_t marginBytes = 64 * 1024;
-    std::uint64_t unlistedBundleBytes = 512ull * 1024 * 1024;
-    std::uint64_t indexBytes = 64ull * 1024 * 1024;
-};
-
 class AssetbundleUpdater : public engine::MonoBehaviour {
     ENGINE_TYPE(AssetbundleUpdater, engine::MonoBehaviour)
 
 public:
     static constexpr int MAX_DOWNLOAD_NUM = 5;
-    // Bodies up to this size are checked and staged on the web worker, larger ones in the frame.
-    static constexpr std::uint64_t WORKER_STAGE_LIMIT = 256 * 1024;
     // Build-time settings; plain statics so that a build (or a test) can set them before use.
     static inline int UPDATE_SIZE_LIMIT = 5242880;  // kilobytes
     static inline std::string CONST_LOGIN_SERVER;
 
-    using TransferLimits = UpdateTransferLimits;
-    static inline TransferLimits Limits;
+    // The manifest, the size list and the version files are held in memory: at most this much
+    // (and never more than Limits.maxBodyBytes).
+    static constexpr std::uint64_t INDEX_FILE_BYTES = 64ull * 1024 * 1024;
+    // Text id of the notice shown when the update does not fit the free space ({0} the size the
+    // update needs, {1} the free space); an English text stands in when the table lacks it.
+    static constexpr int NOT_ENOUGH_SPACE_TEXT = 22;
+
+    // The launch chain sets these from app.json before it adds the component.
+    static inline UpdateSettings Limits;
 
     // The completion record of one URL-list request.
     struct UrlListRecord {
@@ -156,6 +157,8 @@ public:
     const std::vector<std::string>& get_needDownloadList() const { return needDownloadList; }
     // True once StartGame has run (the chain's end on every road but the package download).
     bool get_gameStarted() const { return gameStarted_; }
+    // True once an update committed a new set in this run.
+    bool get_updateCommitted() const { return updateCommitted_; }
 
 private:
     engine::Routine CheckUpdateOrDownloadGameBody();
@@ -174,20 +177,23 @@ private:
     engine::Routine StartGameBody();
 
     // Download pump steps.
-    // Hands the pass's pending names to a download batch; false without a download address.
-    bool StartBatch();
-    // The check the web worker runs on each body: the manifest's hash, then the staged write.
-    static engine::DownloadBatch::Check StageCheck(std::unordered_map<std::string, engine::Hash128> hashes);
-    void TakeOffPending(const std::string& name);
-    void CollectFinished(engine::DownloadBatch::Result& result);
-    // The manifest's hash, then the staged write; the error, or "".
-    static std::string CheckAndStage(const std::string& bundleDir, const std::string& name,
-                                     const engine::Hash128& expected, std::span<const std::uint8_t> bytes);
-    void ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight);
+    void CollectFinished();
+    // Checks a finished bundle in its staging file; the reason in `error` when it is refused.
+    bool CheckStaged(AssetBundles::ResourceWebRequester& request, std::string& error);
+    void StartPending();
+    void ShowProgress();
 
-    // A server download of `name` with the stall limit and `maxBytes`; null without a base URL.
+    // A server download of `name` with the stall limit and `maxBytes`; null (logged) without a
+    // base URL or with one whose scheme the settings do not allow.
     std::shared_ptr<AssetBundles::ResourceWebRequester> Download(const std::string& name, std::uint64_t maxBytes);
-    std::uint64_t BundleCap(const std::string& name) const;
+    std::uint64_t ListedBytes(const std::string& name) const;
+    // Why the server manifest just loaded cannot be used; none when it can.
+    std::optional<std::string> RefuseHostManifest();
+    // Waits, with the notice, until the pending bundles fit the persistent folder's free space.
+    engine::Routine WaitForFreeSpace();
+    // Stages the version and the manifest beside the bundles and commits the set; false (the old
+    // set stays) when any of it cannot be written.
+    bool CommitStaged();
     // The failure notice (13, 14, 12), then the error line "<what><name>\n from url : ...".
     engine::Routine DownloadFailed(std::string what, std::shared_ptr<AssetBundles::ResourceWebRequester> request,
                                    std::string name, std::string error);
@@ -212,7 +218,8 @@ private:
     std::string SignedResVersion() const;
 
     // Loading screen.
-    std::string Text(int id) const;
+    // The text of `id`, or `fallback` (logged) when the table lacks it.
+    std::string Text(int id, std::string_view fallback = {}) const;
     void SetStatusText(int id);
     void SetProgressText(const std::string& text);
     void SetSlider(float value);
@@ -229,8 +236,7 @@ private:
     std::shared_ptr<AssetBundles::Manifest> localManifest;
     std::shared_ptr<AssetBundles::Manifest> hostManifest;
     std::vector<std::string> needDownloadList;
-    // The pass's transfers (the in-flight list), run by the web worker.
-    std::unique_ptr<engine::DownloadBatch> batch_;
+    std::vector<std::shared_ptr<AssetBundles::ResourceWebRequester>> downloadingRequest;
     int downloadSize = 0;
     int totalDownloadCount = 0;
     int finishedDownloadCount = 0;
@@ -251,6 +257,7 @@ private:
     SizeList::Table bundleSizes_;
     std::vector<std::string> stagedNames_;  // finished bundles of this update, in order
     bool gameStarted_ = false;
+    bool updateCommitted_ = false;
 
     // A server version that could not start before is not applied again.
     void RefuseBadVersion();

@@ -1,7 +1,5 @@
 #include "update/UpdateJournal.h"
 
-#include "bundles/AssetBundleConfig.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,11 +9,11 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <system_error>
 
-#include "bundles/BundlePathRules.h"
+#include "bundles/AssetBundleConfig.h"
 #include "launch/Logger.h"
+#include "update/UpdateFileNames.h"
 #include "update/UpdateResume.h"
 #include "util/GameUtility.h"
 
@@ -30,30 +28,16 @@ fs::path BundleFolderOf(const std::string& persistentDir) {
     return fs::u8path(persistentDir) / AssetBundles::AssetBundleConfig::AssetBundlesFolderName;
 }
 
-bool FirstPartIs(const std::string& name, const char* part) {
-    const std::string p(part);
-    return name == p || name.rfind(p + "/", 0) == 0 || name.rfind(p + "\\", 0) == 0;
-}
-
 std::string JournalText(const std::vector<std::string>& names) {
     std::string text = std::string(JOURNAL_HEADER) + "\n";
     for (const std::string& name : names) text += name + "\n";
     return text + JOURNAL_END + "\n";
 }
 
-// The names of a whole journal, or none for a journal that is torn or not ours.
 std::optional<std::vector<std::string>> ReadJournal(const fs::path& file) {
     const std::optional<std::string> text = GameUtility::SafeReadAllText(file.string());
     if (!text) return std::nullopt;
-    std::istringstream in(*text);
-    std::string line;
-    if (!std::getline(in, line) || line != JOURNAL_HEADER) return std::nullopt;
-    std::vector<std::string> names;
-    while (std::getline(in, line)) {
-        if (line == JOURNAL_END) return names;
-        names.push_back(line);
-    }
-    return std::nullopt;
+    return UpdateJournal::ParseJournal(*text);
 }
 
 // Moves every staged name into place, in order; a name already moved (no staged file) is
@@ -84,16 +68,21 @@ void RemoveStagingAndJournal(const fs::path& bundleDir) {
     fs::remove_all(bundleDir / UpdateJournal::StagingFolderName, ec);
 }
 
-// A kill while the journal was being written leaves its temporary file (the write renames a
-// temporary file over the journal); it never became the journal, so it goes.
-void RemoveJournalLeftovers(const fs::path& bundleDir) {
-    const std::string prefix = std::string(UpdateJournal::JournalFileName) + ".tmp";
+// A kill between a whole-file write and its rename (the version files, the journal, a stored
+// manifest) leaves the temporary file; it never became the file, so it goes. Bundle names can
+// never take such a name, so nothing of the content is touched.
+void RemoveTemporaryFiles(const fs::path& bundleDir) {
     std::error_code ec;
-    for (fs::directory_iterator it(bundleDir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind(prefix, 0) == 0) {
-            std::error_code ignore;
-            fs::remove(it->path(), ignore);
-        }
+    std::vector<fs::path> leftovers;
+    for (fs::recursive_directory_iterator it(bundleDir, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (UpdateFileNames::IsTemporaryName(name) && !it->is_directory(ec)) leftovers.push_back(it->path());
+    }
+    for (const fs::path& path : leftovers) {
+        std::error_code ignore;
+        if (fs::remove(path, ignore))
+            Logger::Log("Update journal: removed an unfinished write " + path.filename().string());
     }
 }
 
@@ -164,9 +153,26 @@ bool UpdateJournal::Stage(const std::string& bundleDir, const std::string& name,
     return ok;
 }
 
-bool UpdateJournal::IsAcceptedName(const std::string& name) {
-    return !name.empty() && AssetBundles::BundlePathRules::IsContainedName(name) &&
-           !FirstPartIs(name, StagingFolderName) && !FirstPartIs(name, JournalFileName);
+bool UpdateJournal::IsAcceptedName(const std::string& name) { return UpdateFileNames::IsStagedName(name); }
+
+std::optional<std::vector<std::string>> UpdateJournal::ParseJournal(std::string_view text) {
+    std::vector<std::string> names;
+    bool header = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;  // torn: the last line has no end
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!header) {
+            if (line != JOURNAL_HEADER) return std::nullopt;
+            header = true;
+        } else if (line == JOURNAL_END) {
+            return text.empty() ? std::optional(std::move(names)) : std::nullopt;
+        } else {
+            names.emplace_back(line);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string UpdateJournal::StagingPath(const std::string& bundleDir, const std::string& name) {
@@ -203,7 +209,7 @@ bool UpdateJournal::Commit(const std::string& bundleDir, const std::vector<std::
 void UpdateJournal::Recover(const std::string& persistentDir) {
     const fs::path dir = BundleFolderOf(persistentDir);
     std::error_code ec;
-    RemoveJournalLeftovers(dir);
+    RemoveTemporaryFiles(dir);
     const fs::path journal = dir / JournalFileName;
     if (!fs::exists(journal, ec)) {
         // Staged bundles of an interrupted download wait for the next update when it noted its

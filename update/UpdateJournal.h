@@ -8,11 +8,14 @@
 // discarded) or a whole journal (the new set, once the moves are finished again).
 //
 // The launch chain calls UpdateJournal::Recover(Application::persistentDataPath()) on start,
-// before the version rules and the bundle manager read anything from the persistent folder.
+// before the version rules and the bundle manager read anything from the persistent folder; it
+// also removes the temporary files of whole-file writes that a kill cut short.
 // Main thread only.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class UpdateJournal {
@@ -39,5 +42,9 @@ public:
     // be made durable or the journal could not be written: nothing moved, the old set stays.
     static bool Commit(const std::string& bundleDir, const std::vector<std::string>& names);
 
+    // A name the update may stage and move into place (UpdateFileNames::IsStagedName).
     static bool IsAcceptedName(const std::string& name);
+    // The names of a whole journal text, in moving order; none for a journal that is torn or not
+    // one of ours. A name in it is still checked before it is used.
+    static std::optional<std::vector<std::string>> ParseJournal(std::string_view text);
 };

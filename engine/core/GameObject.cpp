@@ -80,6 +80,38 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     return nullptr;
 }
 
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> found;
+    for (GameObject* root : detail::LoadedRoots())
+        root->ForEachInTree(
+            [&](GameObject* g) {
+                if (g->CompareTag(tag)) found.push_back(g);
+            },
+            false);
+    return found;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    for (GameObject* root : detail::LoadedRoots()) {
+        GameObject* found = nullptr;
+        root->ForEachInTree(
+            [&](GameObject* g) {
+                if (!found && g->CompareTag(tag)) found = g;
+            },
+            false);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Debug::LogError("A game object's layer must be in 0..31, not " + std::to_string(layer));
+        return;
+    }
+    layer_ = layer;
+}
+
 bool GameObject::activeInHierarchy() const {
     const GameObject* g = this;
     for (; g->parent_; g = g->parent_)
@@ -130,6 +162,7 @@ bool GameObject::SetParent(GameObject* newParent) {
         targetScene->roots_.push_back(self);
         scene_ = targetScene;
     }
+    if (Transform* t = transform()) t->MarkWorldDirty();
     const bool after = activeInHierarchy();
     if (before != after) detail::Lifecycle::ActivationChanged(this, after);
     return true;
@@ -231,6 +264,74 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
         if (t ? t->IsA(typeName) : typeName == c->TypeName()) return c.get();
     }
     return nullptr;
+}
+
+namespace {
+
+bool IsOfType(const Component& c, std::string_view typeName) {
+    if (c.IsDestroyed()) return false;
+    const TypeInfo* t = TypeRegistry::TypeOfObject(c);
+    return t ? t->IsA(typeName) : typeName == c.TypeName();
+}
+
+}  // namespace
+
+std::vector<Component*> GameObject::GetComponents(std::string_view typeName) const {
+    std::vector<Component*> out;
+    for (auto& c : components_)
+        if (IsOfType(*c, typeName)) out.push_back(c.get());
+    return out;
+}
+
+Component* GameObject::GetComponentInChildren(std::string_view typeName, bool includeInactive) const {
+    Component* found = nullptr;
+    const_cast<GameObject*>(this)->ForEachInTree(
+        [&](GameObject* go) {
+            if (!found) found = go->GetComponent(typeName);
+        },
+        includeInactive);
+    return found;
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(std::string_view typeName, bool includeInactive) const {
+    std::vector<Component*> out;
+    const_cast<GameObject*>(this)->ForEachInTree(
+        [&](GameObject* go) {
+            auto part = go->GetComponents(typeName);
+            out.insert(out.end(), part.begin(), part.end());
+        },
+        includeInactive);
+    return out;
+}
+
+Component* GameObject::GetComponentInParent(std::string_view typeName) const {
+    for (const GameObject* go = this; go; go = go->parent_)
+        if (Component* c = go->GetComponent(typeName)) return c;
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInParent(std::string_view typeName) const {
+    std::vector<Component*> out;
+    for (const GameObject* go = this; go; go = go->parent_) {
+        auto part = go->GetComponents(typeName);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+Component* GameObject::FindObjectOfType(std::string_view typeName, bool includeInactive) {
+    for (GameObject* root : detail::LoadedRoots())
+        if (Component* c = root->GetComponentInChildren(typeName, includeInactive)) return c;
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::FindObjectsOfType(std::string_view typeName, bool includeInactive) {
+    std::vector<Component*> out;
+    for (GameObject* root : detail::LoadedRoots()) {
+        auto part = root->GetComponentsInChildren(typeName, includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
 }
 
 std::vector<Component*> GameObject::components() const {

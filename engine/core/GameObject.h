@@ -33,8 +33,22 @@ public:
     // allowed); a name without '/' matches any object. Active objects only; null when none.
     static GameObject* Find(std::string_view nameOrPath);
 
+    // Every active object with the tag, in the order Find visits them; the first one.
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    static GameObject* FindWithTag(std::string_view tag);
+
     explicit GameObject(std::string name);
     ~GameObject() override;
+
+    // Tags and layers: a label scripts find objects by ("Untagged" by default), and the layer
+    // (0..31) cameras select objects by through their culling mask.
+    static constexpr const char* UNTAGGED = "Untagged";
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = tag.empty() ? UNTAGGED : std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    // Out of 0..31 is refused (logged).
+    void SetLayer(int layer);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -75,6 +89,16 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     std::vector<Component*> components() const;
+    // The same lookups by registry type name (a component of the type or of a type derived
+    // from it). InChildren starts with the object itself, InParent too.
+    std::vector<Component*> GetComponents(std::string_view typeName) const;
+    Component* GetComponentInChildren(std::string_view typeName, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(std::string_view typeName, bool includeInactive = false) const;
+    Component* GetComponentInParent(std::string_view typeName) const;
+    std::vector<Component*> GetComponentsInParent(std::string_view typeName) const;
+    // Over the loaded scenes, active objects only unless includeInactive.
+    static Component* FindObjectOfType(std::string_view typeName, bool includeInactive = false);
+    static std::vector<Component*> FindObjectsOfType(std::string_view typeName, bool includeInactive = false);
 
     // Calls OnMessage(method, argument) on every component; true when one handled it.
     bool SendMessage(std::string_view method, const Value& argument = {});
@@ -94,6 +118,8 @@ private:
     friend class detail::Lifecycle;
 
     bool activeSelf_ = true;
+    std::string tag_ = UNTAGGED;
+    int layer_ = 0;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only
     bool destroying_ = false;

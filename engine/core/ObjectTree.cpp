@@ -21,6 +21,8 @@ Value WriteNode(const GameObject& go, int depth) {
     Value node = Value::MakeMap();
     node.Set("name", go.GetName());
     node.Set("active", go.activeSelf());
+    if (go.tag() != GameObject::UNTAGGED) node.Set("tag", go.tag());
+    if (go.layer() != 0) node.Set("layer", go.layer());
     Value& comps = node.Set("components", Value::MakeArray());
     for (Component* c : go.components()) {
         Value entry = Value::MakeMap();
@@ -68,6 +70,8 @@ std::shared_ptr<GameObject> BuildNode(const Value& node, std::string_view where,
     auto go = std::make_shared<GameObject>(node.GetString("name", "GameObject"));
     go->AttachComponent(std::make_shared<Transform>());
     go->SetActive(node.GetBool("active", true));
+    go->SetTag(node.GetString("tag", GameObject::UNTAGGED));
+    go->SetLayer(static_cast<int>(node.GetInt("layer", 0)));
     const Value& comps = node.Get("components");
     for (std::size_t i = 0; i < comps.Size(); ++i) AddComponentFrom(*go, comps.At(i), where);
     const Value& kids = node.Get("children");
@@ -118,6 +122,7 @@ GameObject* ObjectTree::Place(std::shared_ptr<GameObject> root, GameObject* pare
         target->roots_.push_back(std::move(root));
         raw->scene_ = target;
     }
+    if (Transform* t = raw->transform()) t->MarkWorldDirty();
     if (raw->activeInHierarchy()) detail::Lifecycle::ActivationChanged(raw, true);
     return raw;
 }

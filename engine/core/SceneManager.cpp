@@ -35,6 +35,7 @@ struct SceneState {
     int nextId = 1;
     std::vector<std::pair<int, SceneManager::SceneLoaded>> loaded;
     std::vector<std::pair<int, SceneManager::SceneUnloaded>> unloaded;
+    std::vector<std::pair<int, SceneManager::ActiveSceneChanged>> activeChanged;
 };
 
 SceneState& S() {
@@ -50,6 +51,15 @@ Scene* EnsureActive() {
         s.active = s.scenes.front().get();
     }
     return s.active;
+}
+
+// Makes `next` the active scene, telling the subscribers when that is a change.
+void SetActive(Scene* next, Scene* previous) {
+    SceneState& s = S();
+    s.active = next;
+    if (previous == next || !next) return;
+    auto listeners = s.activeChanged;
+    for (auto& [id, cb] : listeners) cb(previous, next);
 }
 
 void DestroyRoots(Scene& scene) {
@@ -91,7 +101,7 @@ bool SceneManager::SetActiveScene(Scene* scene) {
     SceneState& s = S();
     for (auto& sc : s.scenes) {
         if (sc.get() == scene) {
-            s.active = scene;
+            SetActive(scene, s.active);
             return true;
         }
     }
@@ -154,6 +164,7 @@ Scene* SceneManager::LoadScene(const Value& document, LoadSceneMode mode) {
         return nullptr;
     }
     std::string name = document.GetString("name", "Untitled");
+    Scene* previouslyActive = s.active;
     // 1. Single: everything loaded goes, except the objects kept across loads.
     if (mode == LoadSceneMode::Single) {
         auto old = s.scenes;
@@ -164,15 +175,17 @@ Scene* SceneManager::LoadScene(const Value& document, LoadSceneMode mode) {
     scene->path_ = document.GetString("path", name);
     scene->buildIndex_ = static_cast<int>(document.GetInt("buildIndex", -1));
     s.scenes.push_back(scene);
-    if (mode == LoadSceneMode::Single || !s.active) s.active = scene.get();
+    const bool activates = mode == LoadSceneMode::Single || !s.active;
+    if (activates) s.active = scene.get();
     std::vector<std::shared_ptr<GameObject>> built;
     const Value& objects = document.Get("objects");
     for (std::size_t i = 0; i < objects.Size(); ++i)
         if (auto go = ObjectTree::Build(objects.At(i), "scene " + name)) built.push_back(std::move(go));
     for (auto& go : built) ObjectTree::Place(std::move(go), nullptr, scene.get());
-    // 3. The event, with a copy of the subscribers: a handler may subscribe or load again.
+    // 3. The events, with a copy of the subscribers: a handler may subscribe or load again.
     auto listeners = s.loaded;
     for (auto& [id, cb] : listeners) cb(scene.get(), mode);
+    if (activates && s.active == scene.get()) SetActive(scene.get(), previouslyActive);
     return scene->IsDestroyed() ? nullptr : scene.get();
 }
 
@@ -245,6 +258,31 @@ Scene* SceneManager::GetKeptScene() {
     return s.kept.get();
 }
 
+int SceneManager::AddActiveSceneChanged(ActiveSceneChanged callback) {
+    const int id = S().nextId++;
+    S().activeChanged.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void SceneManager::RemoveActiveSceneChanged(int id) {
+    std::erase_if(S().activeChanged, [id](auto& e) { return e.first == id; });
+}
+
+bool SceneManager::MoveGameObjectToScene(GameObject* root, Scene* scene) {
+    if (!root || root->parent_ || root->IsDestroyed() || !scene || scene->IsDestroyed()) return false;
+    SceneState& s = S();
+    const bool loaded = scene == s.kept.get() ||
+                        std::any_of(s.scenes.begin(), s.scenes.end(), [scene](auto& sc) { return sc.get() == scene; });
+    if (!loaded) return false;
+    Scene* from = root->scene_;
+    if (from == scene) return true;
+    auto self = std::static_pointer_cast<GameObject>(root->shared_from_this());
+    if (from) std::erase(from->roots_, self);
+    scene->roots_.push_back(self);
+    root->scene_ = scene;
+    return true;
+}
+
 void SceneManager::MoveToKeptScene(GameObject* root) {
     if (!root || root->parent_ || root->IsDestroyed()) return;
     Scene* kept = GetKeptScene();
@@ -268,6 +306,7 @@ void SceneManager::Reset() {
     s.source = nullptr;
     s.loaded.clear();
     s.unloaded.clear();
+    s.activeChanged.clear();
     SceneOperation::ResetOrder();
 }
 

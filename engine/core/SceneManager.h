@@ -29,6 +29,8 @@ class SceneManager {
 public:
     using SceneLoaded = std::function<void(Scene*, LoadSceneMode)>;
     using SceneUnloaded = std::function<void(Scene*)>;
+    // The scene that was active (null when none was) and the one that is now.
+    using ActiveSceneChanged = std::function<void(Scene* previous, Scene* next)>;
     // Fills `document` for a scene name; false when there is no such scene.
     using SceneSource = std::function<bool(std::string_view name, Value& document)>;
 
@@ -72,6 +74,13 @@ public:
     static void RemoveSceneLoaded(int id);
     static int AddSceneUnloaded(SceneUnloaded callback);
     static void RemoveSceneUnloaded(int id);
+    // Raised when another scene becomes the active one (SetActiveScene, a single load).
+    static int AddActiveSceneChanged(ActiveSceneChanged callback);
+    static void RemoveActiveSceneChanged(int id);
+
+    // Moves a root object (and its tree) into another loaded scene; false when the object is
+    // not a root or the scene is not loaded.
+    static bool MoveGameObjectToScene(GameObject* root, Scene* scene);
 
     // The scene holding objects kept across loads ("DontDestroyOnLoad").
     static Scene* GetKeptScene();

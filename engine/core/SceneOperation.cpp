@@ -11,9 +11,10 @@ namespace engine {
 
 namespace {
 
-// Loads waiting to activate, in the order they were asked for.
-std::vector<const SceneOperation*>& Order() {
-    static std::vector<const SceneOperation*> order;
+// Loads waiting to activate, in the order they were asked for. Weak, so that no operation's
+// destruction (a reset, the end of the process) has to reach this list.
+std::vector<std::weak_ptr<const SceneOperation>>& Order() {
+    static std::vector<std::weak_ptr<const SceneOperation>> order;
     return order;
 }
 
@@ -24,7 +25,7 @@ std::shared_ptr<SceneOperation> SceneOperation::Load(std::string name, Value doc
     op->name_ = std::move(name);
     op->document_ = std::move(document);
     op->mode_ = mode;
-    Order().push_back(op.get());
+    Order().push_back(op);
     LoadOperation::Start(op);
     return op;
 }
@@ -38,17 +39,20 @@ std::shared_ptr<SceneOperation> SceneOperation::Unload(Scene* scene) {
     return op;
 }
 
-SceneOperation::~SceneOperation() { std::erase(Order(), this); }
-
 void SceneOperation::ResetOrder() { Order().clear(); }
 
 bool SceneOperation::MayActivate() const {
-    const auto& order = Order();
-    return allowSceneActivation() && !order.empty() && order.front() == this;
+    auto& order = Order();
+    // A load that ended without activating (it failed) holds nobody back.
+    std::erase_if(order, [](const auto& op) {
+        auto live = op.lock();
+        return !live || live->isDone();
+    });
+    return allowSceneActivation() && !order.empty() && order.front().lock().get() == this;
 }
 
 void SceneOperation::Activate() {
-    std::erase(Order(), this);
+    std::erase_if(Order(), [this](const auto& op) { return op.lock().get() == this; });
     Scene* loaded = SceneManager::LoadScene(document_, mode_);
     document_ = Value();
     scene_ = Ref<Scene>(loaded);

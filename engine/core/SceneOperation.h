@@ -20,7 +20,6 @@ class SceneOperation : public LoadOperation {
 public:
     static std::shared_ptr<SceneOperation> Load(std::string name, Value document, LoadSceneMode mode);
     static std::shared_ptr<SceneOperation> Unload(Scene* scene);
-    ~SceneOperation() override;
 
     bool isUnload() const { return unload_; }
     const std::string& sceneName() const { return name_; }

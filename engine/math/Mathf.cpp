@@ -118,7 +118,8 @@ float Grad(int hash, float x, float y) {
 float Mathf::PerlinNoise(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0;
     const float fx = std::floor(x), fy = std::floor(y);
-    const int xi = static_cast<int>(static_cast<long long>(fx) & 255), yi = static_cast<int>(static_cast<long long>(fy) & 255);
+    const int xi = static_cast<int>(static_cast<long long>(fx) & 255),
+              yi = static_cast<int>(static_cast<long long>(fy) & 255);
     x -= fx;
     y -= fy;
     const float u = Fade(x), v = Fade(y);

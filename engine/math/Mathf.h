@@ -28,8 +28,8 @@ public:
     static float MoveTowardsAngle(float current, float target, float maxDelta);
     static float SmoothStep(float from, float to, float t);
     // Critically damped spring towards `target`; `currentVelocity` is the caller's state.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                            float deltaTime);
     static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime) {
         return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, deltaTime);
     }

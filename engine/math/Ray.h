@@ -14,6 +14,8 @@ struct Ray {
 
     constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 
+    bool operator==(const Ray&) const = default;
+
     // Where the ray meets the plane z = planeZ, when it does in front of its origin.
     bool IntersectPlaneZ(float planeZ, Vector3& hit) const {
         if (direction.z == 0) return false;
@@ -33,6 +35,7 @@ struct Ray2D {
     Ray2D(Vector2 origin_, Vector2 direction_) : origin(origin_), direction(direction_.normalized()) {}
 
     constexpr Vector2 GetPoint(float distance) const { return origin + direction * distance; }
+    bool operator==(const Ray2D&) const = default;
 };
 
 // What a ray cast reports: where it met a surface, the surface's normal and the distance.
@@ -40,6 +43,7 @@ struct RaycastHit {
     Vector3 point;
     Vector3 normal;
     float distance = 0;
+    bool operator==(const RaycastHit&) const = default;
 };
 
 }  // namespace engine

@@ -26,7 +26,8 @@ Vector3 SlerpVector(Vector3 a, Vector3 b, float t) {
 Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta) {
     const float lc = current.magnitude(), lt = target.magnitude();
     const float length = lc + std::clamp(lt - lc, -maxMagnitudeDelta, maxMagnitudeDelta);
-    if (lc < Vector3::kEpsilon || lt < Vector3::kEpsilon) return Vector3::MoveTowards(current, target, maxMagnitudeDelta);
+    if (lc < Vector3::kEpsilon || lt < Vector3::kEpsilon)
+        return Vector3::MoveTowards(current, target, maxMagnitudeDelta);
     const float angle = std::acos(std::clamp(Vector3::Dot(current / lc, target / lt), -1.0f, 1.0f));
     if (angle < 1e-6f) return target / lt * length;
     const float t = std::min(1.0f, maxRadiansDelta / angle);

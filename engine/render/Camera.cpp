@@ -26,6 +26,11 @@ Vector3 Camera::Eye() const {
     return t ? t->position() : Vector3{};
 }
 
+Quaternion Camera::Facing() const {
+    Transform* t = transform();
+    return t ? t->rotation() : Quaternion::identity();
+}
+
 float Camera::HalfHeightAt(float z) const {
     if (orthographic) return orthographicSize;
     return z * std::tan(fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
@@ -37,34 +42,55 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float nx = r.width > 0 ? (screen.x - r.x) / r.width * 2 - 1 : 0;
     float ny = r.height > 0 ? (screen.y - r.y) / r.height * 2 - 1 : 0;
     float halfHeight = HalfHeightAt(screen.z);
-    Vector3 eye = Eye();
-    return Vector3(eye.x + nx * halfHeight * aspect(), eye.y + ny * halfHeight, eye.z + screen.z);
+    const Vector3 local(nx * halfHeight * aspect(), ny * halfHeight, screen.z);
+    return Eye() + Facing() * local;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     Rect r = pixelRect();
-    Vector3 eye = Eye();
-    float z = world.z - eye.z;
+    const Vector3 local = Quaternion::Inverse(Facing()) * (world - Eye());
+    float z = local.z;
     float halfHeight = HalfHeightAt(z);
     float halfWidth = halfHeight * aspect();
-    float nx = halfWidth != 0 ? (world.x - eye.x) / halfWidth : 0;
-    float ny = halfHeight != 0 ? (world.y - eye.y) / halfHeight : 0;
+    float nx = halfWidth != 0 ? local.x / halfWidth : 0;
+    float ny = halfHeight != 0 ? local.y / halfHeight : 0;
     return Vector3(r.x + (nx + 1) / 2 * r.width, r.y + (ny + 1) / 2 * r.height, z);
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const {
-    if (orthographic) return Ray{ScreenToWorldPoint(Vector3(screen.x, screen.y, nearClipPlane)), Vector3(0, 0, 1)};
+    if (orthographic)
+        return Ray(ScreenToWorldPoint(Vector3(screen.x, screen.y, nearClipPlane)), Facing() * Vector3::forward());
     Vector3 eye = Eye();
-    Vector3 d = ScreenToWorldPoint(Vector3(screen.x, screen.y, 1)) - eye;
-    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return Ray{eye, d * (1 / length)};
+    return Ray(eye, ScreenToWorldPoint(Vector3(screen.x, screen.y, 1)) - eye);
+}
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
+    const Rect r = pixelRect();
+    return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
+    const Rect r = pixelRect();
+    return {r.width != 0 ? (s.x - r.x) / r.width : 0, r.height != 0 ? (s.y - r.y) / r.height : 0, s.z};
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    for (Camera* camera : Object::FindObjectsOfType<Camera>())
+        if (camera->enabled()) out.push_back(camera);
+    return out;
 }
 
 Camera* Camera::main() {
     Camera* best = nullptr;
+    bool bestTagged = false;
     for (Camera* camera : Object::FindObjectsOfType<Camera>()) {
         if (!camera->enabled()) continue;
-        if (!best || camera->depth > best->depth) best = camera;
+        const bool tagged = camera->gameObject()->CompareTag(MAIN_CAMERA_TAG);
+        if (!best || (tagged && !bestTagged) || (tagged == bestTagged && camera->depth > best->depth)) {
+            best = camera;
+            bestTagged = tagged;
+        }
     }
     return best;
 }
@@ -80,6 +106,8 @@ void Camera::Serialize(Value& fields) const {
     fields.Set("rect", std::move(r));
     fields.Set("depth", depth);
     fields.Set("backgroundColor", backgroundColor);
+    fields.Set("cullingMask", cullingMask);
+    fields.Set("clearFlags", static_cast<int>(clearFlags));
 }
 
 void Camera::Deserialize(const Value& fields) {
@@ -95,6 +123,9 @@ void Camera::Deserialize(const Value& fields) {
     }
     depth = static_cast<float>(fields.GetFloat("depth", depth));
     if (const Value* c = fields.Find("backgroundColor")) backgroundColor = c->AsColor(backgroundColor);
+    cullingMask = static_cast<int>(fields.GetInt("cullingMask", cullingMask));
+    const auto flags = fields.GetInt("clearFlags", static_cast<int>(clearFlags));
+    if (flags >= 1 && flags <= 4) clearFlags = static_cast<CameraClearFlags>(flags);
 }
 
 void RegisterRenderTypes() {

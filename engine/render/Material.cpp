@@ -1,7 +1,9 @@
 #include "engine/render/Material.h"
 
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureLookup.h"
+#include "engine/runtime/Debug.h"
 
 namespace engine {
 
@@ -16,6 +18,7 @@ std::shared_ptr<Material> Material::InstanceOf(const Material& original) {
     copy->mainTextureOffset = original.mainTextureOffset;
     copy->color = original.color;
     copy->renderQueue = original.renderQueue;
+    copy->shader = original.shader;
     return copy;
 }
 
@@ -31,6 +34,7 @@ void Material::Serialize(Value& fields) const {
     fields.Set("mainTextureOffset", mainTextureOffset);
     fields.Set("color", color);
     fields.Set("renderQueue", renderQueue);
+    if (shader) fields.Set("shader", shader->GetName());
 }
 
 void Material::Deserialize(const Value& fields) {
@@ -42,6 +46,10 @@ void Material::Deserialize(const Value& fields) {
     if (const Value* v = fields.Find("mainTextureOffset")) mainTextureOffset = v->AsVector2(mainTextureOffset);
     if (const Value* v = fields.Find("color")) color = v->AsColor(color);
     renderQueue = static_cast<int>(fields.GetInt("renderQueue", renderQueue));
+    if (const Value* v = fields.Find("shader"); v && v->IsString()) {
+        if (auto found = Shader::Find(v->AsString())) shader = found;
+        else Debug::LogWarning("Material: no shader named '" + v->AsString() + "'; it paints as Sprites/Default");
+    }
 }
 
 }  // namespace engine

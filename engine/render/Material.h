@@ -4,7 +4,7 @@
 // Renderers hold shared materials; a renderer's own instances (Renderer::materials) are copies
 // made on first use, so animating one renderer leaves every other user of the material alone.
 // Fields travel as "mainTexture" (asset name), "mainTextureScale", "mainTextureOffset", "color",
-// "renderQueue". Main thread only.
+// "renderQueue", "shader" (a built-in shader's name, see Shader). Main thread only.
 #include <memory>
 #include <string>
 
@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Shader;
 class Texture2D;
 
 class Material : public Object {
@@ -37,6 +38,8 @@ public:
     Vector2 mainTextureOffset{0, 0};
     Color color = Color::white();
     int renderQueue = GEOMETRY_QUEUE;
+    // Null paints like "Sprites/Default" (alpha blending).
+    std::shared_ptr<Shader> shader;
 
     void Serialize(Value& fields) const;
     // Unknown or mistyped fields are ignored; the texture is found by name through TextureLookup.

@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/math/Matrix4x4.h"
 
 namespace engine {
+
+// Up to four bones that move a vertex, with weights adding up to 1 (a skinned mesh's).
+struct BoneWeight {
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+};
 
 class Mesh : public Object {
     ENGINE_TYPE(Mesh, Object)
@@ -21,7 +29,13 @@ public:
 
     std::vector<Vector3> vertices;
     std::vector<Vector2> uv;
+    // Per-vertex colours multiplying the texture and tint (white where missing).
+    std::vector<Color> colors;
     std::vector<int> triangles;
+    // Skinning (SkinnedMeshRenderer): one weight record per vertex, and per bone the inverse of
+    // its placement relative to the mesh when the mesh was bound to it.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
 
     // A width x height rectangle centred on the origin, uv (0, 0) lower-left to (1, 1) upper-right.
     static std::shared_ptr<Mesh> MakeQuad(float width, float height, std::string name = "Quad");

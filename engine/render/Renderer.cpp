@@ -2,6 +2,7 @@
 
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
@@ -66,6 +67,7 @@ void RegisterWorldRendererTypes() {
     RegisterType<MeshFilter>();
     RegisterType<MeshRenderer>();
     RegisterType<SpriteRenderer>();
+    RegisterType<SkinnedMeshRenderer>();
 }
 
 }  // namespace engine

@@ -4,79 +4,21 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <xxhash.h>
-// Xlib's macros would otherwise rename the engine's key names (KeyCode::None).
-#undef None
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/platform/SdlLog.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/SdlKeys.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/StderrCapture.h"
 
 namespace engine {
-
-namespace {
-
-// SDL's key codes equal the engine's for the printable ASCII keys, backspace, tab, return,
-// escape and delete; the others are looked up.
-KeyCode ToKeyCode(SDL_Keycode key) {
-    if (key >= 8 && key < 128)
-        return KeyCodeName(static_cast<KeyCode>(key)).empty() ? KeyCode::None : static_cast<KeyCode>(key);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (key - SDLK_KP_1));
-    switch (key) {
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_INSERT: return KeyCode::Insert;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_PAGEUP: return KeyCode::PageUp;
-        case SDLK_PAGEDOWN: return KeyCode::PageDown;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        case SDLK_RCTRL: return KeyCode::RightControl;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        case SDLK_LGUI: return KeyCode::LeftCommand;
-        case SDLK_RGUI: return KeyCode::RightCommand;
-        case SDLK_CAPSLOCK: return KeyCode::CapsLock;
-        case SDLK_NUMLOCKCLEAR: return KeyCode::Numlock;
-        case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
-        case SDLK_PAUSE: return KeyCode::Pause;
-        case SDLK_PRINTSCREEN: return KeyCode::Print;
-        case SDLK_MENU: return KeyCode::Menu;
-        case SDLK_KP_0: return KeyCode::Keypad0;
-        case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
-        case SDLK_KP_DIVIDE: return KeyCode::KeypadDivide;
-        case SDLK_KP_MULTIPLY: return KeyCode::KeypadMultiply;
-        case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
-        case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
-        case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-        case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
-        default: return KeyCode::None;
-    }
-}
-
-int MouseButtonIndex(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        default: return 4;
-    }
-}
-
-}  // namespace
 
 // Sections: the window's state; the X11 error handlers (a window destroyed from outside, a lost
 // display); opening; presenting; events.
@@ -88,16 +30,6 @@ struct ScreenWindow::Impl {
     int width = 0, height = 0;
     int presentId = -1, pollId = -1;
     bool videoStarted = false;
-    // SDL's finger ids are arbitrary numbers; a game expects small ones, reused once free.
-    std::map<SDL_FingerID, int> fingers;
-
-    int FingerIndex(SDL_FingerID id) {
-        if (auto it = fingers.find(id); it != fingers.end()) return it->second;
-        int index = 0;
-        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == index; })) ++index;
-        fingers[id] = index;
-        return index;
-    }
     bool minimised = false;
     bool presentDue = true;  // the window needs the frame again (shown, exposed, resized)
     XXH64_hash_t lastFrame = 0;
@@ -110,12 +42,17 @@ struct ScreenWindow::Impl {
     unsigned long xWindow = 0;
     XErrorHandler previousErrorHandler = nullptr;
     XIOErrorHandler previousIoHandler = nullptr;
+    // SDL's finger ids are arbitrary numbers; a game expects small ones, reused once free.
+    std::map<SDL_FingerID, int> fingers;
 
     // A window pixel (top-left origin, in the logical size SDL maps mouse events to) as screen
     // coordinates (lower-left origin): the top row is height - 1.
     Vector2 PixelToScreen(int x, int y) const { return {float(x), float(height - 1 - y)}; }
     // A touch, normalised to the logical size, to continuous screen coordinates.
     Vector2 TouchToScreen(float nx, float ny) const;
+    int FingerIndex(SDL_FingerID id);
+    // The left mouse button is a finger too, as a phone game played with a mouse expects.
+    void MouseTouch(TouchPhase phase, int x, int y);
 
     void Gone(bool lost);
     void InstallX11Handlers();
@@ -124,6 +61,9 @@ struct ScreenWindow::Impl {
 };
 
 namespace {
+
+// The finger the left mouse button stands for; SDL gives real fingers other ids.
+constexpr SDL_FingerID MOUSE_FINGER = std::numeric_limits<SDL_FingerID>::min();
 
 // Xlib's handlers are process-wide and take no user data; one window at a time.
 ScreenWindow::Impl* x11Window = nullptr;
@@ -186,6 +126,23 @@ Vector2 ScreenWindow::Impl::TouchToScreen(float nx, float ny) const {
     // SDL's renderer has already taken the letterbox out (its event watch renormalises touches
     // to the logical size, as it maps mouse events to logical pixels); what is left is the flip.
     return {nx * float(width), (1 - ny) * float(height)};
+}
+
+int ScreenWindow::Impl::FingerIndex(SDL_FingerID id) {
+    if (auto it = fingers.find(id); it != fingers.end()) return it->second;
+    int index = 0;
+    while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == index; })) ++index;
+    fingers[id] = index;
+    return index;
+}
+
+void ScreenWindow::Impl::MouseTouch(TouchPhase phase, int x, int y) {
+    Touch t;
+    t.fingerId = FingerIndex(MOUSE_FINGER);
+    t.phase = phase;
+    t.position = PixelToScreen(x, y);
+    if (phase == TouchPhase::Ended) fingers.erase(MOUSE_FINGER);
+    Input::InjectTouch(t);
 }
 
 void ScreenWindow::Impl::Destroy() {
@@ -318,15 +275,18 @@ void ScreenWindow::PollEvents() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::InjectMousePosition(w.PixelToScreen(e.motion.x, e.motion.y));
+                if (w.fingers.contains(MOUSE_FINGER)) w.MouseTouch(TouchPhase::Moved, e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events below carry touches
-                const int button = MouseButtonIndex(e.button.button);
+                const int button = SdlMouseButtonIndex(e.button.button);
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 Input::InjectMousePosition(w.PixelToScreen(e.button.x, e.button.y));
-                Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                Input::InjectMouseButton(button, down);
+                if (button == 0) w.MouseTouch(down ? TouchPhase::Began : TouchPhase::Ended, e.button.x, e.button.y);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -345,14 +305,15 @@ void ScreenWindow::PollEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
-                const KeyCode key = ToKeyCode(e.key.keysym.sym);
-                if (key != KeyCode::None) Input::InjectKey(key, e.type == SDL_KEYDOWN);
+                const auto key = SdlKeyCode(e.key.keysym.sym);
+                if (key) Input::InjectKey(*key, e.type == SDL_KEYDOWN);
                 // Editing keys type a character too, as a text field expects.
                 if (e.type == SDL_KEYDOWN && (key == KeyCode::Backspace || key == KeyCode::Return))
                     Input::InjectText(key == KeyCode::Backspace ? "\b" : "\n");
                 break;
             }
             case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
+            case SDL_TEXTEDITING: Input::InjectComposition(e.edit.text); break;
             default: break;
         }
     }

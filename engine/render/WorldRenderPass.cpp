@@ -11,6 +11,7 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -20,21 +21,23 @@ namespace {
 struct ScreenVertex {
     float x, y, z;
     Vector2 uv;
+    Color color;
 };
 
 struct Paint {
     std::shared_ptr<Texture2D> texture;  // null: the tint alone
     Vector2 scale, offset;
     Color tint;
+    ShaderBlend blend = ShaderBlend::Alpha;
 };
 
 float Length(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// Nearest texel with the texture repeating in both directions.
-Color32 Sample(const Paint& paint, Vector2 uv) {
-    Color c = paint.tint;
+// Nearest texel with the texture repeating in both directions, times the vertex colour.
+Color32 Sample(const Paint& paint, Vector2 uv, const Color& vertex) {
+    Color c(paint.tint.r * vertex.r, paint.tint.g * vertex.g, paint.tint.b * vertex.b, paint.tint.a * vertex.a);
     if (paint.texture && paint.texture->width() > 0 && paint.texture->height() > 0) {
         const float u = uv.x * paint.scale.x + paint.offset.x;
         const float v = uv.y * paint.scale.y + paint.offset.y;
@@ -47,8 +50,20 @@ Color32 Sample(const Paint& paint, Vector2 uv) {
     return Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
 }
 
-void Blend(Framebuffer& target, int x, int y, Color32 src) {
+void Blend(Framebuffer& target, int x, int y, Color32 src, ShaderBlend mode) {
+    if (mode == ShaderBlend::Opaque) {
+        target.SetPixel(x, y, Color32(src.r, src.g, src.b, 255));
+        return;
+    }
     if (src.a == 0) return;
+    if (mode == ShaderBlend::Additive) {
+        const Color32 dst = target.GetPixel(x, y);
+        auto add = [a = src.a](int s, int d) {
+            return static_cast<std::uint8_t>(std::min(255, d + (s * a + 127) / 255));
+        };
+        target.SetPixel(x, y, Color32(add(src.r, dst.r), add(src.g, dst.g), add(src.b, dst.b), dst.a));
+        return;
+    }
     if (src.a == 255) {
         target.SetPixel(x, y, src);
         return;
@@ -98,8 +113,13 @@ void FillTriangle(Framebuffer& target, std::array<ScreenVertex, 3> v, const Pain
             const float px = x + 0.5f, py = y + 0.5f;
             const float e0 = Edge(v[1], v[2], px, py), e1 = Edge(v[2], v[0], px, py), e2 = Edge(v[0], v[1], px, py);
             if (!Covers(e0, v[1], v[2]) || !Covers(e1, v[2], v[0]) || !Covers(e2, v[0], v[1])) continue;
-            const Vector2 uv = v[0].uv * (e0 / area) + v[1].uv * (e1 / area) + v[2].uv * (e2 / area);
-            Blend(target, x, y, Sample(paint, uv));
+            const float w0 = e0 / area, w1 = e1 / area, w2 = e2 / area;
+            const Vector2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
+            const Color color(v[0].color.r * w0 + v[1].color.r * w1 + v[2].color.r * w2,
+                              v[0].color.g * w0 + v[1].color.g * w1 + v[2].color.g * w2,
+                              v[0].color.b * w0 + v[1].color.b * w1 + v[2].color.b * w2,
+                              v[0].color.a * w0 + v[1].color.a * w1 + v[2].color.a * w2);
+            Blend(target, x, y, Sample(paint, uv, color), paint.blend);
         }
     }
 }
@@ -112,6 +132,7 @@ Paint PaintOf(const Renderer& renderer) {
         paint.offset = m->mainTextureOffset;
         paint.tint = Color(paint.tint.r * m->color.r, paint.tint.g * m->color.g, paint.tint.b * m->color.b,
                            paint.tint.a * m->color.a);
+        if (m->shader) paint.blend = m->shader->blend();
     }
     return paint;
 }
@@ -120,12 +141,13 @@ void DrawRenderer(const Camera& camera, const Renderer& renderer, Framebuffer& t
     const Mesh* mesh = renderer.RenderMesh();
     Transform* t = renderer.transform();
     if (!mesh || !t) return;
-    const Vector3 origin = t->position(), scale = t->lossyScale();
+    const Matrix4x4& toWorld = t->localToWorldMatrix();
     std::vector<ScreenVertex> screen;
     screen.reserve(mesh->vertices.size());
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
-        Vector3 s = camera.WorldToScreenPoint(origin + Vector3::Scale(scale, mesh->vertices[i]));
-        screen.push_back({s.x, s.y, s.z, i < mesh->uv.size() ? mesh->uv[i] : Vector2{}});
+        Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
+        screen.push_back({s.x, s.y, s.z, i < mesh->uv.size() ? mesh->uv[i] : Vector2{},
+                          i < mesh->colors.size() ? mesh->colors[i] : Color::white()});
     }
     const Paint paint = PaintOf(renderer);
     auto visible = [&](const ScreenVertex& sv) { return sv.z >= camera.nearClipPlane && sv.z <= camera.farClipPlane; };
@@ -150,6 +172,7 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         const int queue = r->RenderQueue();
         if (!r->enabled() || !r->RenderMesh() || queue < minQueue || queue > maxQueue) continue;
+        if (!camera.Sees(r->gameObject()->layer())) continue;
         items.push_back({r, queue, Length(r->transform()->position() - from)});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

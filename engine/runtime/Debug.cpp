@@ -1,5 +1,7 @@
 #include "engine/runtime/Debug.h"
 
+#include "engine/runtime/LogText.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -77,7 +79,12 @@ void Debug::LogError(std::string_view message) { Write(LogType::Error, message);
 void Debug::LogAssertion(std::string_view message) { Write(LogType::Assert, message); }
 void Debug::LogException(std::string_view message) { Write(LogType::Exception, message); }
 
-void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+void Debug::Write(LogType type, std::string_view rawMessage, std::string_view rawStackTrace) {
+    // Every line leaves printable, whoever receives it: no credentials, no control bytes.
+    const std::string messageText = LogText::Printable(rawMessage);
+    const std::string stackText = rawStackTrace.empty() ? std::string() : LogText::Printable(rawStackTrace);
+    const std::string_view message = messageText;
+    const std::string_view stackTrace = stackText;
     LogState& s = State();
     {
         std::lock_guard lock(s.mutex);

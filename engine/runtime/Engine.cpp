@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/Animation.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -14,11 +16,15 @@
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneManager.h"
+#include "engine/effects/EffectTypes.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/LoadOperation.h"
 #include "engine/runtime/RoutineScheduler.h"
 #include "engine/runtime/Time.h"
+#include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineTypes.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 
@@ -85,6 +91,9 @@ void Engine::Step(double unscaledDelta) {
     }
     RegisterCoreTypes();
     RegisterAudioTypes();
+    RegisterAnimTypes();
+    RegisterTimelineTypes();
+    RegisterEffectTypes();
     e.inFrame = true;
     // 1-2. Time and input.
     Time::BeginFrame(unscaledDelta);
@@ -103,6 +112,10 @@ void Engine::Step(double unscaledDelta) {
     detail::Lifecycle::RunStarts();
     detail::Lifecycle::RunUpdate();
     detail::RoutineScheduler::Run(RoutinePhase::AfterUpdate);
+    // Tweens, then clips and timelines (which win where they animate the same property).
+    TweenManager::Update(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    Animation::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
+    PlayableDirector::AdvanceAll(static_cast<float>(Time::deltaTime()), static_cast<float>(Time::unscaledDeltaTime()));
     RunCallbacks(FramePhase::PreLateUpdate);
     detail::Lifecycle::RunLateUpdate();
     // 8-10.
@@ -196,6 +209,7 @@ void Engine::Reset() {
     e = EngineState{};
     AudioMixer::Reset();
     AudioListener::ResetGlobals();
+    TweenManager::Reset();
     RegisterCoreTypes();
     RegisterAudioTypes();
 }

@@ -8,6 +8,8 @@
 //                                            then the audio mix of the frame's time
 //   4. Start of components added since    10. deferred destruction (PostFrame callbacks)
 //   5. Update                             11. the frame-rate cap (Run only)
+//   6b. after the routines of step 6: tweens advance, then Animation components, then timeline
+//       directors (so a timeline wins where it drives what a tween or clip drives)
 // Components added since the last frame also get Start ahead of a fixed step, so none sees
 // FixedUpdate before Start. Step(dt) runs one frame with a given delta and never sleeps (tests, tools); Run() runs
 // frames in real time with the cap until Quit() or a limit. Main thread only.

@@ -20,6 +20,8 @@ struct InputState {
     std::vector<std::pair<int, bool>> injectedKeys;
     Vector2 mouse{};
     std::string text, injectedText;
+    std::string composition, injectedComposition;
+    bool compositionInjected = false;
 };
 
 InputState& S() {
@@ -96,6 +98,7 @@ bool Input::GetKeyUp(KeyCode key) { return ValidKey(key) && S().up[static_cast<i
 bool Input::anyKey() { return std::find(S().held.begin(), S().held.end(), true) != S().held.end(); }
 bool Input::anyKeyDown() { return std::find(S().down.begin(), S().down.end(), true) != S().down.end(); }
 const std::string& Input::inputString() { return S().text; }
+const std::string& Input::compositionString() { return S().composition; }
 
 void Input::InjectTouch(const Touch& touch) { S().injected.push_back(touch); }
 void Input::InjectMouseButton(int button, bool down) {
@@ -106,6 +109,10 @@ void Input::InjectKey(KeyCode key, bool down) {
     if (ValidKey(key)) S().injectedKeys.emplace_back(static_cast<int>(key), down);
 }
 void Input::InjectText(const std::string& text) { S().injectedText += text; }
+void Input::InjectComposition(const std::string& text) {
+    S().injectedComposition = text;
+    S().compositionInjected = true;
+}
 
 void Input::ReadFrame() {
     InputState& s = S();
@@ -123,6 +130,11 @@ void Input::ReadFrame() {
     ReadKeys(s);
     s.text = std::move(s.injectedText);
     s.injectedText.clear();
+    // Typed text ends a composition; a composition stays until it changes or text arrives.
+    if (s.compositionInjected) s.composition = std::move(s.injectedComposition);
+    else if (!s.text.empty()) s.composition.clear();
+    s.injectedComposition.clear();
+    s.compositionInjected = false;
 }
 
 void Input::Reset() { S() = InputState{}; }

@@ -40,6 +40,8 @@ public:
     static bool anyKeyDown();
     // The text typed in this frame (UTF-8; "\b" for a backspace, "\n" for a return).
     static const std::string& inputString();
+    // The text an input method is composing (not typed yet; empty when none), as of this frame.
+    static const std::string& compositionString();
 
     // Seen from the next input step on.
     static void InjectTouch(const Touch& touch);
@@ -47,6 +49,7 @@ public:
     static void InjectMousePosition(Vector2 position);
     static void InjectKey(KeyCode key, bool down);
     static void InjectText(const std::string& text);
+    static void InjectComposition(const std::string& text);
 
     // Frame loop side: applies what was injected since the last read.
     static void ReadFrame();

@@ -1,10 +1,12 @@
 #pragma once
-// engine::EventTrigger: listeners per event type on one interface object. It receives every
-// pointer, drag, scroll, selection and submit event the event system sends its object (so, as a
-// handler of them all, it takes presses, clicks and drags for its object) and calls the
-// listeners of that type with a copy of the event data. Template fields: none.
+// engine::EventTrigger: listeners per event type on one interface object. Its entries (triggers)
+// each pair an event type with a callback event; it receives every pointer, drag, scroll,
+// selection and submit event the event system sends its object (so, as a handler of them all, it
+// takes presses, clicks and drags for its object) and invokes, in entry order, the callbacks of
+// the entries of that type with a copy of the event data. Template fields: none.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/ui/EventInterfaces.h"
@@ -55,8 +57,16 @@ class EventTrigger : public Component,
 public:
     static constexpr int TYPE_COUNT = 17;
     using TriggerEvent = UIEvent<std::shared_ptr<PointerEventData>>;
+    // Always made shared (the trigger's list and scripts hold them).
+    struct Entry : std::enable_shared_from_this<Entry> {
+        EventTriggerType eventID = EventTriggerType::PointerClick;
+        TriggerEvent callback;
+    };
 
-    // Null for a type out of range.
+    // The entries, shared with whoever made them (scripts keep and edit theirs).
+    std::vector<std::shared_ptr<Entry>>& triggers() { return triggers_; }
+    // The callback of the first entry of the type, made (appended) when there is none; null for
+    // a type out of range.
     TriggerEvent* callback(EventTriggerType type);
 
     void OnPointerEnter(PointerEventData& d) override { Fire(EventTriggerType::PointerEnter, d); }
@@ -80,7 +90,7 @@ public:
 private:
     void Fire(EventTriggerType type, PointerEventData& data);
 
-    std::array<TriggerEvent, TYPE_COUNT> events_;
+    std::vector<std::shared_ptr<Entry>> triggers_;
 };
 
 }  // namespace engine

@@ -36,10 +36,12 @@ Rect Graphic::screenRect() const {
     const ScreenMapping m = screenMapping();
     if (!m.valid) return {};
     const Rect r = rect();
-    Vector2 a = m.ToScreen(r.min()), b = m.ToScreen(r.max());
-    if (a.x > b.x) std::swap(a.x, b.x);
-    if (a.y > b.y) std::swap(a.y, b.y);
-    return Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    // The box around the four corners (a turned element's corners all count).
+    const Vector2 corners[] = {m.ToScreen(r.min()), m.ToScreen(r.max()), m.ToScreen({r.xMin(), r.yMax()}),
+                               m.ToScreen({r.xMax(), r.yMin()})};
+    Vector2 lo = corners[0], hi = corners[0];
+    for (const Vector2& c : corners) lo = Vector2::Min(lo, c), hi = Vector2::Max(hi, c);
+    return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
 }
 
 void Graphic::SetVerticesDirty() { dirty_ = true; }
@@ -78,7 +80,14 @@ void Graphic::CrossFadeColor(Color target, float, bool, bool useAlpha) {
     tint_ = useAlpha ? target : Color(target.r, target.g, target.b, tint_.a);
 }
 
-bool Graphic::Raycast(Vector2 screenPoint) const { return screenRect().Contains(screenPoint); }
+bool Graphic::Raycast(Vector2 screenPoint) const {
+    const ScreenMapping m = screenMapping();
+    if (!m.valid) return false;
+    if (m.Axial()) return screenRect().Contains(screenPoint);
+    // A turned element: the point in the element's own rectangle.
+    Vector2 local;
+    return m.ToLocal(screenPoint, local) && rect().Contains(local);
+}
 
 void Graphic::OnLayoutResolved(const Rect& localRect, float pixelsPerUnit) {
     if (!(localRect == builtRect_) || pixelsPerUnit != pixelsPerUnit_) dirty_ = true;

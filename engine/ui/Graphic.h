@@ -7,6 +7,8 @@
 // screen mapping the layout pass set up. The tint that selectables apply (CrossFadeColor)
 // multiplies the colours at painting; it does not rebuild the mesh.
 // Template fields: "color" ([r, g, b, a] in 0..1), "raycastTarget", "maskable".
+#include <cmath>
+
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
@@ -18,12 +20,28 @@ class Canvas;
 class RectTransform;
 class Texture2D;
 
-// screen = origin + local * scale (no rotation in the engine's placement).
+// screen = origin + local.x * xAxis + local.y * yAxis: the element's placement as it reaches the
+// screen, turned when the element or a parent is rotated. `scale` is the length of each axis in
+// pixels, negative where the element is mirrored.
 struct ScreenMapping {
     Vector2 origin{};
     Vector2 scale{1, 1};
+    Vector2 xAxis{1, 0};
+    Vector2 yAxis{0, 1};
     bool valid = false;
-    Vector2 ToScreen(Vector2 local) const { return {origin.x + local.x * scale.x, origin.y + local.y * scale.y}; }
+    Vector2 ToScreen(Vector2 local) const {
+        return {origin.x + local.x * xAxis.x + local.y * yAxis.x, origin.y + local.x * xAxis.y + local.y * yAxis.y};
+    }
+    // The local point of a screen point; false when the axes are degenerate.
+    bool ToLocal(Vector2 screen, Vector2& local) const {
+        const float det = xAxis.x * yAxis.y - xAxis.y * yAxis.x;
+        if (det == 0 || !std::isfinite(det)) return false;
+        const Vector2 d = screen - origin;
+        local = {(d.x * yAxis.y - d.y * yAxis.x) / det, (xAxis.x * d.y - xAxis.y * d.x) / det};
+        return true;
+    }
+    // Whether the axes keep their plain directions (no turn), as older layouts assumed.
+    bool Axial() const { return xAxis.y == 0 && yAxis.x == 0; }
 };
 
 class Graphic : public Component {

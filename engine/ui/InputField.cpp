@@ -326,6 +326,10 @@ int InputField::LineMove(int from, int lines) const {
 }
 
 void InputField::ProcessKeys() {
+    if (const std::u32string composing = TextLayout::Decode(Input::compositionString()); composing != composition_) {
+        composition_ = composing;
+        UpdateLabel();
+    }
     const bool shift = Shift(), ctrl = Ctrl();
     if (ctrl && Input::GetKeyDown(KeyCode::A)) SelectAll();
     if (ctrl && Input::GetKeyDown(KeyCode::C) && inputType_ != InputType::Password && anchor_ != focus_) {
@@ -391,8 +395,11 @@ void InputField::ProcessKeys() {
 // ---- display ----------------------------------------------------------------------------------
 
 std::u32string InputField::Shown() const {
-    if (inputType_ != InputType::Password) return chars_;
-    return std::u32string(chars_.size(), asteriskChar);
+    std::u32string shown = inputType_ == InputType::Password ? std::u32string(chars_.size(), asteriskChar) : chars_;
+    // What an input method is composing shows at the caret until it is typed.
+    if (focused_ && !composition_.empty() && inputType_ != InputType::Password)
+        shown.insert(static_cast<std::size_t>(std::clamp(focus_, 0, static_cast<int>(shown.size()))), composition_);
+    return shown;
 }
 
 void InputField::UpdateLabel() {
@@ -494,6 +501,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
+    if (!composition_.empty()) composition_.clear(), UpdateLabel();
     dragging_ = false;
     anchor_ = focus_;
     if (InputFieldCaret* c = caret_.Get()) c->SetVerticesDirty();

@@ -7,7 +7,8 @@
 // X and V select all, copy, cut and paste (through the clipboard; a password field copies
 // nothing). Enter submits a single-line or multi-line-submit field (onSubmit, then onEndEdit,
 // and the edit ends) and starts a new line in a multi-line-newline field; escape ends the edit
-// restoring the text it began with; a press elsewhere ends it (onEndEdit). onValueChanged is
+// restoring the text it began with; a press elsewhere ends it (onEndEdit). What an input method
+// is composing (Input::compositionString) shows at the caret until it is typed. onValueChanged is
 // raised on every change of the text (the text typed in one frame is one change). The field shows its text in textComponent (masked with
 // asteriskChar for passwords and pins) and, while the text is empty, the placeholder; a caret or
 // the selection is drawn by a child it makes ("InputField Input Caret") over the text's
@@ -148,6 +149,7 @@ private:
     std::string text_;
     std::u32string chars_;  // text_ as code points
     std::u32string original_;
+    std::u32string composition_;  // an input method's text in progress, shown at the caret
     mutable Ref<Text> textComponent_;
     mutable Ref<Graphic> placeholder_;
     std::string textPath_, placeholderPath_;

@@ -8,9 +8,7 @@ namespace engine {
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rt, Vector2 screen, Vector2& local) {
     const ScreenMapping m = UILayout::MapToScreen(rt);
-    if (!m.valid || m.scale.x == 0 || m.scale.y == 0) return false;
-    local = {(screen.x - m.origin.x) / m.scale.x, (screen.y - m.origin.y) / m.scale.y};
-    return true;
+    return m.valid && m.ToLocal(screen, local);
 }
 
 bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rt, Vector2 screen,

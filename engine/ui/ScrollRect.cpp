@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
+#include "engine/math/Mathf.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 #include "engine/ui/FieldIO.h"
@@ -25,23 +26,6 @@ constexpr std::array<const char*, 3> VISIBILITIES{"Permanent", "AutoHide", "Auto
 
 float At(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float& At(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
-
-// The usual critically damped spring towards a target (the one game code knows as SmoothDamp).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * deltaTime;
-    const float exp = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * deltaTime;
-    velocity = (velocity - omega * temp) * exp;
-    float output = target + (change + temp) * exp;
-    if ((target - current > 0) == (output > target)) {
-        output = target;
-        velocity = (output - target) / deltaTime;
-    }
-    return output;
-}
 
 template <class T>
 T* ResolvePath(Ref<T>& ref, const std::string& path, const GameObject* from) {
@@ -289,7 +273,7 @@ void ScrollRect::LateUpdate() {
                 float speed = At(velocity_, axis);
                 const float smoothTime = scrolling_ ? elasticity * 3 : elasticity;
                 const float from = At(c->anchoredPosition(), axis);
-                At(position, axis) = SmoothDamp(from, from + At(offset, axis), speed, smoothTime, dt);
+                At(position, axis) = Mathf::SmoothDamp(from, from + At(offset, axis), speed, smoothTime, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 At(velocity_, axis) = speed;
             } else if (inertia) {

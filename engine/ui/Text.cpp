@@ -18,6 +18,7 @@ constexpr std::array<const char*, 9> ANCHORS{"UpperLeft",   "UpperCenter", "Uppe
 constexpr std::array<const char*, 2> HWRAP{"Wrap", "Overflow"};
 constexpr std::array<const char*, 2> VWRAP{"Truncate", "Overflow"};
 constexpr int MAX_FONT_SIZE = 1000;
+constexpr std::array<const char*, 4> FONT_STYLES{"Normal", "Bold", "Italic", "BoldAndItalic"};
 
 // The byte length of the first `limit` characters of a UTF-8 string.
 std::size_t PrefixOfCharacters(std::string_view s, std::size_t limit) {
@@ -56,6 +57,9 @@ Font& Text::EffectiveFont() const { return font_ ? *font_ : *Font::Default(); }
 void Text::SetFontSize(int size) {
     size = std::clamp(size, 1, MAX_FONT_SIZE);
     if (size != fontSize_) fontSize_ = size, SetVerticesDirty();
+}
+void Text::SetFontStyle(FontStyle style) {
+    if (style != fontStyle_) fontStyle_ = style, SetVerticesDirty();
 }
 void Text::SetSupportRichText(bool v) {
     if (v != supportRichText_) supportRichText_ = v, SetVerticesDirty();
@@ -119,12 +123,16 @@ struct Text::Prepared {
         std::u32string raw = TextLayout::Decode(t.text());
         if (!t.supportRichText_) {
             text = std::move(raw);
+            if (t.fontStyle_ != FontStyle::Normal) styles.assign(text.size(), CharStyle{t.fontStyle_});
         } else {
             RichText::Parsed parsed = RichText::Parse(raw, 1 / settings.unitsPerPixel);
             text = std::move(parsed.text);
             styles = std::move(parsed.styles);
-            settings.styles = &styles;
+            // The text's own face under the tags' (bold and italic add up).
+            for (CharStyle& c : styles)
+                c.style = static_cast<FontStyle>(static_cast<int>(c.style) | static_cast<int>(t.fontStyle_));
         }
+        if (!styles.empty()) settings.styles = &styles;
         if (fitting && t.bestFit_) settings = BestFit(t, font);
     }
 
@@ -189,6 +197,7 @@ void Text::Serialize(Value& fields) const {
     fields.Set("horizontalOverflow", uifields::WriteEnum(horizontalOverflow_, HWRAP));
     fields.Set("verticalOverflow", uifields::WriteEnum(verticalOverflow_, VWRAP));
     fields.Set("lineSpacing", lineSpacing_);
+    fields.Set("fontStyle", uifields::WriteEnum(fontStyle_, FONT_STYLES));
     fields.Set("supportRichText", supportRichText_);
     fields.Set("resizeTextForBestFit", bestFit_);
     fields.Set("resizeTextMinSize", bestFitMin_);
@@ -209,6 +218,7 @@ void Text::Deserialize(const Value& fields) {
     horizontalOverflow_ = uifields::ReadEnum(fields.Get("horizontalOverflow"), HWRAP, horizontalOverflow_);
     verticalOverflow_ = uifields::ReadEnum(fields.Get("verticalOverflow"), VWRAP, verticalOverflow_);
     SetLineSpacing(static_cast<float>(fields.GetFloat("lineSpacing", lineSpacing_)));
+    fontStyle_ = uifields::ReadEnum(fields.Get("fontStyle"), FONT_STYLES, fontStyle_);
     supportRichText_ = fields.GetBool("supportRichText", supportRichText_);
     bestFit_ = fields.GetBool("resizeTextForBestFit", bestFit_);
     SetResizeTextMinSize(static_cast<int>(fields.GetInt("resizeTextMinSize", bestFitMin_)));

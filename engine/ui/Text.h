@@ -6,12 +6,14 @@
 // default font (logged).
 // Template fields: "text", "font" (a font asset name, see UIAssets; empty: the default font),
 // "fontSize", "alignment" (TextAnchor name or 0..8), "horizontalOverflow" ("Wrap"/"Overflow"),
-// "verticalOverflow" ("Truncate"/"Overflow"), "lineSpacing", "supportRichText" (the markup of
+// "verticalOverflow" ("Truncate"/"Overflow"), "lineSpacing", "fontStyle" ("Normal", "Bold",
+// "Italic", "BoldAndItalic"), "supportRichText" (the markup of
 // RichText: bold, italic, colour and size tags), "resizeTextForBestFit", "resizeTextMinSize",
 // "resizeTextMaxSize", plus Graphic's.
 #include <memory>
 #include <string>
 
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/TextAnchor.h"
@@ -42,6 +44,9 @@ public:
     void SetVerticalOverflow(VerticalWrapMode m);
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
+    // The face of the whole text (rich text's bold and italic tags add to it).
+    FontStyle fontStyle() const { return fontStyle_; }
+    void SetFontStyle(FontStyle style);
     bool supportRichText() const { return supportRichText_; }
     void SetSupportRichText(bool v);
     // Best fit: the mesh uses the largest size from resizeTextMinSize to resizeTextMaxSize at
@@ -88,6 +93,7 @@ private:
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
     float lineSpacing_ = 1;
     bool supportRichText_ = true;
+    FontStyle fontStyle_ = FontStyle::Normal;
     bool bestFit_ = false;
     int bestFitMin_ = 10;
     int bestFitMax_ = 40;

@@ -55,6 +55,35 @@ int LineStep(Font& font, const TextSettings& s) {
     return static_cast<int>(std::lround(font.lineHeight(LinePixels(s)) * s.lineSpacing));
 }
 
+// The vertical frame of the laid-out lines, in rasterised pixels: where the block's top stands
+// above the rectangle's bottom edge (by the anchor's row), the line step and the font's extents.
+struct Block {
+    int top = 0, step = 0, asc = 0, desc = 0, rectWidth = 0;
+};
+
+Block BlockOf(Font& font, const TextSettings& s, int lineCount) {
+    const int px = LinePixels(s);
+    const float k = s.unitsPerPixel;
+    Block b;
+    b.step = LineStep(font, s);
+    b.asc = font.ascender(px);
+    b.desc = font.descender(px);
+    const int height = b.asc - b.desc + (lineCount - 1) * b.step;
+    const int rectHeight = static_cast<int>(std::lround(s.rect.height / k));
+    b.rectWidth = static_cast<int>(std::lround(s.rect.width / k));
+    b.top = rectHeight;
+    if (Row(s.anchor) == 1) b.top = (rectHeight + height) / 2;
+    if (Row(s.anchor) == 2) b.top = height;
+    return b;
+}
+
+// Where a line of `width` pixels starts, by the anchor's column.
+int LineStart(const TextSettings& s, const Block& b, int width) {
+    if (Column(s.anchor) == 1) return (b.rectWidth - width) / 2;
+    if (Column(s.anchor) == 2) return b.rectWidth - width;
+    return 0;
+}
+
 // Breaks one hard line [b, e) into wrapped lines no wider than maxWidth pixels.
 void Wrap(const std::u32string& t, std::size_t b, std::size_t e, Font& font, const TextSettings& s, int maxWidth,
           std::vector<std::pair<std::size_t, std::size_t>>& out) {
@@ -115,19 +144,11 @@ float TextLayout::PreferredHeight(const std::u32string& t, Font& font, const Tex
 }
 
 void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& s, VertexHelper& vh) {
-    const int px = LinePixels(s);
     const float k = s.unitsPerPixel;
     const auto lines = BreakLines(t, font, s);
     const int n = static_cast<int>(lines.size());
-    const int step = LineStep(font, s);
-    const int asc = font.ascender(px), desc = font.descender(px);
-    const int block = asc - desc + (n - 1) * step;
-    // Block top in pixels above the rectangle's bottom edge.
-    const int rectHeight = static_cast<int>(std::lround(s.rect.height / k));
-    const int rectWidth = static_cast<int>(std::lround(s.rect.width / k));
-    int top = rectHeight;
-    if (Row(s.anchor) == 1) top = (rectHeight + block) / 2;
-    if (Row(s.anchor) == 2) top = block;
+    const Block block = BlockOf(font, s, n);
+    const int top = block.top, step = block.step, asc = block.asc, desc = block.desc;
     const float atlas = static_cast<float>(Font::ATLAS_SIZE);
     auto quad = [&](float x0, float y0, float x1, float y1, const Glyph* g, Color32 c) {
         Vector2 u0{}, u1{};
@@ -146,10 +167,7 @@ void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& 
         auto [b, e] = lines[li];
         const int baseline = top - asc - li * step;
         const bool hidden = s.verticalOverflow == VerticalWrapMode::Truncate && baseline + desc < -1 && li > 0;
-        const int w = Width(t, b, e, font, s);
-        int pen = 0;
-        if (Column(s.anchor) == 1) pen = (rectWidth - w) / 2;
-        if (Column(s.anchor) == 2) pen = rectWidth - w;
+        int pen = LineStart(s, block, Width(t, b, e, font, s));
         for (std::size_t i = next; i < e; ++i) {
             const char32_t ch = t[i];
             const Glyph* g = (ch == U'\n' || ch == U'\r') ? nullptr : &GlyphAt(t, i, font, s);
@@ -172,37 +190,24 @@ void TextLayout::Build(const std::u32string& t, Font& font, const TextSettings& 
 }
 
 std::vector<CaretStop> TextLayout::Carets(const std::u32string& t, Font& font, const TextSettings& s) {
-    const int px = LinePixels(s);
     const float k = s.unitsPerPixel;
     const auto lines = BreakLines(t, font, s);
     const int n = static_cast<int>(lines.size());
-    const int step = LineStep(font, s);
-    const int asc = font.ascender(px), desc = font.descender(px);
-    const int block = asc - desc + (n - 1) * step;
-    const int rectHeight = static_cast<int>(std::lround(s.rect.height / k));
-    const int rectWidth = static_cast<int>(std::lround(s.rect.width / k));
-    int top = rectHeight;
-    if (Row(s.anchor) == 1) top = (rectHeight + block) / 2;
-    if (Row(s.anchor) == 2) top = block;
+    const Block block = BlockOf(font, s, n);
+    const int top = block.top, step = block.step, asc = block.asc, desc = block.desc;
     std::vector<CaretStop> stops(t.size() + 1);
     auto stopAt = [&](int pen, int baseline, int li) {
         return CaretStop{s.rect.x + static_cast<float>(pen) * k, s.rect.y + static_cast<float>(baseline + desc) * k,
                          s.rect.y + static_cast<float>(baseline + asc) * k, li};
     };
     if (lines.empty()) {
-        int pen = 0;
-        if (Column(s.anchor) == 1) pen = rectWidth / 2;
-        if (Column(s.anchor) == 2) pen = rectWidth;
-        stops[0] = stopAt(pen, top - asc, 0);
+        stops[0] = stopAt(LineStart(s, block, 0), top - asc, 0);
         return stops;
     }
     for (int li = 0; li < n; ++li) {
         auto [b, e] = lines[static_cast<std::size_t>(li)];
         const int baseline = top - asc - li * step;
-        const int w = Width(t, b, e, font, s);
-        int pen = 0;
-        if (Column(s.anchor) == 1) pen = (rectWidth - w) / 2;
-        if (Column(s.anchor) == 2) pen = rectWidth - w;
+        int pen = LineStart(s, block, Width(t, b, e, font, s));
         for (std::size_t i = b; i < e; ++i) {
             stops[i] = stopAt(pen, baseline, li);
             pen += Advance(t, i, font, s);
@@ -212,11 +217,7 @@ std::vector<CaretStop> TextLayout::Carets(const std::u32string& t, Font& font, c
     // Empty hard lines (two line feeds in a row) were given no line of their own above when
     // the break is the last character: the caret after a final line feed starts a new line.
     if (!t.empty() && t.back() == U'\n' && lines.back().second < t.size()) {
-        const int baseline = top - asc - n * step;
-        int pen = 0;
-        if (Column(s.anchor) == 1) pen = rectWidth / 2;
-        if (Column(s.anchor) == 2) pen = rectWidth;
-        stops[t.size()] = stopAt(pen, baseline, n);
+        stops[t.size()] = stopAt(LineStart(s, block, 0), top - asc - n * step, n);
     }
     return stops;
 }

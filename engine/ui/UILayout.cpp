@@ -144,20 +144,29 @@ Rect UILayout::LocalRect(const RectTransform& rt) {
 
 ScreenMapping UILayout::MapToScreen(const Transform& t) {
     ScreenMapping m;
+    // The element's world axes: turned and scaled with it and its parents.
     const Vector3 p = t.position(), s = t.lossyScale();
+    const Vector3 ax = t.TransformVector({1, 0, 0}), ay = t.TransformVector({0, 1, 0});
+    auto signedLength = [](Vector2 axis, float sign) { return sign < 0 ? -axis.magnitude() : axis.magnitude(); };
     Canvas* canvas = Canvas::Of(t.gameObject());
     Camera* cam = canvas ? canvas->rootCanvas()->eventCamera() : nullptr;
     if (!cam) {
         m.origin = {p.x, p.y};
-        m.scale = {s.x, s.y};
+        m.xAxis = {ax.x, ax.y};
+        m.yAxis = {ay.x, ay.y};
+        m.scale = {signedLength(m.xAxis, s.x), signedLength(m.yAxis, s.y)};
         m.valid = true;
         return m;
     }
     const Vector3 o = cam->WorldToScreenPoint(p);
-    const Vector3 ox = cam->WorldToScreenPoint(p + Vector3(s.x, 0, 0));
-    const Vector3 oy = cam->WorldToScreenPoint(p + Vector3(0, s.y, 0));
+    const Vector3 ox = cam->WorldToScreenPoint(p + ax);
+    const Vector3 oy = cam->WorldToScreenPoint(p + ay);
     m.origin = {o.x, o.y};
-    m.scale = {ox.x - o.x, oy.y - o.y};
+    m.xAxis = {ox.x - o.x, ox.y - o.y};
+    m.yAxis = {oy.x - o.x, oy.y - o.y};
+    // Where nothing turns, the axes' own directions give the sign, as a mirroring camera would.
+    const float sx = m.xAxis.y == 0 ? m.xAxis.x : s.x, sy = m.yAxis.x == 0 ? m.yAxis.y : s.y;
+    m.scale = {signedLength(m.xAxis, sx), signedLength(m.yAxis, sy)};
     m.valid = o.z > 0 && std::isfinite(m.scale.x) && std::isfinite(m.scale.y);
     return m;
 }
@@ -207,8 +216,12 @@ void ApplyMask(GameObject& go, Walk& w) {
     if (!rt) return;
     const ScreenMapping m = UILayout::MapToScreen(*rt);
     const Rect r = UILayout::LocalRect(*rt);
-    Vector2 a = m.ToScreen(r.min()), b = m.ToScreen(r.max());
-    const Rect screen(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    // Clipping is by screen rectangle: a turned mask clips to the box around its corners.
+    const Vector2 corners[] = {m.ToScreen(r.min()), m.ToScreen(r.max()), m.ToScreen({r.xMin(), r.yMax()}),
+                               m.ToScreen({r.xMax(), r.yMin()})};
+    Vector2 lo = corners[0], hi = corners[0];
+    for (const Vector2& c : corners) lo = Vector2::Min(lo, c), hi = Vector2::Max(hi, c);
+    const Rect screen(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
     w.clip = w.clipped ? Intersect(w.clip, screen) : screen;
     w.clipped = true;
 }

@@ -80,6 +80,18 @@ void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
     transfer_->maxBytes = bytes;
 }
 
+void WebRequest::SetBodyFile(std::string path) {
+    if (sent_) return;
+    transfer_->bodyFile = std::move(path);
+}
+
+void WebRequest::SetFloorRate(std::uint64_t bytesPerSecond, int graceSeconds, std::uint64_t expectedBytes) {
+    if (sent_) return;
+    transfer_->floorBytesPerSecond = bytesPerSecond;
+    transfer_->floorGraceMs = graceSeconds > 0 ? graceSeconds * 1000L : 0;
+    transfer_->expectedBytes = expectedBytes;
+}
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (sent_) return;
     transfer_->headers.emplace_back(std::move(name), std::move(value));
@@ -113,6 +125,10 @@ std::vector<std::uint8_t> WebRequest::TakeBytes() {
     if (!isDone()) return {};
     return std::move(transfer_->bytes);
 }
+
+std::uint64_t WebRequest::bodySize() const { return isDone() ? transfer_->bodySize : 0; }
+
+Hash128 WebRequest::bodyHash() const { return isDone() ? transfer_->bodyHash : Hash128{}; }
 
 std::string WebRequest::text() const {
     const auto& b = bytes();

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/Hash128.h"
+
 namespace engine {
 
 struct WebTransfer;
@@ -41,6 +43,14 @@ public:
     // with an error and no bytes, so an endless or hostile answer cannot grow without limit.
     // 0, the default, sets no cap.
     void SetMaxResponseBytes(std::uint64_t bytes);
+    // Before SendWebRequest. The body is streamed to `path` (created new, its folder made, never
+    // through a link) instead of being kept in memory; bytes() stays empty. A failed transfer,
+    // a body over the cap included, removes the file.
+    void SetBodyFile(std::string path);
+    // Before SendWebRequest. The transfer fails once it has run longer than `graceSeconds` plus
+    // the larger of `expectedBytes` and the bytes received so far over `bytesPerSecond`, so a
+    // body that trickles in ends instead of holding its slot for ever. 0 bytes/s: no floor.
+    void SetFloorRate(std::uint64_t bytesPerSecond, int graceSeconds, std::uint64_t expectedBytes);
     // Starts the transfer; later calls do nothing.
     void SendWebRequest();
 
@@ -51,6 +61,9 @@ public:
     // Empty until done.
     const std::vector<std::uint8_t>& bytes() const;
     std::vector<std::uint8_t> TakeBytes();
+    // Once done: the size and XXH3-128 of the body received (in memory or in the body file).
+    std::uint64_t bodySize() const;
+    Hash128 bodyHash() const;
     std::string text() const;
     const std::string& error() const;
     // The HTTP status (0 for local files and for transfers that got no answer).

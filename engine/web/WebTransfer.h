@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/Hash128.h"
+
 namespace engine {
 
 struct WebTransfer {
@@ -25,6 +27,13 @@ struct WebTransfer {
     // Run on the web worker right after the worker stored the result (never when an abort came
     // first); a batch uses it to check the body and start the next transfer at once.
     std::function<void(WebTransfer&)> onFinished;
+    // The body goes to this file instead of memory; empty: memory.
+    std::string bodyFile;
+    // The floor rate: the transfer fails once it has run longer than floorGraceMs plus the larger
+    // of expectedBytes and the bytes received over floorBytesPerSecond. 0: no floor.
+    std::uint64_t floorBytesPerSecond = 0;
+    long floorGraceMs = 0;
+    std::uint64_t expectedBytes = 0;
 
     // Progress (worker writes, anyone reads).
     std::atomic<std::uint64_t> received{0};
@@ -37,14 +46,19 @@ struct WebTransfer {
     std::vector<std::uint8_t> bytes;
     std::string error;
     long responseCode = 0;
+    std::uint64_t bodySize = 0;  // bytes of the body, in memory or in bodyFile
+    Hash128 bodyHash;            // XXH3-128 of the body; none without one
 
     // Stores the result unless one is there already; false when it came too late.
-    bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code) {
+    bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code, std::uint64_t size = 0,
+                Hash128 hash = {}) {
         std::lock_guard lock(mutex);
         if (done.load(std::memory_order_relaxed)) return false;
         bytes = std::move(resultBytes);
         error = std::move(resultError);
         responseCode = code;
+        bodySize = size;
+        bodyHash = hash;
         done.store(true, std::memory_order_release);
         return true;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/web/BodySink.h"
 #include "engine/web/WebTransfer.h"
 
 namespace engine {
@@ -22,15 +24,20 @@ constexpr std::size_t FILE_CHUNK = 256 * 1024;
 constexpr long CONNECT_TIMEOUT_MS = 30000;
 constexpr int IDLE_POLL_MS = 1000;
 
-// A network transfer as the worker sees it; the body grows here, off the shared state, and moves
-// there once at the end.
+using Clock = std::chrono::steady_clock;
+
+// A network transfer as the worker sees it; the body grows here (in memory or in its file), off
+// the shared state, and moves there once at the end.
 struct NetJob {
     std::shared_ptr<WebTransfer> transfer;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::vector<std::uint8_t> body;
+    BodySink body;
     std::string statusLine;
     bool tooLarge = false;
+    bool cannotStore = false;
+    bool tooSlow = false;
+    Clock::time_point started = Clock::now();
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -38,8 +45,55 @@ struct FileJob {
     std::shared_ptr<WebTransfer> transfer;
     std::string path;
     std::FILE* file = nullptr;
-    std::vector<std::uint8_t> body;
+    BodySink body;
 };
+
+// Runs the transfer's completion hook after the worker stored its result (which may submit the
+// next transfer of a batch); an abort that came first keeps its own result and runs no hook.
+void Completed(WebTransfer& t, bool stored) {
+    if (stored && t.onFinished) t.onFinished(t);
+}
+
+// Opens the transfer's body file, if it has one; false (the transfer finished with the reason)
+// when it cannot be made.
+bool OpenBody(WebTransfer& t, BodySink& body) {
+    if (t.bodyFile.empty() || body.OpenFile(t.bodyFile)) return true;
+    Completed(t, t.Finish({}, body.error(), 0));
+    return false;
+}
+
+// Ends a transfer with what its sink holds, or with `error` (the sink's file removed).
+void FinishWith(WebTransfer& t, BodySink& body, std::string error, long code) {
+    if (error.empty() && !body.Close()) error = body.error();
+    if (!error.empty()) {
+        body.Discard();
+        Completed(t, t.Finish({}, std::move(error), code));
+        return;
+    }
+    const std::uint64_t size = body.size();
+    const Hash128 hash = body.hash();
+    const bool stored = t.Finish(body.TakeBytes(), {}, code, size, hash);
+    if (!stored) body.Discard();
+    Completed(t, stored);
+}
+
+// The floor rate: the time a body of its size may take.
+bool BelowFloor(const NetJob& job) {
+    const WebTransfer& t = *job.transfer;
+    if (t.floorBytesPerSecond == 0) return false;
+    const std::uint64_t size = std::max(t.expectedBytes, job.body.size());
+    const double allowedMs = static_cast<double>(t.floorGraceMs) +
+                             1000.0 * static_cast<double>(size) / static_cast<double>(t.floorBytesPerSecond);
+    const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - job.started).count();
+    return elapsed > allowedMs;
+}
+
+std::string SlowError(const NetJob& job) {
+    const auto seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
+    return "Transfer slower than " + std::to_string(job.transfer->floorBytesPerSecond) +
+           " bytes/s: " + std::to_string(job.body.size()) + " bytes in " +
+           std::to_string(static_cast<long long>(seconds)) + " s";
+}
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }
 
@@ -60,12 +114,6 @@ std::string FilePathOf(const std::string& url) {
     return path;
 }
 
-// Stores a result the worker reached, then runs the transfer's completion hook (which may submit
-// the next transfer). An abort that came first keeps its own result and runs no hook.
-void Complete(const std::shared_ptr<WebTransfer>& t, std::vector<std::uint8_t> bytes, std::string error, long code) {
-    if (t->Finish(std::move(bytes), std::move(error), code) && t->onFinished) t->onFinished(*t);
-}
-
 bool OverCap(const WebTransfer& t, std::uint64_t size) { return t.maxBytes > 0 && size > t.maxBytes; }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -75,7 +123,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         job->tooLarge = true;
         return 0;
     }
-    job->body.insert(job->body.end(), data, data + n);
+    if (!job->body.Append(data, n)) {
+        job->cannotStore = true;
+        return 0;
+    }
     job->transfer->received.store(job->body.size(), std::memory_order_relaxed);
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 0 : n;
 }
@@ -87,7 +138,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         job->statusLine = line;
-        job->body.clear();  // a redirect's body is not the answer
+        job->body.Reset();  // a redirect's body is not the answer
         job->transfer->received.store(0, std::memory_order_relaxed);
     }
     return n;
@@ -99,6 +150,10 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t, curl_off_t, curl_off_
     // An announced size over the cap ends the transfer before its body arrives.
     if (dlTotal > 0 && OverCap(*job->transfer, static_cast<std::uint64_t>(dlTotal))) {
         job->tooLarge = true;
+        return 1;
+    }
+    if (BelowFloor(*job)) {
+        job->tooSlow = true;
         return 1;
     }
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
@@ -117,6 +172,7 @@ struct WebWorker::Impl {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<NetJob>> netJobs;
     std::vector<std::unique_ptr<FileJob>> fileJobs;
+    std::vector<std::uint8_t> chunk;  // read buffer of the file jobs
     std::thread thread;
 
     void Run();
@@ -133,11 +189,15 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     job->transfer = std::move(t);
     CURL* easy = curl_easy_init();
     if (!easy) {
-        Complete(job->transfer, {}, "cannot create a transfer", 0);
+        Completed(*job->transfer, job->transfer->Finish({}, "cannot create a transfer", 0));
+        return;
+    }
+    WebTransfer& tr = *job->transfer;
+    if (!OpenBody(tr, job->body)) {
+        curl_easy_cleanup(easy);
         return;
     }
     job->easy = easy;
-    WebTransfer& tr = *job->transfer;
     curl_easy_setopt(easy, CURLOPT_URL, tr.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -173,8 +233,8 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     }
     if (job->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        FinishWith(*job->transfer, job->body, "cannot start the transfer", 0);
         ReleaseNet(*job);
-        Complete(job->transfer, {}, "cannot start the transfer", 0);
         return;
     }
     netJobs.emplace(easy, std::move(job));
@@ -196,18 +256,29 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     std::string error;
     if (job.tooLarge) {
         error = job.transfer->TooLargeError();
-        job.body.clear();
+    } else if (job.cannotStore) {
+        error = job.body.error();
+    } else if (job.tooSlow) {
+        error = SlowError(job);
     } else if (result != CURLE_OK) {
         error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
     } else if (code >= 400) {
         error = job.statusLine.empty() ? "HTTP error " + std::to_string(code) : job.statusLine;
     }
-    std::shared_ptr<WebTransfer> transfer = job.transfer;
+    if (!error.empty() && (job.body.toFile() || job.tooLarge)) {
+        // Neither an oversized body nor a failed one in a file is kept; the body of an error
+        // status in memory is, for the caller to read.
+        FinishWith(*job.transfer, job.body, std::move(error), code);
+    } else if (!error.empty()) {
+        job.body.Close();
+        Completed(*job.transfer, job.transfer->Finish(job.body.TakeBytes(), std::move(error), code, job.body.size(),
+                                                      job.body.hash()));
+    } else {
+        FinishWith(*job.transfer, job.body, {}, code);
+    }
     curl_multi_remove_handle(multi, easy);
     ReleaseNet(job);
-    std::vector<std::uint8_t> body = std::move(job.body);
     netJobs.erase(it);
-    Complete(transfer, std::move(body), std::move(error), code);
 }
 
 void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
@@ -216,67 +287,54 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
     job->path = FilePathOf(job->transfer->url);
     std::error_code ec;
     if (std::filesystem::is_directory(job->path, ec)) {
-        Complete(job->transfer, {}, "Cannot read file " + job->path + ": is a folder", 0);
+        Completed(*job->transfer, job->transfer->Finish({}, "Cannot read file " + job->path + ": is a folder", 0));
         return;
     }
     job->file = std::fopen(job->path.c_str(), "rb");
     if (!job->file) {
-        Complete(job->transfer, {}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0);
+        Completed(*job->transfer,
+                  job->transfer->Finish({}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0));
         return;
     }
     auto size = std::filesystem::file_size(job->path, ec);
     if (!ec && OverCap(*job->transfer, size)) {
         std::fclose(job->file);
-        Complete(job->transfer, {}, job->transfer->TooLargeError(), 0);
+        Completed(*job->transfer, job->transfer->Finish({}, job->transfer->TooLargeError(), 0));
+        return;
+    }
+    if (!OpenBody(*job->transfer, job->body)) {
+        std::fclose(job->file);
         return;
     }
     if (!ec) {
         job->transfer->total.store(size, std::memory_order_relaxed);
-        job->body.reserve(size);
+        job->body.Reserve(size);
     }
     fileJobs.push_back(std::move(job));
 }
 
 void WebWorker::Impl::StepFiles() {
+    chunk.resize(FILE_CHUNK);
     for (std::size_t i = 0; i < fileJobs.size();) {
         FileJob& job = *fileJobs[i];
-        const std::size_t old = job.body.size();
-        bool more = false;
-        if (job.body.capacity() == old) {
-            // The reserved size is used up: one byte tells the end of the file from a file that
-            // grew, without growing the buffer for nothing.
-            const int c = std::fgetc(job.file);
-            if (c != EOF) {
-                job.body.push_back(static_cast<std::uint8_t>(c));
-                more = true;
-            }
-        } else {
-            // Read into what is reserved (the file's size when it was opened), a chunk at a time.
-            const std::size_t chunk = std::min(FILE_CHUNK, job.body.capacity() - old);
-            job.body.resize(old + chunk);
-            const std::size_t n = std::fread(job.body.data() + old, 1, chunk, job.file);
-            job.body.resize(old + n);
-            more = n == chunk;
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), job.file);
+        std::string error;
+        if (OverCap(*job.transfer, job.body.size() + n)) {
+            // The file grew past the cap after it was opened.
+            error = job.transfer->TooLargeError();
+        } else if (!job.body.Append(chunk.data(), n)) {
+            error = job.body.error();
         }
         job.transfer->received.store(job.body.size(), std::memory_order_relaxed);
-        if (OverCap(*job.transfer, job.body.size())) {
-            // The file grew past the cap after it was opened.
-            std::fclose(job.file);
-            std::shared_ptr<WebTransfer> transfer = job.transfer;
-            fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
-            Complete(transfer, {}, transfer->TooLargeError(), 0);
-            continue;
-        }
+        const bool more = error.empty() && n == chunk.size();
         if (more) {
             ++i;
             continue;
         }
-        std::string error = std::ferror(job.file) ? "Cannot read file " + job.path : std::string();
+        if (error.empty() && std::ferror(job.file)) error = "Cannot read file " + job.path;
         std::fclose(job.file);
-        std::shared_ptr<WebTransfer> transfer = job.transfer;
-        std::vector<std::uint8_t> body = std::move(job.body);
+        FinishWith(*job.transfer, job.body, std::move(error), 0);
         fileJobs.erase(fileJobs.begin() + static_cast<std::ptrdiff_t>(i));
-        Complete(transfer, std::move(body), std::move(error), 0);
     }
 }
 
@@ -285,12 +343,14 @@ void WebWorker::Impl::Drop(const std::shared_ptr<WebTransfer>& t) {
         if (it->second->transfer != t) continue;
         curl_multi_remove_handle(multi, it->first);
         ReleaseNet(*it->second);
+        it->second->body.Discard();
         netJobs.erase(it);
         return;
     }
     for (auto it = fileJobs.begin(); it != fileJobs.end(); ++it) {
         if ((*it)->transfer != t) continue;
         std::fclose((*it)->file);
+        (*it)->body.Discard();
         fileJobs.erase(it);
         return;
     }
@@ -305,6 +365,9 @@ void WebWorker::Impl::Run() {
             starts.swap(submitted);
             cancels.swap(cancelled);
         }
+        // Cancels first: an abandoned transfer lets go of its body file before a new one to the
+        // same file starts.
+        for (auto& t : cancels) Drop(t);
         for (auto& t : starts) {
             if (t->cancelled.load()) continue;
             if (IsFileUrl(t->url) || !HasScheme(t->url)) {
@@ -313,7 +376,6 @@ void WebWorker::Impl::Run() {
                 StartNet(std::move(t));
             }
         }
-        for (auto& t : cancels) Drop(t);
         StepFiles();
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -324,12 +386,14 @@ void WebWorker::Impl::Run() {
         curl_multi_poll(multi, nullptr, 0, fileJobs.empty() ? IDLE_POLL_MS : 0, nullptr);
     }
     for (auto& [easy, job] : netJobs) {
+        job->body.Discard();
         job->transfer->Finish({}, "Request abandoned at shutdown", 0);
         curl_multi_remove_handle(multi, easy);
         ReleaseNet(*job);
     }
     netJobs.clear();
     for (auto& job : fileJobs) {
+        job->body.Discard();
         job->transfer->Finish({}, "Request abandoned at shutdown", 0);
         std::fclose(job->file);
     }

@@ -29,6 +29,7 @@
 #include "update/ContentRollback.h"
 #include "update/UpdateJournal.h"
 #include "update/UpdateOutcome.h"
+#include "update/UpdateSettings.h"
 #include "update/VersionRules.h"
 #include "util/URLSetting.h"
 
@@ -268,6 +269,7 @@ engine::Routine GameLaunch::InitLaunchPrefab() {
 engine::Routine GameLaunch::InitLaunchPrefabBody() {
     AssetbundleUpdater* added = nullptr;
     if (engine::GameObject* launchScreen = engine::GameObject::Find("UILaunch")) {
+        AssetbundleUpdater::Limits = UpdateSettings::FromConfig(engine::Application::config());
         added = launchScreen->AddComponent<AssetbundleUpdater>();
     } else {
         Logger::LogError("InitLaunchPrefab: no UILaunch in the launch scene");

@@ -163,6 +163,10 @@ TEST(BundleHooks, SlotNamesOfTheRequesterFollowItsOperations) {
         "__Hotfix0_Dispose",
         "__Hotfix0_ResetPool",
         "__Hotfix0_SetTransferLimits",
+        "__Hotfix0_SetFloorRate",
+        "__Hotfix0_SetBodyFile",
+        "__Hotfix0_get_bodySize",
+        "__Hotfix0_get_bodyHash",
     };
     EXPECT_EQ(binding::HookRegistry::SlotNames("AssetBundles.ResourceWebRequester"), expected);
     for (const char* cls :

@@ -180,3 +180,88 @@ TEST_F(WorldRenderPassTest, TheDiagonalOfAQuadLeavesNoGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texture's red corner is its lower left; a quarter turn counter-clockwise (about +z, seen
+// by the camera looking along +z) takes it to the lower right.
+TEST_F(WorldRenderPassTest, TurnedObjectsAndTheirChildrenPaintTurned) {
+    MeshRenderer* q = Quad("Turned", {0, 0, 5}, {4, 4, 1});
+    q->transform()->SetLocalEulerAngles({0, 0, 90});
+    WorldRenderPass::Draw(*camera, target);
+    EXPECT_EQ(Row(8, 17, 22), "KBBRRK");
+    EXPECT_EQ(Row(11, 17, 22), "KWWGGK");
+
+    // A child placed 6 units right of a parent turned a quarter: 6 units up.
+    target.Clear(BLACK);
+    q->transform()->SetLocalEulerAngles({});
+    auto* parent = GameObject::Create("Parent");
+    parent->transform()->SetLocalEulerAngles({0, 0, 90});
+    q->transform()->SetParent(parent->transform(), false);
+    q->transform()->SetLocalPosition({6, 0, 5});
+    WorldRenderPass::Draw(*camera, target);
+    EXPECT_EQ(Row(14, 17, 22), "KBBRRK");  // turned with its parent, 6 pixels higher
+    EXPECT_EQ(Row(8, 17, 22), "KKKKKK");
+}
+
+TEST_F(WorldRenderPassTest, ACameraSeesAlongItsForwardAndOnlyTheLayersOfItsMask) {
+    Quad("Behind", {0, 0, -5}, {4, 4, 1});
+    MeshRenderer* ahead = Quad("Ahead", {0, 0, 5}, {4, 4, 1});
+    std::string order;
+    for (const auto& item : WorldRenderPass::Collect(*camera)) order += item.renderer->gameObject()->GetName() + " ";
+    EXPECT_EQ(order, "Behind Ahead ");  // collected alike; the near plane clips the one behind
+    WorldRenderPass::Draw(*camera, target);
+    EXPECT_EQ(Row(8, 17, 22), "KRRGGK");
+
+    // Turned round, the camera sees the other quad, mirrored left to right.
+    target.Clear(BLACK);
+    camera->transform()->SetLocalEulerAngles({0, 180, 0});
+    ahead->gameObject()->SetActive(false);
+    WorldRenderPass::Draw(*camera, target);
+    EXPECT_EQ(Row(8, 17, 22), "KGGRRK");
+
+    ahead->gameObject()->SetActive(true);
+    camera->transform()->SetLocalEulerAngles({});
+    ahead->gameObject()->SetLayer(5);
+    camera->cullingMask = ~(1 << 5);
+    order.clear();
+    for (const auto& item : WorldRenderPass::Collect(*camera)) order += item.renderer->gameObject()->GetName() + " ";
+    EXPECT_EQ(order, "Behind ");
+}
+
+TEST_F(WorldRenderPassTest, ScreenViewportAndWorldPointsOfATurnedCamera) {
+    camera->transform()->SetLocalPosition({1, 2, 3});
+    camera->transform()->SetLocalEulerAngles({0, 90, 0});  // looking along +x
+    struct Case {
+        Vector3 world, screen;
+    };
+    const Case cases[] = {
+        {{11, 2, 3}, {20, 10, 10}},   // straight ahead, 10 units
+        {{11, 7, 3}, {20, 15, 10}},   // up stays up
+        {{11, 2, -2}, {25, 10, 10}},  // turned right, the camera has world -z on its right
+    };
+    for (const auto& c : cases) {
+        const Vector3 s = camera->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-3f);
+        const Vector3 back = camera->ScreenToWorldPoint(c.screen);
+        EXPECT_NEAR((back - c.world).magnitude(), 0, 1e-3f);
+    }
+    const Vector3 v = camera->WorldToViewportPoint({11, 2, 3});
+    EXPECT_NEAR(v.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(v.y, 0.5f, 1e-5f);
+    const Ray ray = camera->ScreenPointToRay({0, 0, 0});
+    EXPECT_NEAR((ray.direction - Vector3(1, 0, 0)).magnitude(), 0, 1e-5f);  // orthographic: along forward
+    EXPECT_EQ(Camera::main(), camera);
+    ASSERT_EQ(Camera::allCameras().size(), 1u);
+    // A camera tagged "MainCamera" is the main one, whatever the depths; untagged, the deepest.
+    auto* second = GameObject::Create("Second")->AddComponent<Camera>();
+    second->depth = 5;
+    EXPECT_EQ(Camera::main(), second);
+    camera->gameObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::allCameras().size(), 2u);
+}
+
+}  // namespace

@@ -84,6 +84,21 @@ TEST(KeyCodeNames, NamesAsScriptsWriteThem) {
     };
     for (const auto& [name, key] : cases) EXPECT_EQ(engine::KeyCodeFromName(name), key) << name;
     EXPECT_EQ(engine::KeyCodeName(KeyCode::RightArrow), "RightArrow");
+    // The numbers scripts compare with, across the whole list.
+    const std::pair<const char*, int> numbers[] = {
+        {"Backspace", 8},     {"Return", 13},     {"Alpha5", 53},          {"X", 120},
+        {"Delete", 127},      {"Keypad7", 263},   {"KeypadMultiply", 268}, {"KeypadPlus", 270},
+        {"DownArrow", 274},   {"LeftArrow", 276}, {"PageDown", 281},       {"F1", 282},
+        {"F10", 291},         {"F14", 295},       {"ScrollLock", 302},     {"RightShift", 303},
+        {"LeftControl", 306}, {"RightAlt", 307},  {"LeftCommand", 310},    {"Print", 316},
+        {"Break", 318},       {"Mouse0", 323},    {"Mouse6", 329},
+    };
+    for (const auto& [name, number] : numbers) {
+        const auto key = engine::KeyCodeFromName(name);
+        ASSERT_TRUE(key) << name;
+        EXPECT_EQ(static_cast<int>(*key), number) << name;
+        EXPECT_EQ(engine::KeyCodeName(*key), name);
+    }
     EXPECT_EQ(static_cast<int>(KeyCode::Mouse6), engine::MAX_KEY_CODE);
 }
 

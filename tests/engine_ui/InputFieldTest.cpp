@@ -204,4 +204,20 @@ TEST_F(InputFieldTest, AHugeTypedTextIsCutAndLogged) {
     EXPECT_TRUE(log.Contains("characters is cut"));
 }
 
+TEST_F(InputFieldTest, AnInputMethodsCompositionShowsAtTheCaretUntilTyped) {
+    MakeField();
+    Focus();
+    Type("ab");
+    Press(KeyCode::LeftArrow);
+    Input::InjectComposition("ni");
+    Frames(1);
+    EXPECT_EQ(Shown(), "anib");
+    EXPECT_EQ(field->text(), "ab");
+    Input::InjectComposition("");
+    Input::InjectText("你");
+    Frames(1);
+    EXPECT_EQ(field->text(), "a你b");
+    EXPECT_EQ(Shown(), "a你b");
+}
+
 }  // namespace

@@ -209,3 +209,55 @@ TEST_F(LayoutTest, CanvasesPaintAndHitInSortingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 40 x 20 element (pivot in its centre) turned a quarter about z: it stands 20 wide and 40
+// high around the same centre, and hits and paints there.
+TEST_F(LayoutTest, ATurnedElementPaintsAndHitsTurned) {
+    engine::GameObject* es = Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})");
+    engine::GameObject* root =
+        Build(uitest::CanvasJson(ElementJson("Bar", 80, 30, 40, 20, R"({"type": "Image", "color": [1, 0, 0, 1]})")));
+    Frames(1);
+    engine::GameObject* bar = At(root, "Bar");
+    auto* rt = static_cast<engine::RectTransform*>(bar->transform());
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetAnchoredPosition({100, 40});
+    Frames(1);
+    auto* image = bar->GetComponent<engine::Image>();
+    EXPECT_EQ(image->screenRect(), Rect(80, 30, 40, 20));
+    rt->SetLocalEulerAngles({0, 0, 90});
+    Frames(1);
+    const Rect turned = image->screenRect();
+    EXPECT_NEAR(turned.x, 90, 1e-3f);
+    EXPECT_NEAR(turned.y, 20, 1e-3f);
+    EXPECT_NEAR(turned.width, 20, 1e-3f);
+    EXPECT_NEAR(turned.height, 40, 1e-3f);
+    const engine::Framebuffer& screen = engine::Framebuffer::ScreenBuffer();
+    EXPECT_EQ(screen.GetPixel(100, 55), engine::Color32(255, 0, 0, 255));
+    EXPECT_EQ(screen.GetPixel(115, 40), engine::Color32(0, 0, 0, 255));
+    auto* system = es->GetComponent<engine::EventSystem>();
+    EXPECT_EQ(system->ObjectUnder({100, 55}), bar);      // above the unturned bar, inside the turned one
+    EXPECT_EQ(system->ObjectUnder({115, 40}), nullptr);  // inside the unturned bar only
+    Vector2 local;
+    ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {100, 55}, local));
+    EXPECT_NEAR(local.x, 15, 1e-3f);  // 15 up on screen is 15 along the element's own x
+    EXPECT_NEAR(local.y, 0, 1e-3f);
+}
+
+// An element turned by a quarter inside a 45-degree turned parent: the turns add up.
+TEST_F(LayoutTest, TurnsOfParentsAddUp) {
+    engine::GameObject* root = Build(uitest::CanvasJson(
+        ElementJson("Outer", 50, 50, 20, 20, "", ElementJson("Inner", 0, 0, 10, 10, R"({"type": "Image"})"))));
+    Frames(1);
+    At(root, "Outer")->transform()->SetLocalEulerAngles({0, 0, 45});
+    At(root, "Outer/Inner")->transform()->SetLocalEulerAngles({0, 0, 45});
+    Frames(1);
+    const engine::ScreenMapping m = At(root, "Outer/Inner")->GetComponent<engine::Image>()->screenMapping();
+    EXPECT_NEAR(m.xAxis.x, 0, 1e-5f);
+    EXPECT_NEAR(m.xAxis.y, 1, 1e-5f);
+    EXPECT_NEAR(m.yAxis.x, -1, 1e-5f);
+    EXPECT_NEAR(m.scale.x, 1, 1e-5f);
+}
+
+}  // namespace

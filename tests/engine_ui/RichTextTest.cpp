@@ -97,6 +97,19 @@ TEST_F(RichTextTest, StylesColoursAndSizesShowInThePixels) {
     EXPECT_TRUE(uitest::MatchesExpectedImage("rich_text"));
 }
 
+TEST_F(RichTextTest, TheTextsFontStyleAddsToTheTags) {
+    engine::GameObject* root = Build(uitest::CanvasJson(uitest::ElementJson(
+        "Label", 0, 0, 200, 50, R"({"type": "Text", "text": "a<i>b</i>", "fontStyle": "Bold"})")));
+    Frames(1);
+    auto* text = At(root, "Label")->GetComponent<engine::Text>();
+    auto width = [&] { return text->preferredWidth(); };
+    const float bold = width();
+    text->SetFontStyle(engine::FontStyle::Normal);
+    const float normal = width();
+    EXPECT_GT(bold, normal);  // DejaVu Sans Bold is wider
+    EXPECT_EQ(text->mesh().currentVertCount(), 2 * 4);
+}
+
 TEST_F(RichTextTest, RichTextOffShowsTheTags) {
     engine::GameObject* root = Build(uitest::CanvasJson(uitest::ElementJson(
         "Label", 0, 0, 200, 50, R"({"type": "Text", "text": "<b>x</b>", "supportRichText": false})")));

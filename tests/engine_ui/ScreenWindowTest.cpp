@@ -141,6 +141,43 @@ TEST_F(ScreenWindowTest, KeysTextAndFingersReachInput) {
     window.Close();
 }
 
+TEST_F(ScreenWindowTest, TheHeldLeftButtonIsAFinger) {
+    engine::ScreenWindow window;
+    ASSERT_TRUE(window.Open("test", 64, 32));
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 5;
+    SDL_PushEvent(&e);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(10, 26));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 14;
+    move.motion.y = 5;
+    SDL_PushEvent(&move);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, engine::Vector2(4, 0));
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+    // A move with the button up is the mouse's only.
+    SDL_PushEvent(&move);
+    window.PollEvents();
+    engine::Input::ReadFrame();
+    EXPECT_EQ(engine::Input::touchCount(), 0);
+    window.Close();
+}
+
 // A window twice as wide as the screen shows it in the middle with bars at the sides: touches
 // (normalised to the whole window) go through the same letterbox as the mouse.
 TEST_F(ScreenWindowTest, TouchesAreMappedThroughTheLetterbox) {

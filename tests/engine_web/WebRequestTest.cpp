@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 
 #include "engine/web/WebRequest.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -275,6 +277,71 @@ TEST_F(WebRequestTest, ABodyOverTheCapFailsWithoutItsBytes) {
         EXPECT_EQ(r->error(), c.size ? "" : "Response body larger than 4096 bytes");
     }
     std::filesystem::remove(file);
+}
+
+TEST_F(WebRequestTest, ABodyFileTakesTheBodyWithItsHashAndAFailureLeavesNoFile) {
+    testsupport::TempDir dir;
+    const auto local = dir / "local.bytes";
+    std::ofstream(local, std::ios::binary) << std::string(CAPPED_SIZE, 'f');
+    const struct {
+        std::string url;
+        std::uint64_t cap;
+        std::string body;  // empty: fails, no file
+    } cases[] = {
+        {Url("/sized"), 0, std::string(CAPPED_SIZE, 's')},
+        {Url("/chunked"), 0, std::string(CAPPED_SIZE, 'c')},
+        {local.string(), 0, std::string(CAPPED_SIZE, 'f')},
+        {Url("/moved"), 0, "hello world"},  // the redirect's own body is not kept
+        {Url("/sized"), 4096, ""},
+        {Url("/chunked"), 4096, ""},
+        {Url("/missing"), 0, ""},
+        {Url("/truncated"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " cap " + std::to_string(c.cap));
+        const auto target = dir / "staged" / "sub" / "body.bin";
+        auto r = WebRequest::Get(c.url);
+        r->SetMaxResponseBytes(c.cap);
+        r->SetBodyFile(target.string());
+        r->SendWebRequest();
+        ASSERT_TRUE(WaitDone(r));
+        EXPECT_TRUE(r->bytes().empty());
+        if (c.body.empty()) {
+            EXPECT_NE(r->error(), "");
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        EXPECT_EQ(r->error(), "");
+        std::ifstream in(target, std::ios::binary);
+        const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(stored, c.body);
+        EXPECT_EQ(r->bodySize(), c.body.size());
+        EXPECT_EQ(r->bodyHash(),
+                  Hash128::Compute({reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size()}));
+    }
+    // A file that cannot be made is a failed request, not a lost body.
+    std::ofstream(dir / "plain") << "x";
+    auto r = WebRequest::Get(Url("/hello"));
+    r->SetBodyFile((dir / "plain" / "body.bin").string());
+    r->SendWebRequest();
+    ASSERT_TRUE(WaitDone(r));
+    EXPECT_NE(r->error().find("Cannot write"), std::string::npos) << r->error();
+}
+
+TEST_F(WebRequestTest, ATransferBelowItsFloorRateFails) {
+    // /slow sends half its body, then waits for the gate: below 4000 bytes/s after two seconds.
+    auto slow = WebRequest::Get(Url("/slow"));
+    slow->SetFloorRate(4000, 1, SLOW_SIZE);
+    slow->SendWebRequest();
+    ASSERT_TRUE(WaitDone(slow));
+    EXPECT_NE(slow->error().find("Transfer slower than 4000 bytes/s"), std::string::npos) << slow->error();
+    // A transfer that keeps up finishes.
+    auto quick = WebRequest::Get(Url("/sized"));
+    quick->SetFloorRate(1000, 1, CAPPED_SIZE);
+    quick->SendWebRequest();
+    ASSERT_TRUE(WaitDone(quick));
+    EXPECT_EQ(quick->error(), "");
+    EXPECT_EQ(quick->bytes().size(), CAPPED_SIZE);
 }
 
 TEST(WebRequestFiles, PathsAndFileUrlsAreRead) {

@@ -29,7 +29,7 @@ TEST_P(ScriptSurfaceTest, MembersAreRegisteredWithTheirKinds) {
 
 INSTANTIATE_TEST_SUITE_P(Areas, ScriptSurfaceTest,
                          ::testing::Values("bundles", "update", "launch", "host", "net", "channel", "components",
-                                           "engine", "runtime"),
+                                           "engine", "runtime", "values"),
                          [](const auto& area) { return std::string(area.param); });
 
 // The application services read the packaged data: the script's resources are put there first.

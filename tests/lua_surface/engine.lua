@@ -10,9 +10,14 @@ local root = Engine.GameObject.Create("Root")
 local child = Engine.GameObject.Create("Child")
 local t = child.transform
 S.methods("Transform", t, {"GetChild", "Find", "SetParent", "GetSiblingIndex", "SetSiblingIndex",
-                           "SetAsFirstSibling", "SetAsLastSibling"})
-S.readwrites("Transform", t, {"localPosition", "position", "localScale", "localEulerAngles"})
-S.reads("Transform", t, {"parent", "childCount"})
+                           "SetAsFirstSibling", "SetAsLastSibling", "Translate", "Rotate", "RotateAround", "LookAt",
+                           "TransformPoint", "InverseTransformPoint", "TransformDirection",
+                           "InverseTransformDirection", "TransformVector", "InverseTransformVector", "IsChildOf",
+                           "SetPositionAndRotation",
+                           "DetachChildren"})
+S.readwrites("Transform", t, {"localPosition", "position", "localScale", "localEulerAngles", "eulerAngles",
+                              "localRotation", "rotation", "right", "up", "forward", "parent"})
+S.reads("Transform", t, {"childCount", "lossyScale", "root"})
 
 S.check(t:SetParent(root.transform) and t.parent == root.transform, "SetParent did not take")
 S.check(root.transform:SetParent(t) == false and root.transform.parent == nil, "a parent went under its child")
@@ -21,7 +26,7 @@ S.check(root.transform:GetChild(-1) == nil and root.transform:GetChild(1) == nil
 root.transform.localPosition = {10, 0, 0}
 t.localPosition = {1, 2, 3}
 local p = t.position
-S.check(p[1] == 11 and p[2] == 2 and p[3] == 3, "world position %s", table.concat(p, ","))
+S.check(p.x == 11 and p[2] == 2 and p.z == 3, "world position %s", tostring(p))
 
 -- A scene object's copy has copies of its children; destroying the copy leaves the original.
 if Object then

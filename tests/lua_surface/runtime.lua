@@ -93,6 +93,26 @@ runner:YieldAndCallback(enumerator, function() done = true end)
 for _ = 1, 5 do native.Engine.Engine.Step(1 / 60) end
 S.check(done and counted == 3, "the enumerator ran %d steps", counted)
 
+-- A component runs any of them as a routine; an enumerator over a function yields what it yields.
+local E = S.class("System.Collections.IEnumerator")
+local yielded = {}
+local gen = E.FromFunction(function(a, b) coroutine.yield(a) coroutine.yield(b) end, "x", "y")
+while gen:MoveNext() do yielded[#yielded + 1] = gen.Current end
+S.check(table.concat(yielded) == "xy" and not gen:MoveNext(), "FromFunction yielded %s", table.concat(yielded))
+local ticks = 0
+local handle = runner:StartCoroutine(E.FromFunction(function()
+  for _ = 1, 3 do ticks = ticks + 1; coroutine.yield(nil) end
+end))
+S.methods("Component", runner, {"StartCoroutine", "StopCoroutine", "StopAllCoroutines"})
+for _ = 1, 5 do native.Engine.Engine.Step(1 / 60) end
+S.check(ticks == 3 and handle:IsDone(), "StartCoroutine of an enumerator: %d ticks", ticks)
+local forever = runner:StartCoroutine(function() while true do ticks = ticks + 1; coroutine.yield() end end)
+native.Engine.Engine.Step(1 / 60)
+runner:StopCoroutine(forever)
+local stoppedAt = ticks
+native.Engine.Engine.Step(1 / 60)
+S.check(ticks == stoppedAt and forever:IsDone(), "StopCoroutine")
+
 -- Member-lookup flags and reflective access: non-public state without opening the class.
 local F = S.class("System.Reflection.BindingFlags")
 S.check(F.Public == 16 and F.NonPublic == 32 and F.Instance == 4 and F.Static == 8, "BindingFlags")
@@ -121,6 +141,8 @@ S.check(ms.Length == 6 and ms.Position == 6, "MemoryStream length %d", ms.Length
 ms.Position = 0
 S.check(ms:Read(3) == "hel" and ms:ReadByte() == 108 and ms:ToArray() == "hello!", "MemoryStream reads")
 S.check(ms:Seek(-1, native.System.IO.SeekOrigin.End) == 5 and ms:Read(10) == "!" and ms:ReadByte() == -1, "Seek")
+S.check(not pcall(ms.Seek, ms, math.maxinteger, native.System.IO.SeekOrigin.End), "a seek far past the end")
+S.check(not pcall(ms.Seek, ms, -1, native.System.IO.SeekOrigin.Begin), "a seek before the start")
 local fixed = MS("abc")
 S.check(not pcall(fixed.Write, fixed, "abcd"), "a fixed stream grew")
 ms:Close()

@@ -9,7 +9,7 @@ local Step = function(n) for _ = 1, n or 1 do Engine.Engine.Step(1 / 60) end end
 local SM = S.class("Engine.SceneManagement.SceneManager")
 S.statics("SceneManager", SM, {"LoadScene", "LoadSceneAsync", "UnloadSceneAsync", "GetActiveScene", "SetActiveScene",
                                "GetSceneByName", "GetSceneAt", "CreateScene", "RegisterScene", "sceneLoaded",
-                               "sceneUnloaded"})
+                               "sceneUnloaded", "activeSceneChanged", "MoveGameObjectToScene"})
 S.staticReads("SceneManager", SM, {"sceneCount"})
 local Mode = native.Engine.SceneManagement.LoadSceneMode
 S.check(Mode.Single == 0 and Mode.Additive == 1, "LoadSceneMode")
@@ -25,6 +25,11 @@ local loaded, unloaded = {}, {}
 local function onLoaded(s, mode) loaded[#loaded + 1] = s.name .. ":" .. mode end
 SM.sceneLoaded("+", onLoaded)
 SM.sceneUnloaded("+", function(s) unloaded[#unloaded + 1] = s.name end)
+local changes = {}
+SM.activeSceneChanged("+", function(previous, next)
+  local gone = native.EngineObjectExtension.IsNull(previous)
+  changes[#changes + 1] = (gone and "-" or previous.name) .. ">" .. next.name
+end)
 
 -- The load waits for activation at 0.9; allowed, it activates and answers its loaded event.
 local op = SM.LoadSceneAsync("Level1")
@@ -60,6 +65,12 @@ Step(3)
 S.check(finished and additive.isDone, "the routine did not wait for the additive load")
 S.check(SM.sceneCount == 2 and loaded[2] == "Level2:1", "additive: %d scenes, %s", SM.sceneCount, tostring(loaded[2]))
 S.check(SM.SetActiveScene(SM.GetSceneByName("Level2")) and SM.GetActiveScene().name == "Level2", "SetActiveScene")
+-- A single load made Level1 active (its predecessor is gone by then); the additive one did not.
+S.check(#changes == 2 and changes[1] == "->Level1" and changes[2] == "Level1>Level2", "activeSceneChanged: %s",
+        table.concat(changes, " "))
+local hero = Engine.GameObject.Find("Hero")
+S.check(SM.MoveGameObjectToScene(hero, SM.GetSceneByName("Level2")) and hero.scene.name == "Level2",
+        "MoveGameObjectToScene")
 
 local unload = SM.UnloadSceneAsync("Level2")
 Step()

@@ -163,9 +163,17 @@ TEST_F(UiScriptTest, TriggersAndFreeEventsCallScripts) {
         trigger:AddListener(es.EventTriggerType.PointerDown, function(d) seen[#seen + 1] = "down " .. d.pointerId end)
         trigger:AddListener(es.EventTriggerType.PointerClick, function(d) seen[#seen + 1] = "click" end)
         trigger:AddListener(es.EventTriggerType.Scroll, function(d) seen[#seen + 1] = "scroll " .. d.scrollDelta[2] end)
+        -- The entry form: an entry with its type and callback, added to the trigger's list.
+        local entry = es.EventTrigger.Entry()
+        entry.eventID = es.EventTriggerType.PointerUp
+        entry.callback:AddListener(function(d) seen[#seen + 1] = "up" end)
+        trigger.triggers:Add(entry)
+        entries = trigger.triggers.Count
         es.EventSystem.current:Click(50, 80)
         es.EventSystem.current:Scroll(50, 80, 0, -2)
         clicks = trigger:GetListenerCount(es.EventTriggerType.PointerClick)
+        trigger.triggers:Remove(entry)
+        es.EventSystem.current:Click(50, 80)
 
         local ev = native.Engine.Events.Event()
         sum = 0
@@ -178,7 +186,8 @@ TEST_F(UiScriptTest, TriggersAndFreeEventsCallScripts) {
         ev:Invoke(1, 0, 0, 0)
         count = ev:GetListenerCount()
     )lua");
-    EXPECT_EQ(Eval("table.concat(seen, ',')"), "down -1,click,scroll -2.0");
+    EXPECT_EQ(Eval("table.concat(seen, ',')"), "down -1,up,click,scroll -2.0,down -1,click");
+    EXPECT_EQ(Eval("entries"), "4");
     EXPECT_EQ(Eval("clicks"), "1");
     EXPECT_EQ(Eval("sum"), "210");  // 10 + 100 from the first call, 100 from the second
     EXPECT_EQ(Eval("count"), "2");

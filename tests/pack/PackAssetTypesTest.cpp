@@ -1,14 +1,18 @@
 // Sound files are stored as audio clips by their extension, in any case; other files keep their
-// usual types, so a script's bytes named like a sound stay text.
+// usual types, so a script's bytes named like a sound stay text. Clips and timelines likewise.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/AnimationClip.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Texture2D.h"
+#include "engine/timeline/TimelineAsset.h"
+#include "engine/timeline/TimelineTypes.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiTypes.h"
@@ -87,6 +91,47 @@ TEST(PackAssetTypes, ImagesBecomeSpritesAndFontFilesFonts) {
         EXPECT_TRUE(log.Contains("Broken.png"));
     }
     bundle->Unload(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Clips (".anim") and timelines (".playable") are stored as their asset types; a clip that its
+// reader refuses, or a timeline that is not JSON, fails the pack naming the file.
+TEST(PackAssetTypes, AnimationClipsAndTimelines) {
+    engine::RegisterAnimTypes();
+    engine::RegisterTimelineTypes();
+    testsupport::TempDir dir;
+    const fs::path anim = dir.path() / "project/Assets/AssetsPackage/Anim";
+    fs::create_directories(anim);
+    std::ofstream(anim / "Pop.anim") << R"({"curves": [{"type": "Transform", "property": "localScale.x",
+        "keys": [[0, 1], [0.2, 1.2], [0.4, 1]]}]})";
+    std::ofstream(anim / "Intro.playable") << R"({"tracks": [{"type": "AnimationTrack", "name": "Panel",
+        "clips": [{"start": 0, "duration": 0.4, "clip": "Assets/AssetsPackage/Anim/Pop.anim"}]}]})";
+    auto bundle = PackAndLoad(dir, "anim.assetbundle");
+    ASSERT_TRUE(bundle);
+    auto clip = bundle->LoadAsset<engine::AnimationClip>("Assets/AssetsPackage/Anim/Pop.anim");
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->length(), 0.4f);
+    auto timeline = bundle->LoadAsset<engine::TimelineAsset>("Assets/AssetsPackage/Anim/Intro.playable");
+    ASSERT_TRUE(timeline);
+    EXPECT_DOUBLE_EQ(timeline->duration(), 0.4);
+    bundle->Unload(true);
+
+    for (const char* bad : {"Broken.anim", "Broken.playable"}) {
+        testsupport::TempDir other;
+        const fs::path at = other.path() / "project/Assets/AssetsPackage/Anim";
+        fs::create_directories(at);
+        std::ofstream(at / bad) << R"({"curves": 7)";
+        tools::PackOptions options;
+        options.projectDir = other / "project";
+        options.packagedDir = other / "packaged";
+        tools::PackSummary summary;
+        std::string error;
+        EXPECT_FALSE(tools::PackTool::Pack(options, summary, error)) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // a bad file in the persistent folder.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -105,8 +106,10 @@ TEST_F(DownloadFaultsTest, ABodyThatDoesNotMatchTheManifestIsNeverWritten) {
     const std::string good = ReadServer("res/data1.assetbundle");
     auto chain = StartChain();
     ASSERT_TRUE(StepUntil([&] {
-        // Whatever lands anywhere in the persistent folder must be the good bytes.
+        // Whatever lands where the game reads must be the good bytes (a body streams into the
+        // staging folder, which nothing reads, and is checked there).
         for (const auto& e : fs::recursive_directory_iterator(dir.path() / "persistent")) {
+            if (e.path().string().find("/.staging/") != std::string::npos) continue;
             if (e.path().filename() == "data1.assetbundle" && PersistentFileText(e.path()) != good)
                 sawCorruptFile = true;
         }
@@ -132,18 +135,31 @@ TEST_F(DownloadFaultsTest, AStalledTransferFailsAndIsRetried) {
     EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
 }
 
-TEST_F(DownloadFaultsTest, ABodyLargerThanTheSizeListAllowsFails) {
-    AssetbundleUpdater::Limits.marginBytes = 0;
-    PrepareUpdate(2, {1});
-    // The list claims 1 KB for a bundle of more than that.
-    ASSERT_GT(ReadServer("res/data1.assetbundle").size(), 1024u);
-    ServerFile("res/assetbundls_size.bytes", "data1.assetbundle,1\nlua.assetbundle,64\n");
-    auto chain = StartChain();
-    ASSERT_TRUE(StepUntil([&] { return !Notices().empty() && Notices().back() == retryNotice; }));
-
-    EXPECT_TRUE(log.Contains("Response body larger than 1024 bytes"));
-    EXPECT_FALSE(fs::exists(Persistent("data1.assetbundle")));
-    EXPECT_FALSE(fs::exists(Persistent(".staging/data1.assetbundle")));
+TEST_F(DownloadFaultsTest, TheSizeListOnlySizesThePromptAndEveryBodyStopsAtTheCeiling) {
+    {
+        SCOPED_TRACE("a listed size below the body: accepted with a warning, the hash decides");
+        PrepareUpdate(2, {1});
+        ASSERT_GT(ReadServer("res/data1.assetbundle").size(), 1024u + UpdateSettings::LISTED_SIZE_SLACK_BYTES / 64);
+        ServerFile("res/assetbundls_size.bytes", "data1.assetbundle,0\nlua.assetbundle,1\n");
+        ASSERT_TRUE(RunChain());
+        EXPECT_EQ(RetryNotices(), 0);
+        EXPECT_EQ(PersistentText("data1.assetbundle"), ReadServer("res/data1.assetbundle"));
+        EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    }
+    {
+        SCOPED_TRACE("a body over the ceiling fails whatever the list says, and leaves no file");
+        ResetForNextRun();
+        AssetbundleUpdater::Limits.maxBodyBytes = 2048;
+        ASSERT_GT(ReadServer("res/data1.assetbundle").size(), 2048u);
+        ServerFile("res/assetbundls_size.bytes", "data1.assetbundle,2147483647\nlua.assetbundle,1\n");
+        PackPackaged(MakeContent("1.0.0", 2));
+        Launch();
+        auto chain = StartChain();
+        ASSERT_TRUE(StepUntil([&] { return !Notices().empty() && Notices().back() == retryNotice; }));
+        EXPECT_TRUE(log.Contains("Response body larger than 2048 bytes"));
+        EXPECT_FALSE(fs::exists(Persistent("data1.assetbundle")));
+        EXPECT_FALSE(fs::exists(Persistent(".staging/data1.assetbundle")));
+    }
 }
 
 TEST_F(DownloadFaultsTest, AMissingTextLogsItsIdAndTheUpdateGoesOn) {
@@ -196,8 +212,10 @@ TEST_F(DownloadFaultsTest, IndexFilesThatFailAreRetriedOrLeftUnsetAsEachPathSays
         EXPECT_EQ(server->CountOf("/local/AssetBundles/AssetBundles"), 1u);
         EXPECT_TRUE(log.Contains("No resources to update..."));
         EXPECT_EQ(Notices(), (std::vector<std::string>{fail, fail}));
-        // The version is stored, the failed manifest is not: the old set stays in use.
-        EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.1");
+        // Neither the version nor the failed manifest is stored: the old set stays in use, and
+        // the device does not claim a version it does not run.
+        EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.0");
+        EXPECT_EQ(updater->get_clientResVersion(), "1.0.0");
         EXPECT_FALSE(fs::exists(Persistent("AssetBundles")));
         EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.0"});
     }
@@ -241,37 +259,99 @@ TEST_F(DownloadFaultsTest, ARunEndedMidDownloadRestartsOnTheOldSetAndFinishesThe
     }
 }
 
-TEST_F(DownloadFaultsTest, ManifestNamesOutsideThePersistentFolderAreNeverFetchedOrWritten) {
-    PrepareUpdate(1, {0});
-    // The server's manifest also lists names that would climb out of the folder or into the
-    // update's own staging folder.
-    std::vector<engine::AssetBundleManifest::BundleInfo> infos;
-    for (const std::string& name : serverBundles) {
-        const std::string bytes = ReadServer("res/" + name);
-        infos.push_back(
-            {name, engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), {}});
-    }
-    for (const char* evil : {"../../escape.assetbundle", ".staging/x.assetbundle"}) {
-        infos.push_back({evil, engine::Hash128::Compute(std::vector<std::uint8_t>{1, 2, 3}), {}});
-    }
+// A manifest bundle holding `text` as its manifest asset (or no manifest asset at all).
+std::string ManifestBundle(const std::optional<std::string>& text) {
     engine::AssetBundleBuilder builder("AssetBundles");
-    const std::string manifest = engine::AssetBundleManifest::Serialize(infos);
-    builder.Add(engine::AssetBundleManifest::ASSET_NAME, engine::AssetBundleManifest::StaticTypeName(),
-                std::vector<std::uint8_t>(manifest.begin(), manifest.end()), false);
-    const auto bundle = builder.Build();
-    ServerFile("res/AssetBundles", std::string(bundle.begin(), bundle.end()));
-    ASSERT_TRUE(RunChain());
-
-    EXPECT_TRUE(log.Contains("Refused bundle name outside its folder : ../../escape.assetbundle"));
-    EXPECT_TRUE(log.Contains("Refused bundle name outside its folder : .staging/x.assetbundle"));
-    for (const auto& path : server->Requests()) {
-        EXPECT_EQ(path.find("escape"), std::string::npos) << path;
-        EXPECT_EQ(path.find(".staging"), std::string::npos) << path;
+    if (text) {
+        builder.Add(engine::AssetBundleManifest::ASSET_NAME, engine::AssetBundleManifest::StaticTypeName(),
+                    std::vector<std::uint8_t>(text->begin(), text->end()), false);
+    } else {
+        builder.Add("other", "TextAsset", std::vector<std::uint8_t>{'x'}, false);
     }
-    // Where "persistent/AssetBundles/../../escape.assetbundle" would have landed.
-    EXPECT_FALSE(fs::exists(dir.path() / "escape.assetbundle"));
-    EXPECT_EQ(server->CountOf("/res/data0.assetbundle"), 1u);
-    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    const auto bundle = builder.Build();
+    return std::string(bundle.begin(), bundle.end());
+}
+
+TEST_F(DownloadFaultsTest, AManifestTheClientRefusesFailsTheCheckAndNothingOfItIsStored) {
+    using Info = engine::AssetBundleManifest::BundleInfo;
+    const auto someHash = engine::Hash128::Compute(std::vector<std::uint8_t>{1, 2, 3});
+    const std::string longPart(300, 'n');
+    // Extra entries for the server's real manifest, or a whole manifest text of its own.
+    const struct {
+        const char* what;
+        std::vector<Info> extra;
+        std::optional<std::string> text;  // replaces the manifest text when set
+        bool noManifestAsset = false;
+    } cases[] = {
+        {"a name that climbs out", {{"../../escape.assetbundle", someHash, {}}}, {}},
+        {"the staging folder", {{".staging/x.assetbundle", someHash, {}}}, {}},
+        {"the journal behind a dot component", {{"./.update_journal", someHash, {}}}, {}},
+        {"staging behind a dot component", {{"./.staging/x", someHash, {}}}, {}},
+        {"the application version file", {{"app_version.bytes", someHash, {}}}, {}},
+        {"the resource version file, in another case", {{"RES_VERSION.bytes", someHash, {}}}, {}},
+        {"the manifest's own name", {{"AssetBundles", someHash, {}}}, {}},
+        {"a folder under the manifest's name", {{"AssetBundles/x.assetbundle", someHash, {}}}, {}},
+        {"a temporary name", {{".res_version.bytes.0123456789abcdef.tmp", someHash, {}}}, {}},
+        {"an empty component", {{"ui//x.assetbundle", someHash, {}}}, {}},
+        {"an absolute name", {{"/tmp/x.assetbundle", someHash, {}}}, {}},
+        {"a control byte", {{"a\x1b]0;owned\x07.assetbundle", someHash, {}}}, {}},
+        {"a component longer than a file name", {{longPart + ".assetbundle", someHash, {}}}, {}},
+        {"a file that is also a folder",
+         {{"x.assetbundle", someHash, {}}, {"x.assetbundle/y.assetbundle", someHash, {}}},
+         {}},
+        {"a bundle that depends on itself", {{"self.assetbundle", someHash, {"self.assetbundle"}}}, {}},
+        {"text that is no manifest", {}, std::string("not a manifest")},
+        {"no manifest asset", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetForNextRun();
+        PrepareUpdate(1, {0});
+        std::vector<Info> infos;
+        for (const std::string& name : serverBundles) {
+            const std::string bytes = ReadServer("res/" + name);
+            infos.push_back(
+                {name,
+                 engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+                 {}});
+        }
+        infos.insert(infos.end(), c.extra.begin(), c.extra.end());
+        const std::string text = c.text.value_or(engine::AssetBundleManifest::Serialize(infos));
+        server->ReplyOnce("/res/AssetBundles", ManifestBundle(c.noManifestAsset ? std::nullopt : std::optional(text)));
+        const std::string appVersion = PersistentText("app_version.bytes");
+        ASSERT_TRUE(RunChain());
+
+        // Refused once (notice 13/14/12), then the real manifest is fetched again and used.
+        EXPECT_TRUE(log.Contains("manifest refused"));
+        EXPECT_EQ(server->CountOf("/res/AssetBundles"), 2u);
+        EXPECT_EQ(Notices().front(), "text13|text14|text12");
+        for (const auto& path : server->Requests()) {
+            EXPECT_TRUE(path == "/res/AssetBundles" || path.find("/res/") != 0 || path.ends_with(".assetbundle") ||
+                        path.ends_with("assetbundls_size.bytes"))
+                << path;
+            EXPECT_EQ(path.find("escape"), std::string::npos) << path;
+            EXPECT_EQ(path.find("self."), std::string::npos) << path;
+        }
+        EXPECT_FALSE(fs::exists(dir.path() / "escape.assetbundle"));
+        EXPECT_EQ(PersistentText("app_version.bytes"), appVersion);
+        EXPECT_EQ(PersistentText("AssetBundles"), ReadServer("res/AssetBundles"));
+        EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.1");
+        EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    }
+}
+
+TEST_F(DownloadFaultsTest, AnInternalBuildKeepsItsSetWhenTheManifestIsRefused) {
+    PackPackaged(MakeContent("1.0.0", 1));
+    PackServer(MakeContent("1.0.1", 1, {0}), "local/AssetBundles");
+    WriteText(dir.path() / "packaged/AssetBundles/AssetBundleServerUrl.txt", server->Base() + "local/");
+    server->ReplyOnce("/local/AssetBundles/AssetBundles", ManifestBundle(std::string("not a manifest")));
+    Launch("");
+    ASSERT_TRUE(RunChain());
+    EXPECT_TRUE(log.Contains("manifest refused"));
+    EXPECT_EQ(PersistentText("res_version.bytes"), "1.0.0");
+    EXPECT_FALSE(fs::exists(Persistent("AssetBundles")));
+    EXPECT_EQ(updater->get_clientResVersion(), "1.0.0");
+    EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.0"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Bundles larger than the web worker's staging limit come to the frame with their body: the hash
-// is checked and the file staged there. A body that does not match fails its pass and is fetched
-// again; the update ends with every bundle in place.
+// Bundles of several hundred KiB: a body that does not match the manifest's hash fails its pass
+// and is fetched again; the update ends with every bundle in place.
 #include <filesystem>
 #include <random>
 
@@ -14,20 +13,22 @@ namespace fs = std::filesystem;
 namespace updateflow {
 namespace {
 
+constexpr std::size_t LARGE = 256 * 1024;
+
 class LargeBundleTest : public UpdateFlowFixture {};
 
 TEST_F(LargeBundleTest, ALargeBodyIsCheckedInTheFrameAndACorruptOneIsFetchedAgain) {
     Content next = MakeContent("1.0.1", 2, {1});
     std::mt19937 random(3);
     for (const char* folder : {"Big0", "Big1"}) {
-        std::string text(AssetbundleUpdater::WORKER_STAGE_LIMIT * 4, ' ');
+        std::string text(LARGE * 4, ' ');
         for (char& c : text) c = static_cast<char>(random());
         next.files[std::string(folder) + "/item.bytes"] = text;
     }
     PackPackaged(MakeContent("1.0.0", 2));
     PackServer(next);
     Publish(UrlList("1.0.1"));
-    ASSERT_GT(ReadServer("res/big0.assetbundle").size(), AssetbundleUpdater::WORKER_STAGE_LIMIT);
+    ASSERT_GT(ReadServer("res/big0.assetbundle").size(), LARGE);
     server->FaultOnce("/res/big0.assetbundle", ContentServer::Fault::Corrupt);
     Launch();
     ASSERT_TRUE(RunChain());

@@ -6,6 +6,8 @@
 #include "update/AssetbundleUpdater.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
+#include "update/UpdateFileNames.h"
+#include "update/UpdateSettings.h"
 #include "util/URLSetting.h"
 
 namespace updateflow {
@@ -86,6 +88,109 @@ TEST_F(UrlListTest, TheStatusMapSelectsTheAlternateListOnlyForTheWholeNumberOne)
         {"not json", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(ServerUrlList::StatusOf(c.json, "1.0.3"), c.status) << c.json;
+}
+
+TEST_F(UrlListTest, AListIsAppliedWholeOrNotAtAll) {
+    const struct {
+        const char* json;
+        bool applies;
+    } cases[] = {
+        {R"({"res_ver": "1.0.3", "res_url": ["http://r/"]})", false},
+        {R"({"res_ver": "1.0.3", "ver_ex": {"com.example.flow": ["2"]}})", false},
+        {R"({"res_ver": "1.0.3", "res_url": "file:///data/res/"})", false},
+        {R"({"res_ver": "1.0.3", "res_url": "HTTPS://r/"})", true},
+        {R"({"res_ver": "1.0.3", "maintaince": {"msg": [1, {"a": null}]}})", true},
+        {R"({"res_ver": "1.0.3", "login": true})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        URLSetting::Reset();
+        std::string error;
+        EXPECT_EQ(ServerUrlList::Apply(c.json, APP, {}, &error), c.applies) << error;
+        EXPECT_EQ(URLSetting::get_SERVER_RES_VERSION().has_value(), c.applies);
+        EXPECT_EQ(error.empty(), c.applies);
+    }
+    // A development setting may allow more schemes.
+    UpdateSettings dev;
+    dev.allowedSchemes = {"http", "https", "file"};
+    EXPECT_TRUE(ServerUrlList::Apply(R"({"res_url": "file:///data/res/"})", APP, dev));
+    EXPECT_EQ(URLSetting::get_SERVER_RESOURCE_URL(), "file:///data/res/");
+    EXPECT_EQ(ServerUrlList::StatusOf(std::string(100000, '[') + std::string(100000, ']'), "1.0.3"), "0");
+}
+
+TEST(UpdateSettingsTest, TheUpdateSectionOfAppJson) {
+    testsupport::LogCapture log;
+    const UpdateSettings defaults = UpdateSettings::Parse("{}");
+    EXPECT_EQ(defaults.maxBodyBytes, 512ull << 20);
+    EXPECT_EQ(defaults.floorBytesPerSecond, 4096u);
+    EXPECT_EQ(defaults.floorGraceSeconds, 30);
+    EXPECT_EQ(defaults.stallSeconds, 30);
+    EXPECT_EQ(defaults.allowedSchemes, (std::vector<std::string>{"http", "https"}));
+    const UpdateSettings set = UpdateSettings::Parse(
+        R"({"maxBodyBytes": 1048576, "floorBytesPerSecond": 0, "floorGraceSeconds": 5, "stallSeconds": 9,
+            "diskMarginBytes": 0, "allowedSchemes": ["HTTPS", "file"]})");
+    EXPECT_EQ(set.maxBodyBytes, 1048576u);
+    EXPECT_EQ(set.floorBytesPerSecond, 0u);
+    EXPECT_EQ(set.floorGraceSeconds, 5);
+    EXPECT_EQ(set.stallSeconds, 9);
+    EXPECT_EQ(set.diskMarginBytes, 0u);
+    EXPECT_TRUE(set.IsAllowedUrl("file:///x"));
+    EXPECT_FALSE(set.IsAllowedUrl("http://x/"));
+    EXPECT_TRUE(log.Texts().empty());
+    // Wrong types and values are logged and keep their defaults.
+    const UpdateSettings bad = UpdateSettings::Parse(
+        R"({"maxBodyBytes": 0, "floorGraceSeconds": "30", "stallSeconds": 1.5, "allowedSchemes": []})");
+    EXPECT_EQ(bad.maxBodyBytes, defaults.maxBodyBytes);
+    EXPECT_EQ(bad.floorGraceSeconds, 30);
+    EXPECT_EQ(bad.stallSeconds, 30);
+    EXPECT_EQ(bad.allowedSchemes, defaults.allowedSchemes);
+    EXPECT_EQ(log.ErrorCount(), 4u);
+}
+
+TEST(UpdateFileNamesTest, NamesAreCheckedLexicallyThenAgainstTheShellsOwnFiles) {
+    for (const char* good : {"lua.assetbundle", "ui/main.assetbundle", "a.b/c-d_e.assetbundle", ".hidden.assetbundle",
+                             "res_version.bytes.assetbundle", "x.tmp"}) {
+        EXPECT_FALSE(UpdateFileNames::BundleNameError(good).has_value()) << good;
+    }
+    const std::string longest(UpdateFileNames::MAX_COMPONENT_BYTES, 'n');
+    EXPECT_FALSE(UpdateFileNames::BundleNameError(longest).has_value());
+    std::string deep;
+    while (deep.size() <= UpdateFileNames::MAX_NAME_BYTES) deep += "dir/";
+    for (const std::string& bad : {std::string(),
+                                   std::string("./.update_journal"),
+                                   std::string("./.staging/x"),
+                                   std::string("a/./b"),
+                                   std::string("a/../b"),
+                                   std::string("../x"),
+                                   std::string("/abs"),
+                                   std::string("a//b"),
+                                   std::string("a/"),
+                                   std::string("a\\b"),
+                                   std::string("C:x"),
+                                   std::string("tab\there"),
+                                   std::string("nul\0x", 5),
+                                   std::string("app_version.bytes"),
+                                   std::string("Res_Version.Bytes"),
+                                   std::string("channel_name.bytes"),
+                                   std::string("assetbundls_size.bytes"),
+                                   std::string("AssetBundles"),
+                                   std::string("assetbundles/x"),
+                                   std::string(".staging"),
+                                   std::string(".update_journal.0123456789abcdef.tmp"),
+                                   std::string("ui/.main.assetbundle.0123456789abcdef.tmp"),
+                                   longest + "n",
+                                   deep + "x"}) {
+        EXPECT_TRUE(UpdateFileNames::BundleNameError(bad).has_value()) << bad;
+    }
+    // The commit's own two files are staged, the other shell files never.
+    EXPECT_TRUE(UpdateFileNames::IsStagedName("res_version.bytes"));
+    EXPECT_TRUE(UpdateFileNames::IsStagedName("AssetBundles"));
+    EXPECT_FALSE(UpdateFileNames::IsStagedName("app_version.bytes"));
+    // A manifest must list names that can all be files at once.
+    EXPECT_FALSE(UpdateFileNames::ManifestNamesError({"a.assetbundle", "ui/a.assetbundle"}).has_value());
+    EXPECT_TRUE(UpdateFileNames::ManifestNamesError({"ui", "ui/a.assetbundle"}).has_value());
+    EXPECT_TRUE(UpdateFileNames::ManifestNamesError({"x.assetbundle", "X.assetbundle"}).has_value());
+    EXPECT_TRUE(UpdateFileNames::ManifestNamesError({"ok.assetbundle", "../x"}).has_value());
 }
 
 TEST(SizeListTest, LinesParseIntoKilobytesAndMalformedOnesAreLogged) {

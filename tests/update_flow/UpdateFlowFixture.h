@@ -17,13 +17,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "tests/support/HostileServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/update_flow/ContentServer.h"
 
 class AssetbundleUpdater;
 
 namespace updateflow {
+
+using ContentServer = testsupport::HostileServer;
 
 // Package path -> text; "version" names the content version GameMain reports.
 struct Content {

@@ -123,20 +123,35 @@ TEST_F(UpdateJournalTest, RecoverEndsEveryInterruptedRunInAWholeSet) {
         fs::remove_all(Bundles() / "lua");
         if (c.staged) StageNewSet();
         if (c.journal) Write(".update_journal", Journal(order, std::string(c.journal) == "whole"));
-        if (!c.journal) Write(".update_journal.tmp123_456", Journal(order));  // killed mid-write
+        if (!c.journal) Write(".update_journal.0123456789abcdef.tmp", Journal(order));  // killed mid-write
         for (int i = 0; i < c.moved; ++i) {
             fs::create_directories((Bundles() / order[i]).parent_path());
             fs::rename(Bundles() / ".staging" / order[i], Bundles() / order[i]);
         }
 
         UpdateJournal::Recover(dir.str());
-        EXPECT_FALSE(fs::exists(Bundles() / ".update_journal.tmp123_456"));
+        EXPECT_FALSE(fs::exists(Bundles() / ".update_journal.0123456789abcdef.tmp"));
         if (c.expectNew) {
             ExpectNewSet();
         } else {
             ExpectOldSet();
         }
     }
+}
+
+TEST_F(UpdateJournalTest, RecoverRemovesTheTemporaryFilesOfWritesAKillCutShort) {
+    // What a kill between a whole-file write and its rename leaves, beside files that only look
+    // alike and must stay.
+    const std::vector<std::string> leftovers = {
+        ".res_version.bytes.89abcdef01234567.tmp", ".app_version.bytes.0123456789ABCDEF.tmp",
+        ".AssetBundles.fedcba9876543210.tmp", "ui/.main.assetbundle.0000000000000000.tmp"};
+    const std::vector<std::string> kept = {"res_version.bytes", "x.tmp", ".res_version.bytes.123.tmp",
+                                           "ui/main.assetbundle"};
+    for (const auto& name : leftovers) Write(name, "half");
+    for (const auto& name : kept) Write(name, "whole");
+    UpdateJournal::Recover(dir.str());
+    for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(Bundles() / name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(Read(name), "whole") << name;
 }
 
 TEST_F(UpdateJournalTest, NamesThatWouldLeaveTheFolderAreRefused) {

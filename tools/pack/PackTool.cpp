@@ -16,6 +16,7 @@
 #include <set>
 
 #include "bundles/AssetBundleConfig.h"
+#include "engine/anim/AnimationClipFormat.h"
 #include "engine/assets/AssetBundleBuilder.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -26,6 +27,7 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
 #include "engine/runtime/AtomicFile.h"
+#include "engine/timeline/TimelineAsset.h"
 #include "tools/pack/PackRules.h"
 #include "tools/sign/SignTool.h"
 #include "update/BuildUtils.h"
@@ -167,6 +169,8 @@ std::string AssetTypeOf(const std::string& packagePath) {
     if (ext == ".wav" || ext == ".ogg" || ext == ".flac") return engine::AudioClip::StaticTypeName();
     if (ext == ".png") return "Sprite";
     if (ext == ".ttf" || ext == ".otf") return "Font";
+    if (ext == ".anim") return engine::AnimationClip::StaticTypeName();
+    if (ext == ".playable") return engine::TimelineAsset::StaticTypeName();
     return engine::TextAsset::StaticTypeName();
 }
 
@@ -237,13 +241,23 @@ bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, s
     }
     for (const Asset& a : assets) {
         deps[a.bundle];
-        if (a.type != engine::ObjectTemplate::StaticTypeName()) continue;
+        const std::string_view text(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
+        std::string why;
+        // Clips are read by the same reader the engine loads them with, so what it refuses is
+        // refused here. Timelines may hold track types the shell adds: only their JSON is checked.
+        if (a.type == engine::AnimationClip::StaticTypeName()) {
+            if (!engine::AnimationClipFormat::Parse(a.packagePath, text, why)) {
+                error = "animation clip " + a.packagePath + ": " + why;
+                return false;
+            }
+            continue;
+        }
+        const bool timeline = a.type == engine::TimelineAsset::StaticTypeName();
+        if (a.type != engine::ObjectTemplate::StaticTypeName() && !timeline) continue;
         // The same reader the engine instantiates templates with, so what it refuses is refused here.
         engine::Value doc;
-        std::string why;
-        if (!engine::Value::ParseJson(std::string_view(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size()),
-                                      doc, &why)) {
-            error = "template " + a.packagePath + ": " + why;
+        if (!engine::Value::ParseJson(text, doc, &why)) {
+            error = (timeline ? "timeline " : "template ") + a.packagePath + ": " + why;
             return false;
         }
         std::vector<std::string> strings;

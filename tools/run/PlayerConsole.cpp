@@ -10,6 +10,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/LogText.h"
 #include "launch/UINoticeTip.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/ContentRollback.h"
@@ -69,7 +70,8 @@ void PlayerConsole::ReadUpdater(AssetbundleUpdater& updater) {
     }
     if (state.statusText != lastStatus_ && !state.statusText.empty()) {
         lastStatus_ = state.statusText;
-        if (!progress_.started()) out_ << "status: " << state.statusText << '\n' << std::flush;
+        if (!progress_.started())
+            out_ << "status: " << engine::LogText::Printable(state.statusText) << '\n' << std::flush;
     }
     if (state.totalDownloadCount > 0 && (state.isDownloading || progress_.started())) {
         DownloadProgress::Sample sample;
@@ -120,8 +122,9 @@ void PlayerConsole::Finish(std::int64_t frames, const std::string& reason) {
     summary_.seconds = SecondsSince(start_);
     out_ << "run: " << frames << " frames in " << fmt::format("{:.1f}", summary_.seconds) << " s";
     if (!summary_.resVersionBefore.empty()) {
-        out_ << "; content " << summary_.resVersionBefore;
-        if (summary_.resVersionAfter != summary_.resVersionBefore) out_ << " -> " << summary_.resVersionAfter;
+        out_ << "; content " << engine::LogText::Printable(summary_.resVersionBefore);
+        if (summary_.resVersionAfter != summary_.resVersionBefore)
+            out_ << " -> " << engine::LogText::Printable(summary_.resVersionAfter);
         out_ << "; " << summary_.bundles << " bundles, " << DownloadProgress::Bytes(summary_.bytes) << " fetched";
         if (const auto outcome = UpdateOutcome::Text(UpdateOutcome::Get()); !outcome.empty()) {
             out_ << "; update: " << outcome;
