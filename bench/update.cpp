@@ -11,6 +11,9 @@
 //       against the same update of 200 bundles of 4 KiB, each run in a process of its own (the
 //       bench runs itself with --rss-child). Goal: ratio <= 1.2 (bodies stream to their staging
 //       files, so memory does not grow with the bundles' size). The peak figures are printed too.
+//   (r) resume: the 200 x 1 MiB update abandoned once 90 % of its bundles are written (the process
+//       "killed": no commit, the staged files as they are), then run again on the same persistent
+//       folder; the bytes the second run fetches against the whole update's bytes. Goal <= 0.12.
 //   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
 //       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
 //       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
@@ -197,6 +200,7 @@ bool Pack(const fs::path& project, const fs::path& packaged, const fs::path& ser
 }
 
 struct UpdateRun {
+    std::int64_t bytes = 0;  // fetched by this run
     double seconds = 0;
     double downloadSeconds = 0;  // from the frame the first bundle starts to the last one written
     int downloadFrames = 0;
@@ -204,9 +208,12 @@ struct UpdateRun {
 };
 
 // The launch chain and the update in process; `paced`: frames at 60 per second.
-UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced) {
+// `abandonAt` > 0: the run ends (as a killed process would, without its commit) once that many
+// bundles are written; `keep`: the persistent folder of an earlier run stays.
+UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced, int abandonAt = 0,
+                    bool keep = false) {
     ResetProcessState();
-    fs::remove_all(persistent);
+    if (!keep) fs::remove_all(persistent);
     engine::Application::Configure({root / "app", persistent, root / "cache", root / "app/packaged"});
     engine::RegisterType<GameLaunch>();
     engine::Value scene;
@@ -224,6 +231,11 @@ UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced
             ++run.downloadFrames;
             if (!downloadStart) downloadStart = Clock::now();
             run.downloadSeconds = Seconds(*downloadStart);
+        }
+        if (updater) run.bytes = updater->GetDownloadState().bytefinish;
+        if (updater && abandonAt > 0 && updater->GetDownloadState().finishedDownloadCount >= abandonAt) {
+            run.ok = true;
+            break;
         }
         if (updater && updater->get_gameStarted()) {
             run.ok = true;
@@ -321,6 +333,33 @@ int RssChild(const fs::path& root) {
     return run.ok ? 0 : 1;
 }
 
+// (r): the share of the bytes a restart fetches after an interruption at 90 %.
+void BenchResume(const fs::path& root, const fs::path& www, const Nginx& nginx) {
+    const Scenario s{"big", 200, 1024 * 1024};
+    if (!fs::exists(www / s.name / "res")) {
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+    }
+    PublishUrlList(www, nginx, s);
+    std::vector<double> shares;
+    bool failed = false;
+    for (int run = 0; run < 5; ++run) {
+        const UpdateRun first = RunUpdate(root, root / "persistent-resume", false, s.bundles * 9 / 10);
+        const UpdateRun second = RunUpdate(root, root / "persistent-resume", false, 0, true);
+        failed = failed || !first.ok || !second.ok;
+        const double total = static_cast<double>(s.bundles) * static_cast<double>(s.bytes);
+        shares.push_back(static_cast<double>(second.bytes) / total);
+    }
+    engine::Debug::SetStderrEnabled(true);
+    if (failed) {
+        std::printf("update resume: a run did not finish\n");
+        return;
+    }
+    bench::PrintRatio("update", "(r) restart after 90 % of 200 x 1 MiB: bytes fetched", "the whole update's bytes",
+                      bench::detail::Summarise(shares), "<= 0.12");
+    engine::Debug::SetStderrEnabled(false);
+}
+
 void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (std::system("curl --version > /dev/null 2>&1") != 0) {
         std::printf("update: skipped, curl is not installed\n");
@@ -340,6 +379,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
     engine::Debug::SetStderrEnabled(false);
 
     if (parts.find('d') != std::string::npos) BenchPeakMemory(root, www, nginx);
+    if (parts.find('r') != std::string::npos) BenchResume(root, www, nginx);
     const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
     for (const Scenario& s : scenarios) {
         if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
@@ -503,10 +543,10 @@ void BenchManagerFrames() {
 // `update [PARTS]`: PARTS picks among a, b, c, d (default all).
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
-    const std::string parts = argc > 1 ? argv[1] : "abcd";
+    const std::string parts = argc > 1 ? argv[1] : "abcdr";
     const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
     fs::create_directories(root);
-    if (parts.find_first_of("abd") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find_first_of("abdr") != std::string::npos) BenchUpdates(root, parts);
     if (parts.find('c') != std::string::npos) {
         BenchScale(root);
         BenchManagerFrames();
