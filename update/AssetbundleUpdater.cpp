@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <span>
 
 #include <fmt/format.h>
@@ -26,6 +27,7 @@
 #include "engine/runtime/Debug.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/web/DownloadBatch.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
 #include "launch/SimpleHttp.h"
@@ -125,12 +127,8 @@ void AssetbundleUpdater::Start() {
 
 void AssetbundleUpdater::OnDestroy() {
     HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
-    // A finished request goes back to its pool; a running one still belongs to the bundle
-    // manager's list until it ends there, so it is only let go.
-    for (auto& request : downloadingRequest) {
-        if (request->IsDone()) request->Dispose();
-    }
-    downloadingRequest.clear();
+    // What still runs of a pass is aborted with it.
+    batch_.reset();
 }
 
 void AssetbundleUpdater::StartCheckUpdate() {
@@ -618,7 +616,7 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
 engine::Routine AssetbundleUpdater::StartUpdateBody() {
     for (;;) {
         // 1. One pass: the pump clears isDownloading once nothing is in flight.
-        downloadingRequest.clear();
+        batch_.reset();
         isDownloading = true;
         hasError = false;
         while (isDownloading) co_await engine::NextFrame{};
@@ -727,87 +725,104 @@ engine::Routine AssetbundleUpdater::WaitForFreeSpace() {
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
-    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
-    // now, not a frame later, and its slot is free for the next start.
-    Bundles()->CompleteWebRequests();
-    CollectFinished();
-    if (!hasError) StartPending();
-    if (downloadingRequest.empty()) isDownloading = false;
-    ShowProgress();
-}
-
-void AssetbundleUpdater::CollectFinished() {
-    for (std::size_t i = downloadingRequest.size(); i-- > 0;) {
-        const std::shared_ptr<ResourceWebRequester> request = downloadingRequest[i];
-        if (!request->IsDone()) continue;
-        const std::string name = request->get_assetbundleName();
-        std::string error = request->get_error().value_or("");
-        if (error.empty() && CheckStaged(*request, error)) {
-            bytefinish += static_cast<std::int64_t>(request->get_bodySize());
-            stagedNames_.push_back(name);
-        }
-        downloadingRequest.erase(downloadingRequest.begin() + static_cast<std::ptrdiff_t>(i));
-        if (error.empty()) {
-            Logger::Log("Finish downloading file : " + name + "\n from url : " + request->get_url());
-            ++finishedDownloadCount;
-        } else {
-            Logger::LogError("Error when downloading file : " + name + "\n from url : " + request->get_url() +
-                             "\n err : " + error);
-            hasError = true;
-            needDownloadList.push_back(name);
-        }
-        request->Dispose();
+    // The web worker starts the pass's bundles, streams each to its staging file and checks its
+    // hash by itself, starting the next at once; the frame only reads what happened since the last.
+    if (!batch_ && !StartBatch()) {
+        hasError = true;
+        isDownloading = false;
+        ShowProgress({});
+        return;
     }
+    engine::DownloadBatch::Progress progress = batch_->Take();
+    for (const std::string& name : progress.started) TakeOffPending(name);
+    for (const engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
+    // Once a download failed no new one starts in this pass.
+    if (hasError) {
+        batch_->Stop();
+    } else {
+        batch_->Refill();
+    }
+    if (progress.idle) {
+        isDownloading = false;
+        batch_.reset();
+    }
+    ShowProgress(progress.inFlight);
 }
 
-bool AssetbundleUpdater::CheckStaged(ResourceWebRequester& request, std::string& error) {
-    const std::string name = request.get_assetbundleName();
-    const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
-    const engine::Hash128 actual = request.get_bodyHash();
-    if (actual != expected) {
-        error = "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
-        GameUtility::SafeDeleteFile(UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name));
+bool AssetbundleUpdater::StartBatch() {
+    const std::string base = Bundles()->get_DownloadUrl();
+    if (base.empty() || !Limits.IsAllowedUrl(URLSetting::get_SERVER_RESOURCE_URL().value_or(""))) {
+        Logger::LogError("Resource server address refused (allowed schemes: http, https or as app.json sets): " + base);
         return false;
     }
-    // The size list only sizes the prompt and the total; the hash decides.
-    const std::uint64_t listed = ListedBytes(name);
-    if (request.get_bodySize() > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
-        engine::Debug::LogWarning("Bundle " + name + " is " + std::to_string(request.get_bodySize()) +
-                                  " bytes, more than its listed " + std::to_string(listed));
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    // Names are fetched from the end of the pending list first.
+    std::vector<engine::DownloadBatch::Item> items;
+    items.reserve(needDownloadList.size());
+    std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected;
+    for (std::size_t i = needDownloadList.size(); i-- > 0;) {
+        const std::string& name = needDownloadList[i];
+        const std::string staging = UpdateJournal::StagingPath(bundleDir, name);
+        if (staging.empty()) return false;
+        // Streamed to its staging file: memory stays flat whatever the body's size.
+        items.push_back({name, base + name, Limits.maxBodyBytes, staging, Limits.floorBytesPerSecond,
+                         Limits.floorGraceSeconds, ListedBytes(name)});
+        expected[name] = {hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{}, staging};
     }
+    batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,
+                                                     StageCheck(std::move(expected)));
+    batch_->Start();
     return true;
 }
 
-void AssetbundleUpdater::StartPending() {
-    bool started = false;
-    while (static_cast<int>(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
-        const std::string name = std::move(needDownloadList.back());
-        needDownloadList.pop_back();
-        const std::string staging = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
-        auto request = staging.empty() ? nullptr : Download(name, Limits.maxBodyBytes);
-        if (!request) {
-            needDownloadList.push_back(name);
-            hasError = true;
-            break;
+engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(
+    std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected) {
+    // Runs on the web worker: it touches only its own copy of the hashes and the staging file.
+    return [expected = std::move(expected)](const std::string& name, engine::DownloadBatch::Body& body) -> std::string {
+        const auto it = expected.find(name);
+        if (it == expected.end()) return "not a bundle of this update";
+        if (body.hash != it->second.first) {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::u8path(it->second.second), ec);
+            return "content hash " + body.hash.ToString() + " does not match the manifest's " +
+                   it->second.first.ToString();
         }
-        // Streamed to its staging file: memory stays flat whatever the body's size.
-        request->SetBodyFile(staging);
-        request->SetFloorRate(Limits.floorBytesPerSecond, Limits.floorGraceSeconds, ListedBytes(name));
-        downloadingRequest.push_back(std::move(request));
-        started = true;
-    }
-    // Queued downloads start in this frame, not the next one, so a slot that frees is used at once.
-    if (started) Bundles()->StartQueuedRequests();
+        return {};
+    };
 }
 
-void AssetbundleUpdater::ShowProgress() {
+void AssetbundleUpdater::TakeOffPending(const std::string& name) {
+    const auto it = std::find(needDownloadList.rbegin(), needDownloadList.rend(), name);
+    if (it != needDownloadList.rend()) needDownloadList.erase(std::next(it).base());
+}
+
+void AssetbundleUpdater::CollectFinished(const engine::DownloadBatch::Result& result) {
+    if (result.error.empty()) {
+        // The size list only sizes the prompt and the total; the hash decides.
+        const std::uint64_t listed = ListedBytes(result.name);
+        if (result.bytes > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
+            engine::Debug::LogWarning("Bundle " + result.name + " is " + std::to_string(result.bytes) +
+                                      " bytes, more than its listed " + std::to_string(listed));
+        }
+        bytefinish += static_cast<std::int64_t>(result.bytes);
+        stagedNames_.push_back(result.name);
+        Logger::Log("Finish downloading file : " + result.name + "\n from url : " + result.url);
+        ++finishedDownloadCount;
+    } else {
+        Logger::LogError("Error when downloading file : " + result.name + "\n from url : " + result.url +
+                         "\n err : " + result.error);
+        hasError = true;
+        needDownloadList.push_back(result.name);
+    }
+}
+
+void AssetbundleUpdater::ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight) {
     const float slice = totalDownloadCount > 0 ? 1.0f / static_cast<float>(totalDownloadCount) : 0.0f;
     float partial = 0.0f;
-    for (const auto& request : downloadingRequest) {
-        const float progress = request->Progress();
-        partial += slice * progress;
-        Logger::Log("downloadingRequest[i].url :" + request->get_url() +
-                    " downloadingRequest[i].progress : " + fmt::format("{}", progress));
+    for (const auto& running : inFlight) {
+        partial += slice * running.progress;
+        Logger::Log("downloadingRequest[i].url :" + running.url +
+                    " downloadingRequest[i].progress : " + fmt::format("{}", running.progress));
     }
     const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
     Logger::Log("progressValue : " + fmt::format("{}", progress) + "  tmpProgress : " + fmt::format("{}", partial));

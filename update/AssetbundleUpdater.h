@@ -38,6 +38,7 @@
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "engine/web/DownloadBatch.h"
 #include "update/SignedMetadata.h"
 #include "update/SizeList.h"
 #include "update/UpdateSettings.h"
@@ -177,11 +178,14 @@ private:
     engine::Routine StartGameBody();
 
     // Download pump steps.
-    void CollectFinished();
-    // Checks a finished bundle in its staging file; the reason in `error` when it is refused.
-    bool CheckStaged(AssetBundles::ResourceWebRequester& request, std::string& error);
-    void StartPending();
-    void ShowProgress();
+    // Hands the pass's pending names to a download batch; false without an allowed address.
+    bool StartBatch();
+    // The check the web worker runs on each streamed body: the manifest's hash.
+    static engine::DownloadBatch::Check StageCheck(
+        std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected);
+    void TakeOffPending(const std::string& name);
+    void CollectFinished(const engine::DownloadBatch::Result& result);
+    void ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight);
 
     // A server download of `name` with the stall limit and `maxBytes`; null (logged) without a
     // base URL or with one whose scheme the settings do not allow.
@@ -236,7 +240,8 @@ private:
     std::shared_ptr<AssetBundles::Manifest> localManifest;
     std::shared_ptr<AssetBundles::Manifest> hostManifest;
     std::vector<std::string> needDownloadList;
-    std::vector<std::shared_ptr<AssetBundles::ResourceWebRequester>> downloadingRequest;
+    // The pass's transfers (the in-flight list), run by the web worker.
+    std::unique_ptr<engine::DownloadBatch> batch_;
     int downloadSize = 0;
     int totalDownloadCount = 0;
     int finishedDownloadCount = 0;

@@ -39,6 +39,10 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
             transfer->url = item.url;
             transfer->maxBytes = item.maxBytes;
             transfer->lowSpeedSeconds = lowSpeedSeconds;
+            transfer->bodyFile = item.bodyFile;
+            transfer->floorBytesPerSecond = item.floorBytesPerSecond;
+            transfer->floorGraceMs = item.floorGraceSeconds > 0 ? item.floorGraceSeconds * 1000L : 0;
+            transfer->expectedBytes = item.expectedBytes;
             std::weak_ptr<State> self = weak_from_this();
             transfer->onFinished = [self](WebTransfer& t) {
                 if (auto state = self.lock()) state->OnFinished(t);
@@ -68,12 +72,14 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
             }
         }
         std::string error = t.error;
-        const std::uint64_t size = t.bytes.size();
+        const bool inFile = !t.bodyFile.empty();
+        const std::uint64_t size = inFile ? t.bodySize : t.bytes.size();
         std::vector<std::uint8_t> handOver;
-        if (error.empty() && size > workerCheckLimit) {
+        if (error.empty() && !inFile && size > workerCheckLimit) {
             handOver = std::move(t.bytes);
         } else if (error.empty() && check) {
-            error = check(name, t.bytes);
+            Body body{t.bytes, size, inFile ? t.bodyHash : Hash128::Compute(t.bytes)};
+            error = check(name, body);
         }
         std::vector<std::uint8_t>().swap(t.bytes);
         std::vector<std::shared_ptr<WebTransfer>> submit;

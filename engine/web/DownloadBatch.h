@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Hash128.h"
+
 namespace engine {
 
 class DownloadBatch {
@@ -22,10 +24,22 @@ public:
         std::string name;
         std::string url;
         std::uint64_t maxBytes = 0;  // 0: no cap
+        std::string bodyFile;        // the body streams to this file; empty: memory
+        // The floor rate (WebTransfer): 0 bytes per second, none.
+        std::uint64_t floorBytesPerSecond = 0;
+        int floorGraceSeconds = 0;
+        std::uint64_t expectedBytes = 0;
+    };
+    // A finished body as the check sees it: in memory (`bytes`) or in the item's file, with its
+    // size and XXH3-128 either way.
+    struct Body {
+        std::vector<std::uint8_t>& bytes;
+        std::uint64_t size;
+        Hash128 hash;
     };
     // Runs on the web worker with a finished body; returns "" to accept it, or the error. It may
     // take the bytes; they are dropped after it returns.
-    using Check = std::function<std::string(const std::string& name, std::vector<std::uint8_t>& bytes)>;
+    using Check = std::function<std::string(const std::string& name, Body& body)>;
 
     struct Result {
         std::string name;

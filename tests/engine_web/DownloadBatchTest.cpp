@@ -41,7 +41,12 @@ protected:
         std::vector<DownloadBatch::Item> items;
         items.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            items.push_back({"f" + std::to_string(i), server.Url("/f/" + std::to_string(i))});
+        {
+            DownloadBatch::Item item;
+            item.name = "f" + std::to_string(i);
+            item.url = server.Url("/f/" + std::to_string(i));
+            items.push_back(std::move(item));
+        }
         return items;
     }
 
@@ -76,10 +81,10 @@ TEST_F(DownloadBatchTest, FetchesEveryItemInOrderWithAtMostFiveRunningAndChecksE
     std::vector<std::pair<std::string, std::string>> checked;
     const auto testThread = std::this_thread::get_id();
     bool offThread = true;
-    DownloadBatch batch(Items(40), 5, 30, [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
+    DownloadBatch batch(Items(40), 5, 30, [&](const std::string& name, DownloadBatch::Body& body) {
         std::lock_guard lock(mutex);
         offThread = offThread && std::this_thread::get_id() != testThread;
-        checked.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+        checked.emplace_back(name, std::string(body.bytes.begin(), body.bytes.end()));
         return std::string();
     });
     batch.Start();
@@ -117,7 +122,7 @@ TEST_F(DownloadBatchTest, AFailureOrARefusedBodyStopsNewStartsAndTheRunningOnesF
         if (!c.failingItem.empty()) failing.insert(c.failingItem);
         started.clear();
         finished.clear();
-        DownloadBatch batch(Items(30), 5, 30, [&](const std::string& name, std::vector<std::uint8_t>&) {
+        DownloadBatch batch(Items(30), 5, 30, [&](const std::string& name, DownloadBatch::Body&) {
             return name == c.refusedItem ? std::string("refused") : std::string();
         });
         batch.Start();
@@ -138,7 +143,7 @@ TEST_F(DownloadBatchTest, LargeBodiesComeToTheMainThreadAndHoldTheirSlotUntilTak
     // "body 0" .. "body 9" have 6 bytes, "body 10" on 7: only the first ten stay on the worker.
     DownloadBatch batch(
         Items(20), 5, 30,
-        [&](const std::string&, std::vector<std::uint8_t>&) {
+        [&](const std::string&, DownloadBatch::Body&) {
             ++checks;
             return std::string();
         },
@@ -182,7 +187,7 @@ TEST_F(DownloadBatchTest, AStopFromTheMainThreadEndsTheStarts) {
 TEST_F(DownloadBatchTest, ABatchDroppedWhileItRunsAbortsItsTransfers) {
     for (int round = 0; round < 5; ++round) {
         auto batch = std::make_unique<DownloadBatch>(Items(50), 5, 30,
-                                                     [](const std::string&, std::vector<std::uint8_t>&) { return ""; });
+                                                     [](const std::string&, DownloadBatch::Body&) { return ""; });
         batch->Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
         batch.reset();
