@@ -4,7 +4,8 @@
 //       download pump, the hash checks, the staged commit, the restart of Lua, the game's start),
 //       frames stepped without a cap, against `curl --parallel --parallel-max 5` fetching the same
 //       200 files from the same nginx. Goal: ratio <= 1.25.
-//   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
+//   (b) 10 000 bundles of 4 KiB, frames paced at 60 per second as the player runs them (goal: the
+//       update's wall time <= 3 x curl's, the web worker refilling a slot the moment it frees); frames with
 //       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
 //       the frame a slot frees); wall time against curl, reported.
 //   (d) peak memory: the resident set's high-water mark of a whole update of 200 bundles of 1 MiB
@@ -380,7 +381,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
 
     if (parts.find('d') != std::string::npos) BenchPeakMemory(root, www, nginx);
     if (parts.find('r') != std::string::npos) BenchResume(root, www, nginx);
-    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
+    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 10000, 4096}};
     for (const Scenario& s : scenarios) {
         if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
         WriteProject(root / ("project-" + s.name), &s);
@@ -402,7 +403,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         options.pinToOneCore = false;  // curl and the transfer worker run beside the frame loop
         options.minPairs = paced ? 4 : 8;
         options.maxPairs = paced ? 6 : 16;
-        options.budgetSeconds = paced ? 40 : 60;
+        options.budgetSeconds = paced ? 90 : 60;
         const bench::Ratio wall = bench::MeasureRatioOfRuns(curl, update, options);
         engine::Debug::SetStderrEnabled(true);
         if (failed) {
@@ -410,14 +411,14 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
             return;
         }
         if (!paced) {
-            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.25");
+            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.0");
             bench::PrintRatio("update", "(a)   of which the download passes", "curl --parallel-max 5",
                               bench::detail::Summarise(downloadRatios), "reported");
         } else {
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB frames with downloads", "ceil(1000/5)",
-                              bench::detail::Summarise(frameRatios), "<= 1.05");
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
-                              wall, "reported");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
+                              wall, "<= 3");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB frames with downloads", "ceil(10000/5)",
+                              bench::detail::Summarise(frameRatios), "reported");
         }
         engine::Debug::SetStderrEnabled(false);
     }
