@@ -19,7 +19,9 @@
 // one. Anything less (a refused manifest, a bundle that cannot be staged, a commit that cannot be
 // written, too little free space) keeps the old set and shows a notice. Every transfer is bounded
 // by Limits (UpdateSettings, from app.json): a body ceiling, a stall time and a floor rate.
-// Signed metadata (app.json "update"."publicKeys") is checked before it is used; updated content
+// A download pass runs as one batch on the web worker (engine::DownloadBatch), which streams
+// each body to staging, checks its hash and refills the slot at once; the pump reads what happened
+// once per frame. Signed metadata (app.json "update"."publicKeys") is checked before it is used; updated content
 // that cannot start is rolled back (ContentRollback, ContentStartWatch); bundles an interrupted
 // run staged for the same server manifest are kept (UpdateResume).
 // Failures retry after a notice, without limit; retries are loops, not nested routines.
