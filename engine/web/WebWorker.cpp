@@ -271,8 +271,8 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
         FinishWith(*job.transfer, job.body, std::move(error), code);
     } else if (!error.empty()) {
         job.body.Close();
-        Completed(*job.transfer, job.transfer->Finish(job.body.TakeBytes(), std::move(error), code, job.body.size(),
-                                                      job.body.hash()));
+        Completed(*job.transfer,
+                  job.transfer->Finish(job.body.TakeBytes(), std::move(error), code, job.body.size(), job.body.hash()));
     } else {
         FinishWith(*job.transfer, job.body, {}, code);
     }

@@ -40,8 +40,7 @@ protected:
     std::vector<DownloadBatch::Item> Items(int count) const {
         std::vector<DownloadBatch::Item> items;
         items.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             DownloadBatch::Item item;
             item.name = "f" + std::to_string(i);
             item.url = server.Url("/f/" + std::to_string(i));
