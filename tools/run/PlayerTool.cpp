@@ -30,6 +30,7 @@
 #include "tools/run/PlayerScreen.h"
 #include "tools/run/PlayerStop.h"
 #include "ui/UiComponentTypes.h"
+#include "update/UpdateOutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +181,8 @@ int RunPlayer(const PlayerOptions& options) {
     PlayerAssets::Detach();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames" + (end.reason.empty() ? "" : "; " + end.reason));
     console.Finish(frames, end.reason);
+    // A run that ended well tells the update's outcome apart: kept the old content, rolled back.
+    if (end.status == PLAYER_OK && stop.signal() == 0) return UpdateOutcome::ExitStatus(UpdateOutcome::Get());
     return end.status;
 }
 
