@@ -83,6 +83,37 @@ SM.LoadScene("Level2")
 Step()
 S.check(#loaded == 2 and Engine.GameObject.Find("Hero") == nil, "a removed listener heard, or Single kept Level1")
 
+-- Scenes by build index: registered scenes join the build list in the order they were registered.
+local SU = S.class("Engine.SceneManagement.SceneUtility")
+S.statics("SceneManager", SM, {"GetSceneByBuildIndex"})
+S.staticReads("SceneManager", SM, {"sceneCountInBuildSettings"})
+S.statics("SceneUtility", SU, {"GetScenePathByBuildIndex", "GetBuildIndexByScenePath"})
+local i1, i2 = SU.GetBuildIndexByScenePath("Level1"), SU.GetBuildIndexByScenePath("Level2")
+S.check(i1 >= 0 and i2 == i1 + 1 and SM.sceneCountInBuildSettings >= 2, "build indices %d %d of %d", i1, i2,
+        SM.sceneCountInBuildSettings)
+S.check(SU.GetBuildIndexByScenePath("Broken") == -1 and SU.GetScenePathByBuildIndex(i2) == "Level2", "the build list")
+S.check(SM.GetActiveScene().buildIndex == i2 and SM.GetSceneByBuildIndex(i2) == SM.GetActiveScene(),
+        "the loaded Level2 by its build index")
+S.check(SM.GetSceneByBuildIndex(i1) == nil, "a scene that is not loaded found by its build index")
+local byIndex = SM.LoadScene(i1)
+S.check(byIndex ~= nil and byIndex.name == "Level1" and byIndex.buildIndex == i1 and Engine.GameObject.Find("Hero"),
+        "LoadScene by build index")
+local opByIndex = SM.LoadSceneAsync(i2, Mode.Additive)
+Step(2)
+S.check(opByIndex.isDone and SM.sceneCount == 2 and SM.GetSceneByBuildIndex(i2).name == "Level2" and
+        SM.GetSceneByBuildIndex(i1).name == "Level1", "LoadSceneAsync by build index")
+local outside = SM.sceneCountInBuildSettings
+local badIndices = {
+  {"LoadScene", function() return SM.LoadScene(outside) end},
+  {"LoadScene(-1)", function() return SM.LoadScene(-1, Mode.Additive) end},
+  {"LoadSceneAsync", function() return SM.LoadSceneAsync(outside) end},
+  {"GetSceneByBuildIndex", function() return SM.GetSceneByBuildIndex(-1) end},
+}
+for _, c in ipairs(badIndices) do S.check(c[2]() == nil, "%s of a build index outside the list", c[1]) end
+S.check(SU.GetScenePathByBuildIndex(outside) == "" and SM.sceneCount == 2, "a bad index changed the scenes")
+SM.LoadScene("Level2")
+Step()
+
 -- Touches over several frames -----------------------------------------------------------------
 local Input = S.class("Engine.Input")
 local Phase = native.Engine.TouchPhase

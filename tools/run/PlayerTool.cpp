@@ -25,6 +25,7 @@
 #include "launch/chain/GameLaunch.h"
 #include "tools/run/NoticeAutoConfirm.h"
 #include "tools/run/PlayerAssets.h"
+#include "tools/run/PlayerScenes.h"
 #include "tools/run/PlayerConsole.h"
 #include "tools/run/PlayerScreen.h"
 #include "tools/run/PlayerStop.h"
@@ -147,6 +148,7 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: no launch scene " + launch + " found at " + launchFile.string());
         return PLAYER_FAILED;
     }
+    engine::SceneManager::SetBuildScenes(ListPlayerScenes(appDir, launch));
     if (!engine::SceneManager::LoadScene(launch)) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch + " (" + launchFile.string() + ")");
         return PLAYER_FAILED;
