@@ -10,8 +10,8 @@
 #include "binding/Enum.h"
 #include "binding/LuaStack.h"
 #include "binding/ValueTypes.h"
-#include "engine/platform/SystemLanguage.h"
 #include "engine/core/Vector3.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/SystemInfo.h"
 #include "lua/ShellRegistration.h"
@@ -179,8 +179,7 @@ void RegisterInput(binding::LuaEnv& env) {
         .StaticMethod("GetAxis", [](const std::string& name) { return Input::GetAxis(AxisNamed(name)); })
         .StaticMethod("GetAxisRaw", [](const std::string& name) { return Input::GetAxisRaw(AxisNamed(name)); })
         .StaticMethod("GetButton", [](const std::string& name) { return Input::GetButton(ButtonNamed(name)); })
-        .StaticMethod("GetButtonDown",
-                      [](const std::string& name) { return Input::GetButtonDown(ButtonNamed(name)); })
+        .StaticMethod("GetButtonDown", [](const std::string& name) { return Input::GetButtonDown(ButtonNamed(name)); })
         .StaticMethod("GetButtonUp", [](const std::string& name) { return Input::GetButtonUp(ButtonNamed(name)); })
         .StaticMethod(
             "InjectTouch",

@@ -320,9 +320,7 @@ binding::Candidate WriteCandidate() {
             return 0;
         }
         switch (lua_type(L, 2)) {
-            case LUA_TBOOLEAN:
-                E::WriteBool(w->Get(), lua_toboolean(L, 2) != 0);
-                break;
+            case LUA_TBOOLEAN: E::WriteBool(w->Get(), lua_toboolean(L, 2) != 0); break;
             case LUA_TNUMBER:
                 if (lua_isinteger(L, 2)) {
                     const lua_Integer v = lua_tointeger(L, 2);
@@ -333,12 +331,11 @@ binding::Candidate WriteCandidate() {
                     E::WriteDouble(w->Get(), lua_tonumber(L, 2));
                 }
                 break;
-            case LUA_TSTRING:
-                E::WriteString(w->Get(), binding::Convert<std::string>::Get(L, 2));
-                break;
+            case LUA_TSTRING: E::WriteString(w->Get(), binding::Convert<std::string>::Get(L, 2)); break;
             default:
-                throw binding::ConversionError(std::string("bad argument #1 (boolean, number or string expected, got ") +
-                                               luaL_typename(L, 2) + ")");
+                throw binding::ConversionError(
+                    std::string("bad argument #1 (boolean, number or string expected, got ") + luaL_typename(L, 2) +
+                    ")");
         }
         return 0;
     };
@@ -387,8 +384,8 @@ void RegisterStreams(binding::LuaEnv& env) {
     writer.RawMethod("Write", WriteCandidate());
     AddWrites<true>(writer);
     writer.RawProperty("BaseStream", BaseStreamGetter<LuaBinaryWriter>())
-        .Method("Seek", [](LuaBinaryWriter& w, std::int64_t offset,
-                           Origin origin) { return SeekPart(w, offset, origin); })
+        .Method("Seek",
+                [](LuaBinaryWriter& w, std::int64_t offset, Origin origin) { return SeekPart(w, offset, origin); })
         .Method("Flush", [](LuaBinaryWriter& w) { w.Get(); })
         .Method("Close", &ClosePart<LuaBinaryWriter>)
         .Method("Dispose", &ClosePart<LuaBinaryWriter>);
@@ -422,11 +419,10 @@ void RegisterStreams(binding::LuaEnv& env) {
                     return CustomDataStruct::Utf8::EncodeString(r.Get().ReadChars(count));
                 })
         .Method("ReadString", [](R& r) { return r.Get().ReadString(); })
-        .Method("ReadBytes",
-                [](R& r, int count) {
-                    if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
-                    return r.Get().ReadBytes(count);
-                });
+        .Method("ReadBytes", [](R& r, int count) {
+            if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
+            return r.Get().ReadBytes(count);
+        });
 }
 
 void RegisterStreamBuffer(binding::LuaEnv& env) {

@@ -183,8 +183,9 @@ void RegisterSceneManager(binding::LuaEnv& env) {
             [](int index) { return index < 0 ? nullptr : SceneManager::GetSceneAt(static_cast<std::size_t>(index)); })
         .StaticMethod("GetSceneByName", &SceneNamed)
         .StaticMethod("CreateScene", [](const std::string& name) { return SceneManager::CreateScene(name); })
-        .StaticMethod("MoveGameObjectToScene",
-                      [](engine::GameObject* go, Scene* scene) { return SceneManager::MoveGameObjectToScene(go, scene); })
+        .StaticMethod(
+            "MoveGameObjectToScene",
+            [](engine::GameObject* go, Scene* scene) { return SceneManager::MoveGameObjectToScene(go, scene); })
         // A scene document for later loads by name, for scripts that run without an application
         // folder (gameshell exec); false, logged, when the text is no scene.
         .StaticMethod("RegisterScene",
@@ -218,9 +219,8 @@ void RegisterSceneManager(binding::LuaEnv& env) {
     // A scene's path is its name (a document may give another "path"); the build list holds names.
     binding::Class<SceneUtilityFacade>(env, "Engine.SceneManagement.SceneUtility")
         .StaticMethod("GetScenePathByBuildIndex", [](int index) { return SceneManager::GetBuildSceneName(index); })
-        .StaticMethod("GetBuildIndexByScenePath", [](const std::string& path) {
-            return SceneManager::GetBuildIndex(path);
-        });
+        .StaticMethod("GetBuildIndexByScenePath",
+                      [](const std::string& path) { return SceneManager::GetBuildIndex(path); });
 }
 
 void RegisterOperations(binding::LuaEnv& env) {

@@ -16,8 +16,7 @@ public:
     // The longest an expandable view grows.
     static constexpr std::int64_t MAX_LENGTH = std::int64_t{1} << 31;
 
-    explicit MemoryStream(ByteArray& storage, bool expandable = false)
-        : mStorage(&storage), mExpandable(expandable) {}
+    explicit MemoryStream(ByteArray& storage, bool expandable = false) : mStorage(&storage), mExpandable(expandable) {}
 
     std::int64_t Length() const;
     std::int64_t Position() const;

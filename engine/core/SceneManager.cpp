@@ -151,7 +151,7 @@ int SceneManager::GetBuildIndex(std::string_view name) {
 std::string SceneManager::GetBuildSceneName(int buildIndex) {
     const auto& list = S().buildScenes;
     return buildIndex >= 0 && buildIndex < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(buildIndex)]
-                                                                          : std::string();
+                                                                         : std::string();
 }
 
 Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
@@ -262,8 +262,8 @@ std::shared_ptr<LoadOperation> SceneManager::LoadSceneAsync(std::string_view nam
 std::shared_ptr<LoadOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
     const std::string name = GetBuildSceneName(buildIndex);
     if (name.empty()) {
-        Debug::LogError("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
-                        std::to_string(sceneCountInBuildSettings()) + ")");
+        Debug::LogError("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex) +
+                        " (the build list has " + std::to_string(sceneCountInBuildSettings()) + ")");
         return nullptr;
     }
     return LoadSceneAsync(std::string_view(name), mode);

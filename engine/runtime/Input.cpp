@@ -19,9 +19,9 @@ int MouseKey(int button) { return static_cast<int>(KeyCode::Mouse0) + button; }
 
 // What tap counting and the touches' times keep per finger.
 struct FingerTrack {
-    Vector2 start{};       // where the current touch began
-    double changed = 0;    // when it last changed
-    bool tapped = false;   // the last touch was a tap, ended at `tapEnd` and `tapAt`
+    Vector2 start{};      // where the current touch began
+    double changed = 0;   // when it last changed
+    bool tapped = false;  // the last touch was a tap, ended at `tapEnd` and `tapAt`
     double tapEnd = 0;
     Vector2 tapAt{};
     int taps = 0;
@@ -166,7 +166,8 @@ bool Input::GetButtonDown(const std::string& name) {
     return S().axes.ButtonDown(name, [](KeyCode k) { return GetKeyDown(k); });
 }
 bool Input::GetButtonUp(const std::string& name) {
-    return S().axes.ButtonUp(name, [](KeyCode k) { return GetKeyUp(k); }, [](KeyCode k) { return GetKey(k); });
+    return S().axes.ButtonUp(
+        name, [](KeyCode k) { return GetKeyUp(k); }, [](KeyCode k) { return GetKey(k); });
 }
 Vector2 Input::mouseDelta() { return S().mouseDelta; }
 const std::string& Input::compositionString() { return S().composition; }
@@ -210,7 +211,8 @@ void Input::ReadFrame() {
     // 4. The mouse's move and the named axes.
     s.mouseDelta = s.mouse - s.lastFrameMouse;
     s.lastFrameMouse = s.mouse;
-    s.axes.Update(Time::unscaledDeltaTime(), [&s](KeyCode k) { return s.held[static_cast<int>(k)]; }, s.mouseDelta);
+    s.axes.Update(
+        Time::unscaledDeltaTime(), [&s](KeyCode k) { return s.held[static_cast<int>(k)]; }, s.mouseDelta);
     s.text = std::move(s.injectedText);
     s.injectedText.clear();
     // Typed text ends a composition; a composition stays until it changes or text arrives.

@@ -11,7 +11,6 @@ namespace {
 constexpr float BUTTON_SPEED = 1000;
 constexpr float MOUSE_SENSITIVITY = 0.1f;
 
-
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);

@@ -17,11 +17,15 @@ TEST(PlayerScenesTest, TheLaunchSceneFirstThenTheOthersInByteOrder) {
         std::vector<std::string> expected;
     } cases[] = {
         {"launch only", {"Launch.json"}, "Launch", {"Launch"}},
-        {"others sorted", {"Shop.json", "Launch.json", "Battle.json", "battle2.json"}, "Launch",
+        {"others sorted",
+         {"Shop.json", "Launch.json", "Battle.json", "battle2.json"},
+         "Launch",
          {"Launch", "Battle", "Shop", "battle2"}},
         {"another launch scene", {"Launch.json", "Title.json"}, "Title", {"Title", "Launch"}},
-        {"other files left out", {"Launch.json", "notes.txt", "Level.json.bak", "a..b.json", "Sub/Inner.json"},
-         "Launch", {"Launch"}},
+        {"other files left out",
+         {"Launch.json", "notes.txt", "Level.json.bak", "a..b.json", "Sub/Inner.json"},
+         "Launch",
+         {"Launch"}},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
