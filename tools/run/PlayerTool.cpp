@@ -27,6 +27,7 @@
 #include "tools/run/NoticeAutoConfirm.h"
 #include "tools/run/PlayerAssets.h"
 #include "tools/run/PlayerConsole.h"
+#include "tools/run/PlayerScenes.h"
 #include "tools/run/PlayerScreen.h"
 #include "tools/run/PlayerStop.h"
 #include "ui/UiComponentTypes.h"
@@ -150,6 +151,7 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: no launch scene " + launch + " found at " + launchFile.string());
         return PLAYER_FAILED;
     }
+    engine::SceneManager::SetBuildScenes(ListPlayerScenes(appDir, launch));
     if (!engine::SceneManager::LoadScene(launch)) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch + " (" + launchFile.string() + ")");
         return PLAYER_FAILED;
