@@ -279,6 +279,7 @@ binding::Candidate PartConstructor() {
             w->own = std::make_shared<P>(arg.script->View());
         } else {
             w->owner = arg.view->owner;
+            w->life = arg.view->life;
             w->buffer = arg.view->buffer;
             w->lease = arg.view->lease;
             w->own = std::make_shared<P>(arg.view->Get());
