@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/Class.h"
 #include "binding/Enum.h"
@@ -545,9 +546,11 @@ void RegisterEnums(binding::LuaEnv& env) {
          {"OutQuint", 15},     {"InOutQuint", 16},  {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
          {"InCirc", 20},       {"OutCirc", 21},     {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
          {"InOutElastic", 25}, {"InBack", 26},      {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
-         {"OutBounce", 30},    {"InOutBounce", 31}, {"INTERNAL_Custom", 37}});
+         {"OutBounce", 30},    {"InOutBounce", 31}, {"Flash", 32},
+         {"InFlash", 33},      {"OutFlash", 34},    {"InOutFlash", 35},     {"INTERNAL_Zero", 36}, {"INTERNAL_Custom", 37}});
     binding::Enum<LoopType>(env, "Tweening.LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
     binding::Enum<engine::RotateMode>(env, "Tweening.RotateMode", {{"Fast", 0}, {"FastBeyond360", 1}});
+    binding::Enum<engine::PathType>(env, "Tweening.PathType", {{"Linear", 0}, {"CatmullRom", 1}});
 }
 
 // ---- shortcuts on engine objects ----------------------------------------------------------------
@@ -620,6 +623,31 @@ void RegisterTransformShortcuts(binding::LuaEnv& env) {
         .Method("DOShakePosition", shakePosV, shakePosU)
         .Method("DOShakeRotation", shakeRotV, shakeRotU)
         .Method("DOShakeScale", shakeScaleV, shakeScaleU);
+    // Paths take a table of Vector3 waypoints; the path mode and gizmo colour the usual library
+    // takes after the resolution are accepted and have no effect here.
+    auto path = [](engine::Tweener* (*op)(Transform*, std::vector<Vector3>, float, engine::PathType, int)) {
+        return [op](Transform& t, const std::vector<Vector3>& waypoints, float d, std::optional<engine::PathType> type,
+                    std::optional<int> pathMode, std::optional<int> resolution) {
+            return Wrap(op(&t, waypoints, d, type.value_or(engine::PathType::Linear), resolution.value_or(10)));
+        };
+    };
+    auto jump = [](engine::Tweener* (*op)(Transform*, Vector3, float, int, float, bool)) {
+        return [op](Transform& t, const Vector3& to, float power, int jumps, float d, std::optional<bool> snapping) {
+            return Wrap(op(&t, to, power, jumps, d, snapping.value_or(false)));
+        };
+    };
+    auto blend = [](engine::Tweener* (*op)(Transform*, Vector3, float, bool)) {
+        return [op](Transform& t, const Vector3& by, float d, std::optional<bool> snapping) {
+            return Wrap(op(&t, by, d, snapping.value_or(false)));
+        };
+    };
+    binding::Class<Transform>(env, "Engine.Transform")
+        .Method("DOPath", path(&S::DOPath))
+        .Method("DOLocalPath", path(&S::DOLocalPath))
+        .Method("DOJump", jump(&S::DOJump))
+        .Method("DOLocalJump", jump(&S::DOLocalJump))
+        .Method("DOBlendableMoveBy", blend(&S::DOBlendableMoveBy))
+        .Method("DOBlendableLocalMoveBy", blend(&S::DOBlendableLocalMoveBy));
 }
 
 void RegisterInterfaceShortcuts(binding::LuaEnv& env) {

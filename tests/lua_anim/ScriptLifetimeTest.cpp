@@ -116,6 +116,32 @@ TEST_F(ScriptLifetimeTest, TweensOfAnotherEnvironmentSurviveADisposal) {
     EXPECT_EQ(Eval("value"), "5.0");
 }
 
+TEST_F(ScriptLifetimeTest, ScriptMovesAlongPathsJumpsBlendsAndFlashes) {
+    Run(R"(
+        local E, T, Ease, Path = native.Engine, native.Tweening.Tweens, native.Tweening.Ease, native.Tweening.PathType
+        a = E.GameObject.Create("A").transform
+        a:DOPath({E.Vector3(4, 0, 0), E.Vector3(4, 2, 0)}, 1, Path.Linear):SetEase(Ease.Linear)
+        b = E.GameObject.Create("B").transform
+        b:DOLocalPath({E.Vector3(2, 2, 0), E.Vector3(4, 0, 0)}, 1, Path.CatmullRom, 0, 20):SetEase(Ease.Linear)
+        c = E.GameObject.Create("C").transform
+        c:DOJump(E.Vector3(4, 0, 0), 2, 2, 1):SetEase(Ease.Linear)
+        d = E.GameObject.Create("D").transform
+        d:DOBlendableMoveBy(E.Vector3(2, 0, 0), 1):SetEase(Ease.Linear)
+        d:DOBlendableLocalMoveBy(E.Vector3(0, 2, 0), 1):SetEase(Ease.Linear)
+        flash = 0
+        T.To(function() return flash end, function(v) flash = v end, 1, 1):SetEase(Ease.Flash, 2)
+    )");
+    Frames(4);
+    EXPECT_EQ(Eval("a.position.x .. ',' .. a.position.y"), "3.0,0.0");
+    EXPECT_EQ(Eval("string.format('%.3f,%.3f', b.localPosition.x, b.localPosition.y)"), "2.000,2.000");
+    EXPECT_EQ(Eval("c.position.x .. ',' .. c.position.y"), "2.0,0.0");
+    EXPECT_EQ(Eval("d.position.x .. ',' .. d.position.y"), "1.0,1.0");
+    EXPECT_EQ(Eval("flash"), "1.0");
+    Frames(4);
+    EXPECT_EQ(Eval("flash"), "0.0");
+    EXPECT_EQ(Eval("native.Tweening.Ease.InOutFlash"), "35");
+}
+
 struct WaitCase {
     const char* name;
     const char* tween;  // a tween expression, 1 second, 0.125 s frames
