@@ -2,6 +2,7 @@
 // from templates or by scripts), textures a script makes and paints (Engine.Texture2D), sprites
 // cut from them (Engine.Sprite.Create) and text assets made from text (Engine.TextAsset.New).
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "lua/OwnedByLua.h"
+#include "lua/ParticleCurveValues.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -83,6 +85,309 @@ void RegisterParticles(binding::LuaEnv& env) {
         .Method("ClearBursts", [](P& p) { p.bursts.clear(); });
     binding::Enum<engine::ParticleSystemSimulationSpace>(env, "Engine.ParticleSystemSimulationSpace",
                                                          {{"Local", 0}, {"World", 1}});
+}
+
+// ---- curve and colour values --------------------------------------------------------------------
+
+using engine::Gradient;
+using engine::GradientAlphaKey;
+using engine::GradientKey;
+using engine::MinMaxGradient;
+using AnimCurvePtr = std::shared_ptr<engine::AnimationCurve>;
+
+engine::AnimationCurve CurveOf(const AnimCurvePtr& c) { return c ? *c : engine::AnimationCurve(); }
+
+void RegisterGradients(binding::LuaEnv& env) {
+    binding::Class<GradientKey>(env, "Engine.GradientColorKey")
+        .StaticMethod("New", [](const Color& c, float time) { return std::make_shared<GradientKey>(GradientKey{time, c}); })
+        .CallableAsNew()
+        .Field("color", &GradientKey::color)
+        .Field("time", &GradientKey::time);
+    binding::Class<GradientAlphaKey>(env, "Engine.GradientAlphaKey")
+        .StaticMethod("New",
+                      [](float alpha, float time) {
+                          return std::make_shared<GradientAlphaKey>(GradientAlphaKey{time, alpha});
+                      })
+        .CallableAsNew()
+        .Field("alpha", &GradientAlphaKey::alpha)
+        .Field("time", &GradientAlphaKey::time);
+    using ColorKeys = std::vector<std::shared_ptr<GradientKey>>;
+    using AlphaKeys = std::vector<std::shared_ptr<GradientAlphaKey>>;
+    auto colorKeys = [](const ColorKeys& keys) {
+        std::vector<GradientKey> out;
+        for (const auto& k : keys)
+            if (k) out.push_back(*k);
+        return out;
+    };
+    auto alphaKeys = [](const AlphaKeys& keys) {
+        std::vector<GradientAlphaKey> out;
+        for (const auto& k : keys)
+            if (k) out.push_back(*k);
+        return out;
+    };
+    binding::Class<Gradient>(env, "Engine.Gradient")
+        .StaticMethod("New", [] { return std::make_shared<Gradient>(); })
+        .CallableAsNew()
+        .Method("SetKeys",
+                [colorKeys, alphaKeys](Gradient& g, const ColorKeys& c, const AlphaKeys& a) {
+                    g.SetKeys(colorKeys(c), alphaKeys(a));
+                })
+        .Method("Evaluate", &Gradient::Evaluate)
+        .Property(
+            "colorKeys",
+            [](Gradient& g) {
+                ColorKeys out;
+                for (const GradientKey& k : g.keys()) out.push_back(std::make_shared<GradientKey>(k));
+                return out;
+            },
+            [colorKeys](Gradient& g, const ColorKeys& c) { g.SetKeys(colorKeys(c), g.alphaKeys()); })
+        .Property(
+            "alphaKeys",
+            [](Gradient& g) {
+                AlphaKeys out;
+                for (const GradientAlphaKey& k : g.alphaKeys()) out.push_back(std::make_shared<GradientAlphaKey>(k));
+                return out;
+            },
+            [alphaKeys](Gradient& g, const AlphaKeys& a) { g.SetKeys(g.keys(), alphaKeys(a)); });
+    using engine::ParticleSystemGradientMode;
+    binding::Class<MinMaxGradient>(env, "Engine.MinMaxGradient")
+        .StaticMethod(
+            "New", [](const Color& c) { return std::make_shared<MinMaxGradient>(c); },
+            [](const Color& a, const Color& b) { return std::make_shared<MinMaxGradient>(a, b); },
+            [](const std::shared_ptr<Gradient>& g) { return std::make_shared<MinMaxGradient>(g ? *g : Gradient()); },
+            [](const std::shared_ptr<Gradient>& a, const std::shared_ptr<Gradient>& b) {
+                return std::make_shared<MinMaxGradient>(a ? *a : Gradient(), b ? *b : Gradient());
+            })
+        .CallableAsNew()
+        .Field("mode", &MinMaxGradient::mode)
+        .Field("color", &MinMaxGradient::colorMax)
+        .Field("colorMin", &MinMaxGradient::colorMin)
+        .Field("colorMax", &MinMaxGradient::colorMax)
+        .Property(
+            "gradient", [](MinMaxGradient& g) { return std::make_shared<Gradient>(g.gradientMax); },
+            [](MinMaxGradient& g, const std::shared_ptr<Gradient>& v) { g.gradientMax = v ? *v : Gradient(); })
+        .Property(
+            "gradientMin", [](MinMaxGradient& g) { return std::make_shared<Gradient>(g.gradientMin); },
+            [](MinMaxGradient& g, const std::shared_ptr<Gradient>& v) { g.gradientMin = v ? *v : Gradient(); })
+        .Property(
+            "gradientMax", [](MinMaxGradient& g) { return std::make_shared<Gradient>(g.gradientMax); },
+            [](MinMaxGradient& g, const std::shared_ptr<Gradient>& v) { g.gradientMax = v ? *v : Gradient(); })
+        .Method("Evaluate", [](MinMaxGradient& g, float time, std::optional<float> lerp) {
+            return g.Evaluate(time, lerp.value_or(1));
+        });
+    binding::Enum<ParticleSystemGradientMode>(
+        env, "Engine.ParticleSystemGradientMode",
+        {{"Color", 0}, {"Gradient", 1}, {"TwoColors", 2}, {"TwoGradients", 3}, {"RandomColor", 4}});
+}
+
+void RegisterCurves(binding::LuaEnv& env) {
+    binding::Class<MinMaxCurve>(env, "Engine.MinMaxCurve")
+        .StaticMethod(
+            "New", [](float c) { return std::make_shared<MinMaxCurve>(c); },
+            [](float min, float max) { return std::make_shared<MinMaxCurve>(min, max); },
+            [](float multiplier, const AnimCurvePtr& curve) {
+                return std::make_shared<MinMaxCurve>(multiplier, CurveOf(curve));
+            },
+            [](float multiplier, const AnimCurvePtr& min, const AnimCurvePtr& max) {
+                auto c = std::make_shared<MinMaxCurve>(multiplier, CurveOf(max));
+                c->mode = engine::ParticleSystemCurveMode::TwoCurves;
+                c->curveMin = CurveOf(min);
+                return c;
+            })
+        .CallableAsNew()
+        .Field("mode", &MinMaxCurve::mode)
+        .Field("constant", &MinMaxCurve::constantMax)
+        .Field("constantMin", &MinMaxCurve::constantMin)
+        .Field("constantMax", &MinMaxCurve::constantMax)
+        .Field("curveMultiplier", &MinMaxCurve::curveMultiplier)
+        .Property(
+            "curve", [](MinMaxCurve& c) { return std::make_shared<engine::AnimationCurve>(c.curveMax); },
+            [](MinMaxCurve& c, const AnimCurvePtr& v) { c.curveMax = CurveOf(v); })
+        .Property(
+            "curveMin", [](MinMaxCurve& c) { return std::make_shared<engine::AnimationCurve>(c.curveMin); },
+            [](MinMaxCurve& c, const AnimCurvePtr& v) { c.curveMin = CurveOf(v); })
+        .Property(
+            "curveMax", [](MinMaxCurve& c) { return std::make_shared<engine::AnimationCurve>(c.curveMax); },
+            [](MinMaxCurve& c, const AnimCurvePtr& v) { c.curveMax = CurveOf(v); })
+        .Method("Evaluate", [](MinMaxCurve& c, float time, std::optional<float> lerp) {
+            return c.Evaluate(time, lerp.value_or(1));
+        });
+    binding::Enum<engine::ParticleSystemCurveMode>(
+        env, "Engine.ParticleSystemCurveMode", {{"Constant", 0}, {"Curve", 1}, {"TwoCurves", 2}, {"TwoConstants", 3}});
+}
+
+// ---- the particle system's modules ------------------------------------------------------------
+
+// A module of a particle system (ps.main, ps.shape, ...): a view of the system's settings, safe
+// once the system is gone (reads defaults, writes nothing).
+struct ParticleModule {
+    engine::Ref<ParticleSystem> system;
+};
+struct MainModule : ParticleModule {};
+struct EmissionModule : ParticleModule {};
+struct ShapeModule : ParticleModule {};
+struct ColorOverLifetimeModule : ParticleModule {};
+struct SizeOverLifetimeModule : ParticleModule {};
+struct RotationOverLifetimeModule : ParticleModule {};
+
+// Scripts give rotations in radians, as the usual engine's modules take them; the system keeps
+// degrees.
+constexpr float RAD_TO_DEG = 180 / std::numbers::pi_v<float>;
+MinMaxCurve Scaled(MinMaxCurve c, float k) {
+    c.constantMin *= k;
+    c.constantMax *= k;
+    c.curveMultiplier *= k;
+    return c;
+}
+
+template <class M, class T>
+void FieldOf(binding::Class<M>& c, const char* name, T ParticleSystem::*member) {
+    c.Property(
+        name,
+        [member](M& m) {
+            ParticleSystem* p = m.system.Get();
+            return p ? p->*member : T{};
+        },
+        [member](M& m, T v) {
+            if (ParticleSystem* p = m.system.Get()) p->*member = v;
+        });
+}
+
+template <class M>
+void CurveOfSystem(binding::Class<M>& c, const char* name, MinMaxCurve ParticleSystem::*member, float scale = 1) {
+    c.Property(
+        name,
+        [member, scale](M& m) {
+            ParticleSystem* p = m.system.Get();
+            return std::make_shared<MinMaxCurve>(p ? Scaled(p->*member, 1 / scale) : MinMaxCurve());
+        },
+        [member, scale](M& m, const CurveArg& v) {
+            if (ParticleSystem* p = m.system.Get()) p->*member = Scaled(v.value, scale);
+        });
+    // nameMultiplier: the constant, or the curves' multiplier.
+    c.Property(
+        (std::string(name) + "Multiplier").c_str(),
+        [member, scale](M& m) {
+            ParticleSystem* p = m.system.Get();
+            if (!p) return 0.0f;
+            const MinMaxCurve& v = p->*member;
+            const bool curves = v.mode == engine::ParticleSystemCurveMode::Curve ||
+                                v.mode == engine::ParticleSystemCurveMode::TwoCurves;
+            return (curves ? v.curveMultiplier : v.constantMax) / scale;
+        },
+        [member, scale](M& m, float k) {
+            ParticleSystem* p = m.system.Get();
+            if (!p) return;
+            MinMaxCurve& v = p->*member;
+            if (v.mode == engine::ParticleSystemCurveMode::Curve || v.mode == engine::ParticleSystemCurveMode::TwoCurves)
+                v.curveMultiplier = k * scale;
+            else if (v.mode == engine::ParticleSystemCurveMode::Constant)
+                v.constantMax = k * scale;
+            else {
+                const float old = v.constantMax;
+                v.constantMax = k * scale;
+                v.constantMin = old != 0 ? v.constantMin * v.constantMax / old : v.constantMin;
+            }
+        });
+}
+
+void RegisterModules(binding::LuaEnv& env) {
+    using P = ParticleSystem;
+    binding::Class<MainModule> main(env, "Engine.ParticleSystem.MainModule");
+    FieldOf(main, "duration", &P::duration);
+    FieldOf(main, "loop", &P::looping);
+    FieldOf(main, "prewarm", &P::prewarm);
+    CurveOfSystem(main, "startDelay", &P::startDelay);
+    CurveOfSystem(main, "startLifetime", &P::startLifetime);
+    CurveOfSystem(main, "startSpeed", &P::startSpeed);
+    CurveOfSystem(main, "startSize", &P::startSize);
+    CurveOfSystem(main, "startRotation", &P::startRotation, RAD_TO_DEG);
+    FieldOf(main, "gravityModifierMultiplier", &P::gravityModifier);
+    FieldOf(main, "simulationSpace", &P::simulationSpace);
+    FieldOf(main, "maxParticles", &P::maxParticles);
+    FieldOf(main, "playOnAwake", &P::playOnAwake);
+    main.Property(
+            "gravityModifier",
+            [](MainModule& m) {
+                P* p = m.system.Get();
+                return std::make_shared<MinMaxCurve>(p ? p->gravityModifier : 0.0f);
+            },
+            [](MainModule& m, const CurveArg& v) {
+                if (P* p = m.system.Get()) p->gravityModifier = v.value.Evaluate(0, 1);
+            })
+        // Colours: one colour, or a random one between two; a gradient gives its start colour.
+        .Property(
+            "startColor",
+            [](MainModule& m) {
+                P* p = m.system.Get();
+                if (!p) return std::make_shared<MinMaxGradient>();
+                return p->startColor == p->startColorMax ? std::make_shared<MinMaxGradient>(p->startColor)
+                                                         : std::make_shared<MinMaxGradient>(p->startColor, p->startColorMax);
+            },
+            [](MainModule& m, const GradientArg& v) {
+                P* p = m.system.Get();
+                if (!p) return;
+                const MinMaxGradient& g = v.value;
+                if (g.mode == engine::ParticleSystemGradientMode::TwoColors) {
+                    p->startColor = g.colorMin;
+                    p->startColorMax = g.colorMax;
+                } else if (g.mode == engine::ParticleSystemGradientMode::TwoGradients) {
+                    p->startColor = g.gradientMin.Evaluate(0);
+                    p->startColorMax = g.gradientMax.Evaluate(0);
+                } else {
+                    p->startColor = p->startColorMax = g.Evaluate(0, 1);
+                }
+            });
+
+    binding::Class<EmissionModule> emission(env, "Engine.ParticleSystem.EmissionModule");
+    CurveOfSystem(emission, "rateOverTime", &P::rateOverTime);
+    emission.Property("burstCount", [](EmissionModule& m) {
+        P* p = m.system.Get();
+        return p ? static_cast<int>(p->bursts.size()) : 0;
+    });
+
+    binding::Class<ShapeModule> shape(env, "Engine.ParticleSystem.ShapeModule");
+    FieldOf(shape, "shapeType", &P::shapeType);
+    FieldOf(shape, "radius", &P::shapeRadius);
+    FieldOf(shape, "angle", &P::shapeAngle);
+    FieldOf(shape, "arc", &P::shapeArc);
+    FieldOf(shape, "radiusThickness", &P::shapeRadiusThickness);
+    FieldOf(shape, "scale", &P::shapeScale);
+
+    binding::Class<ColorOverLifetimeModule> color(env, "Engine.ParticleSystem.ColorOverLifetimeModule");
+    FieldOf(color, "enabled", &P::colorOverLifetimeEnabled);
+    color.Property(
+        "color",
+        [](ColorOverLifetimeModule& m) {
+            P* p = m.system.Get();
+            return std::make_shared<MinMaxGradient>(p ? p->colorOverLifetime : MinMaxGradient());
+        },
+        [](ColorOverLifetimeModule& m, const GradientArg& v) {
+            if (P* p = m.system.Get()) p->colorOverLifetime = v.value;
+        });
+
+    binding::Class<SizeOverLifetimeModule> size(env, "Engine.ParticleSystem.SizeOverLifetimeModule");
+    FieldOf(size, "enabled", &P::sizeOverLifetimeEnabled);
+    CurveOfSystem(size, "size", &P::sizeOverLifetime);
+
+    binding::Class<RotationOverLifetimeModule> rotation(env, "Engine.ParticleSystem.RotationOverLifetimeModule");
+    FieldOf(rotation, "enabled", &P::rotationOverLifetimeEnabled);
+    CurveOfSystem(rotation, "z", &P::rotationOverLifetime, RAD_TO_DEG);
+
+    auto module = [](auto tag) {
+        using M = decltype(tag);
+        return [](P& p) { return std::make_shared<M>(M{{engine::Ref<P>(&p)}}); };
+    };
+    binding::Class<P>(env, "Engine.ParticleSystem")
+        .Property("main", module(MainModule{}))
+        .Property("emission", module(EmissionModule{}))
+        .Property("shape", module(ShapeModule{}))
+        .Property("colorOverLifetime", module(ColorOverLifetimeModule{}))
+        .Property("sizeOverLifetime", module(SizeOverLifetimeModule{}))
+        .Property("rotationOverLifetime", module(RotationOverLifetimeModule{}));
+    binding::Enum<engine::ParticleSystemShapeType>(
+        env, "Engine.ParticleSystemShapeType",
+        {{"Sphere", 0}, {"Cone", 4}, {"Box", 5}, {"Circle", 10}, {"Edge", 12}, {"SingleSidedEdge", 12}, {"Point", 100}});
 }
 
 void RegisterLines(binding::LuaEnv& env) {
@@ -188,7 +493,10 @@ void RegisterShaders(binding::LuaEnv& env) {
 
 void RegisterEffectsClasses(binding::LuaEnv& env) {
     RegisterShaders(env);
+    RegisterGradients(env);
+    RegisterCurves(env);
     RegisterParticles(env);
+    RegisterModules(env);
     RegisterLines(env);
     RegisterSkinning(env);
     RegisterImages(env);

@@ -1,10 +1,13 @@
 // Scripts add particle systems and lines, and make textures, sprites and text assets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "binding/LuaEnv.h"
+#include "engine/core/GameObject.h"
 #include "engine/effects/EffectTypes.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/UiTypes.h"
 #include "lua/ShellRegistration.h"
@@ -46,6 +49,71 @@ TEST_F(EffectsScriptTest, ScriptPlaysAParticleBurst) {
     EXPECT_EQ(Eval("ps.particleCount"), "0");
     Run("ps:Emit(5)");
     EXPECT_EQ(Eval("ps.particleCount"), "5");
+}
+
+TEST_F(EffectsScriptTest, ScriptSetsCurvesGradientsAndTheShapeThroughTheModules) {
+    Run(R"(
+        local E = native.Engine
+        ps = E.GameObject.Create("Sparks"):AddComponent("ParticleSystem")
+        ps.playOnAwake = false
+        local main = ps.main
+        main.startSize = E.MinMaxCurve(2, E.AnimationCurve.Linear(0, 1, 1, 3))
+        main.startSpeed = E.MinMaxCurve(1, 4)
+        main.startLifetime = 3
+        main.startRotation = math.pi / 2
+        main.startColor = E.MinMaxGradient(E.Color(1, 0, 0, 1), E.Color(0, 0, 1, 1))
+        ps.emission.rateOverTime = E.MinMaxCurve(10, E.AnimationCurve.Linear(0, 0, 1, 1), E.AnimationCurve.Linear(0, 1, 1, 1))
+        local shape = ps.shape
+        shape.shapeType = E.ParticleSystemShapeType.Circle
+        shape.arc = 90
+        shape.radiusThickness = 0
+        local g = E.Gradient()
+        g:SetKeys({E.GradientColorKey(E.Color(1, 1, 1, 1), 0), E.GradientColorKey(E.Color(0, 1, 0, 1), 1)},
+                  {E.GradientAlphaKey(1, 0), E.GradientAlphaKey(0, 1)})
+        local col = ps.colorOverLifetime
+        col.enabled = true
+        col.color = g
+        ps.sizeOverLifetime.enabled = true
+        ps.sizeOverLifetime.size = E.MinMaxCurve(1, E.AnimationCurve.Linear(0, 1, 1, 0))
+        ps.rotationOverLifetime.z = math.pi
+        ps.rotationOverLifetime.enabled = true
+    )");
+    auto* ps = engine::GameObject::Find("Sparks")->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    using Mode = engine::ParticleSystemCurveMode;
+    EXPECT_EQ(ps->startSize.mode, Mode::Curve);
+    EXPECT_FLOAT_EQ(ps->startSize.Evaluate(0.5f), 4);
+    EXPECT_EQ(ps->startSpeed.mode, Mode::TwoConstants);
+    EXPECT_FLOAT_EQ(ps->startLifetime.constant(), 3);
+    EXPECT_NEAR(ps->startRotation.constant(), 90, 1e-4);  // radians from scripts, degrees inside
+    EXPECT_NEAR(ps->rotationOverLifetime.constant(), 180, 1e-4);
+    EXPECT_EQ(ps->rateOverTime.mode, Mode::TwoCurves);
+    EXPECT_FLOAT_EQ(ps->rateOverTime.Evaluate(0, 0.5f), 5);
+    EXPECT_FLOAT_EQ(ps->shapeArc, 90);
+    EXPECT_EQ(ps->colorOverLifetime.mode, engine::ParticleSystemGradientMode::Gradient);
+    const engine::Color half = ps->colorOverLifetime.Evaluate(0.5f);
+    EXPECT_FLOAT_EQ(half.r, 0.5f);
+    EXPECT_FLOAT_EQ(half.a, 0.5f);
+    // Read back through the modules and the values' own members.
+    EXPECT_EQ(Eval("ps.main.startSize.mode == native.Engine.ParticleSystemCurveMode.Curve"), "true");
+    EXPECT_EQ(Eval("ps.main.startSize:Evaluate(1)"), "6.0");
+    EXPECT_EQ(Eval("ps.main.startSpeed.constantMin .. ',' .. ps.main.startSpeed.constantMax"), "1.0,4.0");
+    EXPECT_EQ(Eval("ps.main.startLifetimeMultiplier"), "3.0");
+    EXPECT_EQ(Eval("ps.main.startColor.mode"), "2");
+    EXPECT_EQ(Eval("ps.colorOverLifetime.color.gradient:Evaluate(1).a"), "0.0");
+    EXPECT_EQ(Eval("#ps.colorOverLifetime.color.gradient.alphaKeys"), "2");
+    EXPECT_EQ(Eval("ps.shape.radiusThickness"), "0.0");
+    EXPECT_EQ(Eval("ps.sizeOverLifetime.enabled"), "true");
+    // Emitted particles follow the shape: on the rim, within the quarter circle.
+    Run("ps:Emit(50)");
+    for (const auto& p : ps->particles()) {
+        EXPECT_NEAR(std::hypot(p.position.x, p.position.y), 1, 1e-4);
+        EXPECT_GE(p.position.x, -1e-4);
+        EXPECT_GE(p.position.y, -1e-4);
+    }
+    // A module of a destroyed system reads defaults and writes nothing.
+    Run("local m = ps.main; native.Engine.Object.DestroyImmediate(ps.gameObject); m.duration = 9; d = m.duration");
+    EXPECT_EQ(Eval("d"), "0.0");
 }
 
 TEST_F(EffectsScriptTest, ScriptMakesTexturesSpritesLinesAndTextAssets) {
