@@ -3,6 +3,7 @@
 // cut from them (Engine.Sprite.Create) and text assets made from text (Engine.TextAsset.New).
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/render/Color32.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshFormat.h"
+#include "engine/runtime/Debug.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -407,6 +411,154 @@ void RegisterLines(binding::LuaEnv& env) {
         .Field("useWorldSpace", &L::useWorldSpace);
 }
 
+// Matrices as scripts see them: m<row><column> members, points as column vectors.
+void RegisterMatrices(binding::LuaEnv& env) {
+    using engine::Matrix4x4;
+    using engine::Transform;
+    using MatrixPtr = std::shared_ptr<Matrix4x4>;
+    auto make = [](const Matrix4x4& m) { return std::make_shared<Matrix4x4>(m); };
+    binding::Class<Matrix4x4> c(env, "Engine.Matrix4x4");
+    c.StaticMethod("New", [] { return std::make_shared<Matrix4x4>(); })
+        .CallableAsNew()
+        .StaticProperty("identity", [] { return std::make_shared<Matrix4x4>(); })
+        .StaticMethod("TRS",
+                      [make](const Vector3& p, const engine::Quaternion& q, const Vector3& s) {
+                          return make(Matrix4x4::TRS(p, q, s));
+                      })
+        .Property("inverse", [make](Matrix4x4& m) { return make(m.inverse()); })
+        .Method("GetPosition", &Matrix4x4::GetPosition)
+        .Method("MultiplyPoint3x4", &Matrix4x4::MultiplyPoint3x4)
+        .Method("MultiplyPoint", &Matrix4x4::MultiplyPoint3x4)
+        .Method("MultiplyVector", &Matrix4x4::MultiplyVector)
+        .Method("Multiply", [make](Matrix4x4& a, const MatrixPtr& b) { return make(b ? a * *b : a); })
+        .Method("Get", [](Matrix4x4& m, int row, int col) {
+            return row >= 0 && row < 4 && col >= 0 && col < 4 ? m.m[col][row] : 0.0f;
+        });
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const std::string name = "m" + std::to_string(row) + std::to_string(col);
+            c.Property(
+                name.c_str(), [row, col](Matrix4x4& m) { return m.m[col][row]; },
+                [row, col](Matrix4x4& m, float v) { m.m[col][row] = v; });
+        }
+    binding::Class<Transform>(env, "Engine.Transform")
+        .Property("localToWorldMatrix", [make](Transform& t) { return make(t.localToWorldMatrix()); })
+        .Property("worldToLocalMatrix", [make](Transform& t) { return make(t.worldToLocalMatrix()); });
+}
+
+// Meshes a script makes: the arrays are read and written whole, as in the usual engine.
+void RegisterMeshes(binding::LuaEnv& env) {
+    using engine::BoneWeight;
+    using engine::Matrix4x4;
+    using engine::Mesh;
+    using engine::Vector2;
+    binding::Class<BoneWeight>(env, "Engine.BoneWeight")
+        .StaticMethod("New", [] { return std::make_shared<BoneWeight>(); })
+        .CallableAsNew()
+        .Field("boneIndex0", &BoneWeight::boneIndex0)
+        .Field("boneIndex1", &BoneWeight::boneIndex1)
+        .Field("boneIndex2", &BoneWeight::boneIndex2)
+        .Field("boneIndex3", &BoneWeight::boneIndex3)
+        .Field("weight0", &BoneWeight::weight0)
+        .Field("weight1", &BoneWeight::weight1)
+        .Field("weight2", &BoneWeight::weight2)
+        .Field("weight3", &BoneWeight::weight3);
+    using Weights = std::vector<std::shared_ptr<BoneWeight>>;
+    using Matrices = std::vector<std::shared_ptr<Matrix4x4>>;
+    // Triangles whose indices leave the vertices are refused, logged, as the usual engine does.
+    auto setTriangles = [](Mesh& m, const std::vector<int>& t) {
+        for (int i : t)
+            if (i < 0 || static_cast<std::size_t>(i) >= m.vertices.size()) {
+                engine::Debug::LogError("Mesh '" + m.GetName() +
+                                        "': failed setting triangles: some indices reference out-of-bounds vertices");
+                return;
+            }
+        if (t.size() % 3 != 0) {
+            engine::Debug::LogError("Mesh '" + m.GetName() + "': failed setting triangles: not a multiple of 3 indices");
+            return;
+        }
+        m.triangles = t;
+    };
+    binding::Class<Mesh>(env, "Engine.Mesh")
+        .StaticMethod("New",
+                      [](std::optional<std::string> name) {
+                          return OwnedByLua<Mesh>{std::make_shared<Mesh>(name.value_or("Mesh"))};
+                      })
+        .CallableAsNew()
+        .Property("name", [](Mesh& m) { return m.GetName(); })
+        .Property("vertexCount", [](Mesh& m) { return static_cast<int>(m.vertices.size()); })
+        .Property(
+            "vertices", [](Mesh& m) { return m.vertices; },
+            [](Mesh& m, const std::vector<Vector3>& v) { m.vertices = v; })
+        .Property(
+            "uv", [](Mesh& m) { return m.uv; }, [](Mesh& m, const std::vector<Vector2>& v) { m.uv = v; })
+        .Property(
+            "colors", [](Mesh& m) { return m.colors; }, [](Mesh& m, const std::vector<Color>& v) { m.colors = v; })
+        .Property("triangles", [](Mesh& m) { return m.triangles; }, setTriangles)
+        .Property(
+            "boneWeights",
+            [](Mesh& m) {
+                Weights out;
+                for (const BoneWeight& w : m.boneWeights) out.push_back(std::make_shared<BoneWeight>(w));
+                return out;
+            },
+            [](Mesh& m, const Weights& v) {
+                m.boneWeights.clear();
+                for (const auto& w : v) m.boneWeights.push_back(w ? *w : BoneWeight());
+            })
+        .Property(
+            "bindposes",
+            [](Mesh& m) {
+                Matrices out;
+                for (const Matrix4x4& b : m.bindposes) out.push_back(std::make_shared<Matrix4x4>(b));
+                return out;
+            },
+            [](Mesh& m, const Matrices& v) {
+                m.bindposes.clear();
+                for (const auto& b : v) m.bindposes.push_back(b ? *b : Matrix4x4());
+            })
+        .Method("SetVertices", [](Mesh& m, const std::vector<Vector3>& v) { m.vertices = v; })
+        .Method("SetUVs", [](Mesh& m, int channel, const std::vector<Vector2>& v) {
+            if (channel == 0) m.uv = v;
+        })
+        .Method("SetColors", [](Mesh& m, const std::vector<Color>& v) { m.colors = v; })
+        .Method("SetTriangles", [setTriangles](Mesh& m, const std::vector<int>& t, std::optional<int> submesh) {
+            setTriangles(m, t);
+        })
+        .Method("GetTriangles", [](Mesh& m, std::optional<int> submesh) { return m.triangles; })
+        .Method("Clear", [](Mesh& m) {
+            m.vertices.clear();
+            m.uv.clear();
+            m.colors.clear();
+            m.triangles.clear();
+            m.boneWeights.clear();
+            m.bindposes.clear();
+        })
+        // Bounds and normals are not kept by the shell's meshes: these do nothing.
+        .Method("RecalculateBounds", [](Mesh&) {})
+        .Method("RecalculateNormals", [](Mesh&) {})
+        // The mesh as the JSON of mesh assets (docs/formats.md, "Meshes"), and back.
+        .Method("ToJson", [](Mesh& m) { return engine::MeshFormat::Write(m); })
+        .StaticMethod("FromJson", [](const std::string& json, std::optional<std::string> name) {
+            std::string error;
+            auto mesh = engine::MeshFormat::Parse(name.value_or("Mesh"), json, error);
+            if (!mesh) throw std::runtime_error("Mesh.FromJson: " + error);
+            return OwnedByLua<Mesh>{mesh};
+        });
+    auto shared = [](Mesh* m) { return m ? std::static_pointer_cast<Mesh>(m->shared_from_this()) : nullptr; };
+    binding::Class<engine::MeshFilter>(env, "Engine.MeshFilter")
+        .Property(
+            "sharedMesh", [](engine::MeshFilter& f) { return f.sharedMesh.get(); },
+            [shared](engine::MeshFilter& f, Mesh* m) { f.sharedMesh = shared(m); })
+        .Property(
+            "mesh", [](engine::MeshFilter& f) { return f.sharedMesh.get(); },
+            [shared](engine::MeshFilter& f, Mesh* m) { f.sharedMesh = shared(m); });
+    binding::Class<engine::SkinnedMeshRenderer>(env, "Engine.SkinnedMeshRenderer")
+        .Property(
+            "sharedMesh", [](engine::SkinnedMeshRenderer& s) { return s.sharedMesh.get(); },
+            [shared](engine::SkinnedMeshRenderer& s, Mesh* m) { s.sharedMesh = shared(m); });
+}
+
 void RegisterSkinning(binding::LuaEnv& env) {
     using S = engine::SkinnedMeshRenderer;
     using engine::Transform;
@@ -498,6 +650,8 @@ void RegisterEffectsClasses(binding::LuaEnv& env) {
     RegisterParticles(env);
     RegisterModules(env);
     RegisterLines(env);
+    RegisterMatrices(env);
+    RegisterMeshes(env);
     RegisterSkinning(env);
     RegisterImages(env);
 }

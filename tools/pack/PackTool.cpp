@@ -26,6 +26,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/runtime/AtomicFile.h"
 #include "engine/timeline/TimelineAsset.h"
 #include "tools/pack/PackRules.h"
@@ -169,6 +170,7 @@ std::string AssetTypeOf(const std::string& packagePath) {
     if (ext == ".ttf" || ext == ".otf") return "Font";
     if (ext == ".anim") return engine::AnimationClip::StaticTypeName();
     if (ext == ".playable") return engine::TimelineAsset::StaticTypeName();
+    if (ext == ".mesh") return engine::Mesh::StaticTypeName();
     return engine::TextAsset::StaticTypeName();
 }
 
@@ -246,6 +248,13 @@ bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, s
         if (a.type == engine::AnimationClip::StaticTypeName()) {
             if (!engine::AnimationClipFormat::Parse(a.packagePath, text, why)) {
                 error = "animation clip " + a.packagePath + ": " + why;
+                return false;
+            }
+            continue;
+        }
+        if (a.type == engine::Mesh::StaticTypeName()) {
+            if (!engine::MeshFormat::Parse(a.packagePath, text, why)) {
+                error = "mesh " + a.packagePath + ": " + why;
                 return false;
             }
             continue;
