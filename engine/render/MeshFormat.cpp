@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 
-bool Finite(double v) { return std::isfinite(v); }
+// Finite also as a float (1e39 is a finite double but not a float).
+bool Finite(double v) { return std::isfinite(static_cast<float>(v)); }
 
 // An array of numbers of exactly `n` entries.
 bool Numbers(const Value& v, std::size_t n, float* out) {
@@ -89,6 +90,9 @@ bool ReadBindpose(const Value& v, Matrix4x4& out) {
     if (place->Has("rotation") && !Numbers(place->Get("rotation"), 3, r)) return false;
     if (place->Has("scale") && !Numbers(place->Get("scale"), 3, s)) return false;
     out = Matrix4x4::TRS({p[0], p[1], p[2]}, Quaternion::Euler(r[0], r[1], r[2]), {s[0], s[1], s[2]}).inverse();
+    for (const auto& column : out.m)
+        for (float e : column)
+            if (!std::isfinite(e)) return false;
     return true;
 }
 

@@ -85,6 +85,7 @@ TEST(MeshFormatTest, RefusesBrokenDocumentsWithTheReason) {
         {R"({"vertices": [[0, 0, 0], [0, 0, 0]], "boneWeights": [[0, 1]], "bindposes": [{"inverseOf": {}}]})",
          "'boneWeights' does not have one entry per vertex"},
         {R"({"bindposes": [[1, 0, 0]]})", "'bindposes' entry 0"},
+        {R"({"vertices": [[0, 0, 1e39]]})", "'vertices' entry 0"},
         {R"({"bindposes": [{"inverseOf": {"position": [0, 0]}}]})", "'bindposes' entry 0"},
         {R"({"vertices": [)", ""},
     };
