@@ -169,7 +169,8 @@ void RegisterClip(binding::LuaEnv& env) {
                 e.owner = fn.owner();
                 e.callback = [fn = fn.fn](const AnimationEvent& ev) { fn(std::make_shared<AnimationEvent>(ev)); };
                 AtLuaClose(*fn.source, [clip = clip.weak_from_this(), owner = e.owner] {
-                    if (auto held = std::static_pointer_cast<AnimationClip>(clip.lock())) held->RemoveEventsOwnedBy(owner);
+                    if (auto held = std::static_pointer_cast<AnimationClip>(clip.lock()))
+                        held->RemoveEventsOwnedBy(owner);
                 });
                 clip.AddEvent(std::move(e));
             },

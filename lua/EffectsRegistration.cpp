@@ -3,8 +3,8 @@
 // cut from them (Engine.Sprite.Create) and text assets made from text (Engine.TextAsset.New).
 #include <memory>
 #include <numbers>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,10 +19,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshFormat.h"
-#include "engine/runtime/Debug.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/runtime/Debug.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "lua/OwnedByLua.h"
@@ -103,7 +103,10 @@ engine::AnimationCurve CurveOf(const AnimCurvePtr& c) { return c ? *c : engine::
 
 void RegisterGradients(binding::LuaEnv& env) {
     binding::Class<GradientKey>(env, "Engine.GradientColorKey")
-        .StaticMethod("New", [](const Color& c, float time) { return std::make_shared<GradientKey>(GradientKey{time, c}); })
+        .StaticMethod("New",
+                      [](const Color& c, float time) {
+                          return std::make_shared<GradientKey>(GradientKey{time, c});
+                      })
         .CallableAsNew()
         .Field("color", &GradientKey::color)
         .Field("time", &GradientKey::time);
@@ -132,10 +135,8 @@ void RegisterGradients(binding::LuaEnv& env) {
     binding::Class<Gradient>(env, "Engine.Gradient")
         .StaticMethod("New", [] { return std::make_shared<Gradient>(); })
         .CallableAsNew()
-        .Method("SetKeys",
-                [colorKeys, alphaKeys](Gradient& g, const ColorKeys& c, const AlphaKeys& a) {
-                    g.SetKeys(colorKeys(c), alphaKeys(a));
-                })
+        .Method("SetKeys", [colorKeys, alphaKeys](Gradient& g, const ColorKeys& c,
+                                                  const AlphaKeys& a) { g.SetKeys(colorKeys(c), alphaKeys(a)); })
         .Method("Evaluate", &Gradient::Evaluate)
         .Property(
             "colorKeys",
@@ -269,30 +270,29 @@ void CurveOfSystem(binding::Class<M>& c, const char* name, MinMaxCurve ParticleS
             if (ParticleSystem* p = m.system.Get()) p->*member = Scaled(v.value, scale);
         });
     // nameMultiplier: the constant, or the curves' multiplier.
-    c.Property(
-        (std::string(name) + "Multiplier").c_str(),
-        [member, scale](M& m) {
-            ParticleSystem* p = m.system.Get();
-            if (!p) return 0.0f;
-            const MinMaxCurve& v = p->*member;
-            const bool curves = v.mode == engine::ParticleSystemCurveMode::Curve ||
-                                v.mode == engine::ParticleSystemCurveMode::TwoCurves;
-            return (curves ? v.curveMultiplier : v.constantMax) / scale;
-        },
-        [member, scale](M& m, float k) {
-            ParticleSystem* p = m.system.Get();
-            if (!p) return;
-            MinMaxCurve& v = p->*member;
-            if (v.mode == engine::ParticleSystemCurveMode::Curve || v.mode == engine::ParticleSystemCurveMode::TwoCurves)
-                v.curveMultiplier = k * scale;
-            else if (v.mode == engine::ParticleSystemCurveMode::Constant)
-                v.constantMax = k * scale;
-            else {
-                const float old = v.constantMax;
-                v.constantMax = k * scale;
-                v.constantMin = old != 0 ? v.constantMin * v.constantMax / old : v.constantMin;
-            }
-        });
+    c.Property((std::string(name) + "Multiplier").c_str(),
+               [member, scale](M& m) {
+                   ParticleSystem* p = m.system.Get();
+                   if (!p) return 0.0f;
+                   const MinMaxCurve& v = p->*member;
+                   const bool curves = v.mode == engine::ParticleSystemCurveMode::Curve ||
+                                       v.mode == engine::ParticleSystemCurveMode::TwoCurves;
+                   return (curves ? v.curveMultiplier : v.constantMax) / scale;
+               },
+               [member, scale](M& m, float k) {
+                   ParticleSystem* p = m.system.Get();
+                   if (!p) return;
+                   MinMaxCurve& v = p->*member;
+                   if (v.mode == engine::ParticleSystemCurveMode::Curve ||
+                       v.mode == engine::ParticleSystemCurveMode::TwoCurves)
+                       v.curveMultiplier = k * scale;
+                   else if (v.mode == engine::ParticleSystemCurveMode::Constant) v.constantMax = k * scale;
+                   else {
+                       const float old = v.constantMax;
+                       v.constantMax = k * scale;
+                       v.constantMin = old != 0 ? v.constantMin * v.constantMax / old : v.constantMin;
+                   }
+               });
 }
 
 void RegisterModules(binding::LuaEnv& env) {
@@ -325,8 +325,9 @@ void RegisterModules(binding::LuaEnv& env) {
             [](MainModule& m) {
                 P* p = m.system.Get();
                 if (!p) return std::make_shared<MinMaxGradient>();
-                return p->startColor == p->startColorMax ? std::make_shared<MinMaxGradient>(p->startColor)
-                                                         : std::make_shared<MinMaxGradient>(p->startColor, p->startColorMax);
+                return p->startColor == p->startColorMax
+                           ? std::make_shared<MinMaxGradient>(p->startColor)
+                           : std::make_shared<MinMaxGradient>(p->startColor, p->startColorMax);
             },
             [](MainModule& m, const GradientArg& v) {
                 P* p = m.system.Get();
@@ -389,9 +390,14 @@ void RegisterModules(binding::LuaEnv& env) {
         .Property("colorOverLifetime", module(ColorOverLifetimeModule{}))
         .Property("sizeOverLifetime", module(SizeOverLifetimeModule{}))
         .Property("rotationOverLifetime", module(RotationOverLifetimeModule{}));
-    binding::Enum<engine::ParticleSystemShapeType>(
-        env, "Engine.ParticleSystemShapeType",
-        {{"Sphere", 0}, {"Cone", 4}, {"Box", 5}, {"Circle", 10}, {"Edge", 12}, {"SingleSidedEdge", 12}, {"Point", 100}});
+    binding::Enum<engine::ParticleSystemShapeType>(env, "Engine.ParticleSystemShapeType",
+                                                   {{"Sphere", 0},
+                                                    {"Cone", 4},
+                                                    {"Box", 5},
+                                                    {"Circle", 10},
+                                                    {"Edge", 12},
+                                                    {"SingleSidedEdge", 12},
+                                                    {"Point", 100}});
 }
 
 void RegisterLines(binding::LuaEnv& env) {
@@ -421,10 +427,8 @@ void RegisterMatrices(binding::LuaEnv& env) {
     c.StaticMethod("New", [] { return std::make_shared<Matrix4x4>(); })
         .CallableAsNew()
         .StaticProperty("identity", [] { return std::make_shared<Matrix4x4>(); })
-        .StaticMethod("TRS",
-                      [make](const Vector3& p, const engine::Quaternion& q, const Vector3& s) {
-                          return make(Matrix4x4::TRS(p, q, s));
-                      })
+        .StaticMethod("TRS", [make](const Vector3& p, const engine::Quaternion& q,
+                                    const Vector3& s) { return make(Matrix4x4::TRS(p, q, s)); })
         .Property("inverse", [make](Matrix4x4& m) { return make(m.inverse()); })
         .Method("GetPosition", &Matrix4x4::GetPosition)
         .Method("MultiplyPoint3x4", &Matrix4x4::MultiplyPoint3x4)
@@ -474,7 +478,8 @@ void RegisterMeshes(binding::LuaEnv& env) {
                 return;
             }
         if (t.size() % 3 != 0) {
-            engine::Debug::LogError("Mesh '" + m.GetName() + "': failed setting triangles: not a multiple of 3 indices");
+            engine::Debug::LogError("Mesh '" + m.GetName() +
+                                    "': failed setting triangles: not a multiple of 3 indices");
             return;
         }
         m.triangles = t;
@@ -494,7 +499,8 @@ void RegisterMeshes(binding::LuaEnv& env) {
             "uv", [](Mesh& m) { return m.uv; }, [](Mesh& m, const std::vector<Vector2>& v) { m.uv = v; })
         .Property(
             "colors", [](Mesh& m) { return m.colors; }, [](Mesh& m, const std::vector<Color>& v) { m.colors = v; })
-        .Property("triangles", [](Mesh& m) { return m.triangles; }, setTriangles)
+        .Property(
+            "triangles", [](Mesh& m) { return m.triangles; }, setTriangles)
         .Property(
             "boneWeights",
             [](Mesh& m) {
@@ -518,22 +524,23 @@ void RegisterMeshes(binding::LuaEnv& env) {
                 for (const auto& b : v) m.bindposes.push_back(b ? *b : Matrix4x4());
             })
         .Method("SetVertices", [](Mesh& m, const std::vector<Vector3>& v) { m.vertices = v; })
-        .Method("SetUVs", [](Mesh& m, int channel, const std::vector<Vector2>& v) {
-            if (channel == 0) m.uv = v;
-        })
+        .Method("SetUVs",
+                [](Mesh& m, int channel, const std::vector<Vector2>& v) {
+                    if (channel == 0) m.uv = v;
+                })
         .Method("SetColors", [](Mesh& m, const std::vector<Color>& v) { m.colors = v; })
-        .Method("SetTriangles", [setTriangles](Mesh& m, const std::vector<int>& t, std::optional<int> submesh) {
-            setTriangles(m, t);
-        })
+        .Method("SetTriangles",
+                [setTriangles](Mesh& m, const std::vector<int>& t, std::optional<int> submesh) { setTriangles(m, t); })
         .Method("GetTriangles", [](Mesh& m, std::optional<int> submesh) { return m.triangles; })
-        .Method("Clear", [](Mesh& m) {
-            m.vertices.clear();
-            m.uv.clear();
-            m.colors.clear();
-            m.triangles.clear();
-            m.boneWeights.clear();
-            m.bindposes.clear();
-        })
+        .Method("Clear",
+                [](Mesh& m) {
+                    m.vertices.clear();
+                    m.uv.clear();
+                    m.colors.clear();
+                    m.triangles.clear();
+                    m.boneWeights.clear();
+                    m.bindposes.clear();
+                })
         // Bounds and normals are not kept by the shell's meshes: these do nothing.
         .Method("RecalculateBounds", [](Mesh&) {})
         .Method("RecalculateNormals", [](Mesh&) {})

@@ -117,9 +117,8 @@ void RegisterDirector(binding::LuaEnv& env) {
                 [](D& d, const Listener& fn) { return Listen(d, fn, d.AddStopped([f = fn.fn](D& x) { f(&x); })); })
         .Method("AddSignalListener",
                 [](D& d, const ScriptFunction<void(std::string, engine::Object*)>& fn) {
-                    return Listen(d, fn, d.AddSignalListener([f = fn.fn](const std::string& s, engine::Object* o) {
-                        f(s, o);
-                    }));
+                    return Listen(
+                        d, fn, d.AddSignalListener([f = fn.fn](const std::string& s, engine::Object* o) { f(s, o); }));
                 })
         .Method("RemoveListener", &D::RemoveListener);
     binding::Enum<engine::PlayState>(env, "Engine.Playables.PlayState", {{"Paused", 0}, {"Playing", 1}});

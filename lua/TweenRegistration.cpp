@@ -441,12 +441,11 @@ void RegisterTweens(binding::LuaEnv& env) {
             "Punch",
             [](const ScriptFunction<Vector3()>& getter, const ScriptFunction<void(Vector3)>& setter,
                const Vector3& direction, float duration, std::optional<int> vibrato, std::optional<float> elasticity) {
-                Tween* t = TweenManager::Punch(
-                    [g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
-                    [s = setter.fn](const TweenValue& v) {
-                        if (s) s(v.AsVector3());
-                    },
-                    direction, duration, vibrato.value_or(10), elasticity.value_or(1));
+                Tween* t = TweenManager::Punch([g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
+                                               [s = setter.fn](const TweenValue& v) {
+                                                   if (s) s(v.AsVector3());
+                                               },
+                                               direction, duration, vibrato.value_or(10), elasticity.value_or(1));
                 Owned(t, getter);
                 Owned(t, setter);
                 return Wrap(t);
@@ -456,12 +455,12 @@ void RegisterTweens(binding::LuaEnv& env) {
                          float duration, std::optional<float> strength, std::optional<int> vibrato,
                          std::optional<float> randomness, std::optional<bool> fadeOut) {
                           const float k = strength.value_or(3);
-                          Tween* t = TweenManager::Shake(
-                              [g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
-                              [s = setter.fn](const TweenValue& v) {
-                                  if (s) s(v.AsVector3());
-                              },
-                              Vector3(k, k, k), duration, vibrato.value_or(10), fadeOut.value_or(true));
+                          Tween* t = TweenManager::Shake([g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
+                                                         [s = setter.fn](const TweenValue& v) {
+                                                             if (s) s(v.AsVector3());
+                                                         },
+                                                         Vector3(k, k, k), duration, vibrato.value_or(10),
+                                                         fadeOut.value_or(true));
                           Owned(t, getter);
                           Owned(t, setter);
                           return Wrap(t);
@@ -540,14 +539,14 @@ void RegisterTweens(binding::LuaEnv& env) {
 void RegisterEnums(binding::LuaEnv& env) {
     binding::Enum<Ease>(
         env, "Tweening.Ease",
-        {{"Unset", 0},         {"Linear", 1},       {"InSine", 2},          {"OutSine", 3},     {"InOutSine", 4},
-         {"InQuad", 5},        {"OutQuad", 6},      {"InOutQuad", 7},       {"InCubic", 8},     {"OutCubic", 9},
-         {"InOutCubic", 10},   {"InQuart", 11},     {"OutQuart", 12},       {"InOutQuart", 13}, {"InQuint", 14},
-         {"OutQuint", 15},     {"InOutQuint", 16},  {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
-         {"InCirc", 20},       {"OutCirc", 21},     {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
-         {"InOutElastic", 25}, {"InBack", 26},      {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
-         {"OutBounce", 30},    {"InOutBounce", 31}, {"Flash", 32},
-         {"InFlash", 33},      {"OutFlash", 34},    {"InOutFlash", 35},     {"INTERNAL_Zero", 36}, {"INTERNAL_Custom", 37}});
+        {{"Unset", 0},         {"Linear", 1},         {"InSine", 2},          {"OutSine", 3},     {"InOutSine", 4},
+         {"InQuad", 5},        {"OutQuad", 6},        {"InOutQuad", 7},       {"InCubic", 8},     {"OutCubic", 9},
+         {"InOutCubic", 10},   {"InQuart", 11},       {"OutQuart", 12},       {"InOutQuart", 13}, {"InQuint", 14},
+         {"OutQuint", 15},     {"InOutQuint", 16},    {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
+         {"InCirc", 20},       {"OutCirc", 21},       {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
+         {"InOutElastic", 25}, {"InBack", 26},        {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
+         {"OutBounce", 30},    {"InOutBounce", 31},   {"Flash", 32},          {"InFlash", 33},    {"OutFlash", 34},
+         {"InOutFlash", 35},   {"INTERNAL_Zero", 36}, {"INTERNAL_Custom", 37}});
     binding::Enum<LoopType>(env, "Tweening.LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
     binding::Enum<engine::RotateMode>(env, "Tweening.RotateMode", {{"Fast", 0}, {"FastBeyond360", 1}});
     binding::Enum<engine::PathType>(env, "Tweening.PathType", {{"Linear", 0}, {"CatmullRom", 1}});

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/anim/AnimationClipFormat.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/anim/AnimationClipFormat.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 
@@ -560,7 +560,8 @@ void ParticleSystem::Deserialize(const Value& fields) {
         velocityOverLifetimeEnabled = true;
     }
     if (fields.Has("rotationOverLifetime")) {
-        rotationOverLifetime = ReadCurve(fields.Get("rotationOverLifetime"), rotationOverLifetime, "rotationOverLifetime");
+        rotationOverLifetime =
+            ReadCurve(fields.Get("rotationOverLifetime"), rotationOverLifetime, "rotationOverLifetime");
         rotationOverLifetimeEnabled = true;
     }
     if (const Value* sheet = fields.Find("textureSheet"); sheet && sheet->IsArray() && sheet->Size() >= 2) {

@@ -5,9 +5,9 @@
 // speed, size, rotation and colour as constants, ranges or curves over the system's time,
 // gravity, simulation space, max particles), emission (a rate over time and bursts), a shape
 // (point, circle, cone, box, edge, sphere, with an arc and a radius thickness; particles leave
-// along the object's +y, or outwards for circles and spheres), and colour, size, velocity and rotation over each particle's
-// lifetime, and a texture-sheet animation. With useAutoRandomSeed false, randomSeed makes every
-// run the same, frame for frame.
+// along the object's +y, or outwards for circles and spheres), and colour, size, velocity and rotation over each
+// particle's lifetime, and a texture-sheet animation. With useAutoRandomSeed false, randomSeed makes every run the
+// same, frame for frame.
 //
 // The system advances in its Update, by the frame's scaled delta time: first the particles alive
 // age and move, and those past their lifetime go; then new ones are emitted at age 0. Play starts

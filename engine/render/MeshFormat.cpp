@@ -136,33 +136,36 @@ std::shared_ptr<Mesh> MeshFormat::FromValue(std::string name, const Value& doc, 
     auto mesh = std::make_shared<Mesh>(std::move(name));
     Mesh& m = *mesh;
     float f[4];
-    const bool ok =
-        Each(doc, "vertices", MAX_VERTICES, error,
-             [&](const Value& v) { return Numbers(v, 3, f) && (m.vertices.push_back({f[0], f[1], f[2]}), true); }) &&
-        Each(doc, "uv", MAX_VERTICES, error,
-             [&](const Value& v) { return Numbers(v, 2, f) && (m.uv.push_back({f[0], f[1]}), true); }) &&
-        Each(doc, "colors", MAX_VERTICES, error,
-             [&](const Value& v) {
-                 if (Numbers(v, 4, f)) return m.colors.push_back({f[0], f[1], f[2], f[3]}), true;
-                 return Numbers(v, 3, f) && (m.colors.push_back({f[0], f[1], f[2], 1}), true);
-             }) &&
-        Each(doc, "triangles", MAX_INDICES, error,
-             [&](const Value& v) {
-                 if (!v.IsNumber() || v.AsFloat() != std::floor(v.AsFloat())) return false;
-                 const double i = v.AsFloat();
-                 if (i < 0 || i >= double(MAX_VERTICES)) return false;
-                 m.triangles.push_back(static_cast<int>(i));
-                 return true;
-             }) &&
-        Each(doc, "boneWeights", MAX_VERTICES, error,
-             [&](const Value& v) {
-                 BoneWeight w;
-                 return ReadWeight(v, w) && (m.boneWeights.push_back(w), true);
-             }) &&
-        Each(doc, "bindposes", MAX_BONES, error, [&](const Value& v) {
-            Matrix4x4 b;
-            return ReadBindpose(v, b) && (m.bindposes.push_back(b), true);
-        });
+    const bool ok = Each(doc, "vertices", MAX_VERTICES, error,
+                         [&](const Value& v) {
+                             return Numbers(v, 3, f) && (m.vertices.push_back({f[0], f[1], f[2]}), true);
+                         }) &&
+                    Each(doc, "uv", MAX_VERTICES, error,
+                         [&](const Value& v) {
+                             return Numbers(v, 2, f) && (m.uv.push_back({f[0], f[1]}), true);
+                         }) &&
+                    Each(doc, "colors", MAX_VERTICES, error,
+                         [&](const Value& v) {
+                             if (Numbers(v, 4, f)) return m.colors.push_back({f[0], f[1], f[2], f[3]}), true;
+                             return Numbers(v, 3, f) && (m.colors.push_back({f[0], f[1], f[2], 1}), true);
+                         }) &&
+                    Each(doc, "triangles", MAX_INDICES, error,
+                         [&](const Value& v) {
+                             if (!v.IsNumber() || v.AsFloat() != std::floor(v.AsFloat())) return false;
+                             const double i = v.AsFloat();
+                             if (i < 0 || i >= double(MAX_VERTICES)) return false;
+                             m.triangles.push_back(static_cast<int>(i));
+                             return true;
+                         }) &&
+                    Each(doc, "boneWeights", MAX_VERTICES, error,
+                         [&](const Value& v) {
+                             BoneWeight w;
+                             return ReadWeight(v, w) && (m.boneWeights.push_back(w), true);
+                         }) &&
+                    Each(doc, "bindposes", MAX_BONES, error, [&](const Value& v) {
+                        Matrix4x4 b;
+                        return ReadBindpose(v, b) && (m.bindposes.push_back(b), true);
+                    });
     if (!ok) return nullptr;
     error = Check(m);
     return error.empty() ? mesh : nullptr;

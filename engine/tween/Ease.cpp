@@ -115,10 +115,10 @@ float FlashEase(int shape, float t, float flashes, float period) {
 }
 
 constexpr std::array<const char*, 37> NAMES{
-    "Unset",      "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",
-    "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",
-    "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",
-    "OutElastic", "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
+    "Unset",      "Linear",       "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",
+    "InCubic",    "OutCubic",     "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",
+    "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InElastic",
+    "OutElastic", "InOutElastic", "InBack",     "OutBack",    "InOutBack",    "InBounce",   "OutBounce", "InOutBounce",
     "Flash",      "InFlash",      "OutFlash",   "InOutFlash", "INTERNAL_Zero"};
 
 }  // namespace

@@ -279,8 +279,7 @@ int TweenManager::KillOwnedBy(const void* owner) {
     ManagerState& m = M();
     const bool wasSilent = m.silent;
     m.silent = true;
-    const int n = ForEachListed([owner](const Tween& t) { return t.owner() == owner; },
-                                [](Tween& t) { Despawn(t); });
+    const int n = ForEachListed([owner](const Tween& t) { return t.owner() == owner; }, [](Tween& t) { Despawn(t); });
     m.silent = wasSilent;
     if (m.compactDue && !m.updating && detail::tweenCallbackDepth == 0) Compact();
     return n;

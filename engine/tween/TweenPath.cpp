@@ -49,7 +49,8 @@ Vector3 TweenPath::PointAt(float fraction) const {
     if (fraction > 1) return beyond(points_[last + 1], points_[last], fraction - 1);
     const float distance = fraction * length_;
     const auto it = std::lower_bound(sampleDistance_.begin(), sampleDistance_.end(), distance);
-    const std::size_t k = std::clamp<std::size_t>(std::size_t(it - sampleDistance_.begin()), 1, sampleDistance_.size() - 1);
+    const std::size_t k =
+        std::clamp<std::size_t>(std::size_t(it - sampleDistance_.begin()), 1, sampleDistance_.size() - 1);
     const float d0 = sampleDistance_[k - 1], d1 = sampleDistance_[k];
     const float w = d1 > d0 ? (distance - d0) / (d1 - d0) : 0;
     const float param = sampleParam_[k - 1] + (sampleParam_[k] - sampleParam_[k - 1]) * w;

@@ -148,14 +148,12 @@ Tweener* TweenShortcuts::DOPath(Transform* t, std::vector<Vector3> waypoints, fl
 }
 Tweener* TweenShortcuts::DOLocalPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type,
                                      int resolution) {
-    return Present(t, "DOLocalPath") ? PathTween(t, std::move(waypoints), duration, type, resolution, false)
-                                     : nullptr;
+    return Present(t, "DOLocalPath") ? PathTween(t, std::move(waypoints), duration, type, resolution, false) : nullptr;
 }
 Tweener* TweenShortcuts::DOJump(Transform* t, Vector3 to, float power, int jumps, float duration, bool snapping) {
     return Present(t, "DOJump") ? JumpTween(t, to, power, jumps, duration, snapping, true) : nullptr;
 }
-Tweener* TweenShortcuts::DOLocalJump(Transform* t, Vector3 to, float power, int jumps, float duration,
-                                     bool snapping) {
+Tweener* TweenShortcuts::DOLocalJump(Transform* t, Vector3 to, float power, int jumps, float duration, bool snapping) {
     return Present(t, "DOLocalJump") ? JumpTween(t, to, power, jumps, duration, snapping, false) : nullptr;
 }
 Tweener* TweenShortcuts::DOBlendableMoveBy(Transform* t, Vector3 by, float duration, bool snapping) {

@@ -85,18 +85,33 @@ TEST_F(ParticleCurvesTest, TemplateColourOverLifetimeInEachGradientMode) {
     };
     const std::vector<Case> cases = {
         {R"([{"time": 0, "color": [1, 0, 0, 1]}, {"time": 1, "color": [0, 0, 1, 0]}])",
-         ParticleSystemGradientMode::Gradient, 0.5f, 0, {0.5f, 0, 0.5f, 0.5f}},
+         ParticleSystemGradientMode::Gradient,
+         0.5f,
+         0,
+         {0.5f, 0, 0.5f, 0.5f}},
         {R"({"colorKeys": [{"time": 0, "color": [1, 1, 1]}, {"time": 1, "color": [0, 1, 0]}],
              "alphaKeys": [{"time": 0, "alpha": 1}, {"time": 0.5, "alpha": 0}]})",
-         ParticleSystemGradientMode::Gradient, 0.25f, 0, {0.75f, 1, 0.75f, 0.5f}},
+         ParticleSystemGradientMode::Gradient,
+         0.25f,
+         0,
+         {0.75f, 1, 0.75f, 0.5f}},
         {R"({"color": [0.2, 0.4, 0.6, 0.8]})", ParticleSystemGradientMode::Color, 0.9f, 0.3f, {0.2f, 0.4f, 0.6f, 0.8f}},
-        {R"({"min": [0, 0, 0, 1], "max": [1, 1, 1, 1]})", ParticleSystemGradientMode::TwoColors, 0.9f, 0.25f,
+        {R"({"min": [0, 0, 0, 1], "max": [1, 1, 1, 1]})",
+         ParticleSystemGradientMode::TwoColors,
+         0.9f,
+         0.25f,
          {0.25f, 0.25f, 0.25f, 1}},
         {R"({"min": [{"time": 0, "color": [0, 0, 0, 1]}], "max": [{"time": 0, "color": [1, 0, 0, 1]},
                                                                   {"time": 1, "color": [1, 1, 0, 1]}]})",
-         ParticleSystemGradientMode::TwoGradients, 1, 0.5f, {0.5f, 0.5f, 0, 1}},
+         ParticleSystemGradientMode::TwoGradients,
+         1,
+         0.5f,
+         {0.5f, 0.5f, 0, 1}},
         {R"({"random": [{"time": 0, "color": [0, 0, 0, 0]}, {"time": 1, "color": [1, 1, 1, 1]}]})",
-         ParticleSystemGradientMode::RandomColor, 0.9f, 0.2f, {0.2f, 0.2f, 0.2f, 0.2f}},
+         ParticleSystemGradientMode::RandomColor,
+         0.9f,
+         0.2f,
+         {0.2f, 0.2f, 0.2f, 0.2f}},
     };
     for (const Case& c : cases) {
         ParticleSystem* ps = FromFields(std::string(R"({"colorOverLifetime": )") + c.json + "}");
@@ -144,10 +159,8 @@ TEST_F(ParticleCurvesTest, ShapeArcAndRadiusThicknessBoundWhereParticlesStart) {
         float maxAngle;   // degrees from +x, in the emitting plane
     };
     const std::vector<Case> cases = {
-        {ParticleSystemShapeType::Circle, 90, 1, 0, 90},
-        {ParticleSystemShapeType::Circle, 360, 0, 5, 360},
-        {ParticleSystemShapeType::Circle, 180, 0.2f, 4, 180},
-        {ParticleSystemShapeType::Cone, 45, 0, 5, 45},
+        {ParticleSystemShapeType::Circle, 90, 1, 0, 90},      {ParticleSystemShapeType::Circle, 360, 0, 5, 360},
+        {ParticleSystemShapeType::Circle, 180, 0.2f, 4, 180}, {ParticleSystemShapeType::Cone, 45, 0, 5, 45},
         {ParticleSystemShapeType::Sphere, 360, 0, 5, 360},
     };
     for (const Case& c : cases) {

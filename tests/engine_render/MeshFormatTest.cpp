@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/assets/AssetTypes.h"
-#include "engine/core/ObjectTemplate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectTemplate.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
@@ -134,7 +134,8 @@ TEST_F(MeshTemplateTest, TemplateSkinnedQuadFollowsItsBones) {
     auto tmpl = ObjectTemplate::FromJson("t", std::string(R"({"name": "Body", "children": [
         {"name": "Armature", "children": [{"name": "Low"}, {"name": "High", "components": [{"type": "Transform", "localPosition": [0, 2, 0]}]}]},
         {"name": "Skin", "components": [{"type": "SkinnedMeshRenderer", "bones": ["Armature/Low", "Armature/High"],
-                                         "rootBone": "Armature", "mesh": )") + kStrip + "}]}]}");
+                                         "rootBone": "Armature", "mesh": )") +
+                                                  kStrip + "}]}]}");
     ASSERT_TRUE(tmpl);
     GameObject* body = Object::Instantiate(*tmpl);
     Engine::Step(0.125);  // Start finds the bones

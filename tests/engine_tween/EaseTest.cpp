@@ -126,14 +126,23 @@ struct FlashCase {
 
 TEST(EaseTest, FlashesAtATableOfPoints) {
     const std::vector<FlashCase> cases = {
-        {Ease::Flash, 2, 0, 0, 0},        {Ease::Flash, 2, 0, 0.25f, 0.5},   {Ease::Flash, 2, 0, 0.5f, 1},
-        {Ease::Flash, 2, 0, 0.75f, 0.5},  {Ease::Flash, 2, 0, 1, 0},         {Ease::Flash, 3, 0, 1, 1},
-        {Ease::Flash, 3, 0, 0.5f, 0.5},   {Ease::InFlash, 2, 0, 0.25f, 0.25}, {Ease::InFlash, 2, 0, 0.75f, 0.25},
-        {Ease::OutFlash, 2, 0, 0.25f, 0.75}, {Ease::OutFlash, 2, 0, 0.75f, 0.75},
-        {Ease::InOutFlash, 2, 0, 0.125f, 0.125}, {Ease::InOutFlash, 2, 0, 0.25f, 0.5},
+        {Ease::Flash, 2, 0, 0, 0},
+        {Ease::Flash, 2, 0, 0.25f, 0.5},
+        {Ease::Flash, 2, 0, 0.5f, 1},
+        {Ease::Flash, 2, 0, 0.75f, 0.5},
+        {Ease::Flash, 2, 0, 1, 0},
+        {Ease::Flash, 3, 0, 1, 1},
+        {Ease::Flash, 3, 0, 0.5f, 0.5},
+        {Ease::InFlash, 2, 0, 0.25f, 0.25},
+        {Ease::InFlash, 2, 0, 0.75f, 0.25},
+        {Ease::OutFlash, 2, 0, 0.25f, 0.75},
+        {Ease::OutFlash, 2, 0, 0.75f, 0.75},
+        {Ease::InOutFlash, 2, 0, 0.125f, 0.125},
+        {Ease::InOutFlash, 2, 0, 0.25f, 0.5},
         {Ease::InOutFlash, 2, 0, 0.375f, 0.875},
         // Damped: the first flash of two reaches half way with period 0.5, none with 1.
-        {Ease::Flash, 2, 0.5f, 0.5f, 0.5}, {Ease::Flash, 2, 1, 0.5f, 0},
+        {Ease::Flash, 2, 0.5f, 0.5f, 0.5},
+        {Ease::Flash, 2, 1, 0.5f, 0},
         // Damped towards the start: the first of four flashes reaches a quarter of its way.
         {Ease::Flash, 4, -1, 0.125f, 0.25},
     };

@@ -33,7 +33,7 @@ TEST(TweenPathTest, LinearPathPointsByDistance) {
         float fraction;
         Vector3 point;
     } cases[] = {{0, {0, 0, 0}},        {0.25f, {1.5f, 0, 0}}, {0.5f, {3, 0, 0}}, {4 / 6.0f, {4, 0, 0}},
-                 {5 / 6.0f, {4, 1, 0}}, {1, {4, 2, 0}},       {1.5f, {4, 5, 0}}, {-0.5f, {-3, 0, 0}}};
+                 {5 / 6.0f, {4, 1, 0}}, {1, {4, 2, 0}},        {1.5f, {4, 5, 0}}, {-0.5f, {-3, 0, 0}}};
     for (const auto& c : cases) ExpectNear(path.PointAt(c.fraction), c.point, 1e-5f, "linear");
 }
 

@@ -6,18 +6,18 @@
 
 #include "binding/LuaEnv.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/effects/EffectTypes.h"
 #include "engine/effects/ParticleSystem.h"
-#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/WorldRenderPass.h"
-#include "engine/runtime/Screen.h"
-#include "tests/support/LogCapture.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Screen.h"
 #include "engine/ui/UiTypes.h"
 #include "lua/ShellRegistration.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LuaEval.h"
 
 namespace {

@@ -107,8 +107,8 @@ TEST_F(ScriptLifetimeTest, TweensOfAnotherEnvironmentSurviveADisposal) {
     RegisterShellClasses(other);
     Run("value = 0; native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 10, 1)"
         ":SetEase(native.Tweening.Ease.Linear)");
-    ASSERT_TRUE(other.DoString(
-        "native.Tweening.Tweens.To(function() return 0 end, function(v) end, 10, 1)", "other", nullptr));
+    ASSERT_TRUE(
+        other.DoString("native.Tweening.Tweens.To(function() return 0 end, function(v) end, 10, 1)", "other", nullptr));
     EXPECT_EQ(engine::TweenManager::TotalActiveTweens(), 2);
     ASSERT_TRUE(other.Dispose());
     EXPECT_EQ(engine::TweenManager::TotalActiveTweens(), 1);
@@ -155,10 +155,12 @@ TEST_P(TweenWaitTest, CoroutineGoesOnWhenTheWaitEnds) {
     const WaitCase& c = GetParam();
     Run(std::string(R"(
         value, resumedAt, frame = 0, nil, 0
-        t = )") + c.tween + R"(
+        t = )") +
+        c.tween + R"(
         runner = native.Engine.GameObject.Create("Runner"):AddMissingComponent("CoroutineRunner")
         runner:StartCoroutine(function()
-            coroutine.yield()" + c.wait + R"()
+            coroutine.yield()" +
+        c.wait + R"()
             resumedAt = frame
         end)
     )");
@@ -178,7 +180,8 @@ TEST_P(TweenWaitTest, CoroutineGoesOnWhenTheWaitEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Waits, TweenWaitTest,
     ::testing::Values(
-        WaitCase{"completion", "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 1)",
+        WaitCase{"completion",
+                 "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 1)",
                  "t:WaitForCompletion()", 8},
         WaitCase{"completion after loops",
                  "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 1):SetLoops(3)",
@@ -195,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "t:WaitForKill()", -1},
         WaitCase{"position", "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 2)",
                  "t:WaitForPosition(0.5)", 4},
-        WaitCase{"start after the delay",
-                 "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 1):SetDelay(0.5)",
-                 "t:WaitForStart()", 4}),
+        WaitCase{
+            "start after the delay",
+            "native.Tweening.Tweens.To(function() return value end, function(v) value = v end, 1, 1):SetDelay(0.5)",
+            "t:WaitForStart()", 4}),
     [](const ::testing::TestParamInfo<WaitCase>& p) { return "Case" + std::to_string(p.index); });
 
 }  // namespace
