@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -156,10 +157,23 @@ protected:
         return pid;
     }
 
+    static int Decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+    // Exit statuses of players reaped while the test waited for their bundles.
+    static std::map<pid_t, int>& Reaped() {
+        static std::map<pid_t, int> reaped;
+        return reaped;
+    }
+
     static int Wait(pid_t pid) {
+        if (auto it = Reaped().find(pid); it != Reaped().end()) {
+            const int status = it->second;
+            Reaped().erase(it);
+            return status;
+        }
         int status = 0;
         waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Decode(status);
     }
 
     static int CountFinished(const fs::path& persistent) {
@@ -176,7 +190,12 @@ protected:
         const fs::path log = persistent / "gameshell.log";
         for (;;) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return false;
+            // A player that ended before the count was seen (a loaded machine) keeps its status
+            // for Wait.
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                Reaped()[pid] = Decode(status);
+                return false;
+            }
             const std::string text = ReadText(log);
             int count = 0;
             for (auto at = text.find("Finish downloading file"); at != std::string::npos;
