@@ -114,6 +114,36 @@ TEST_F(SkeletonRenderTest, ClippingCutsTheSlotsUpToItsEnd) {
     EXPECT_EQ(Pixel(70, 50), Color32(0, 0, 255));       // the slot after the end, whole
 }
 
+TEST_F(SkeletonRenderTest, ClippingByAPolygonThatIsNotConvex) {
+    // An L: x 0..20 for y -20..-10, x 0..10 up to y 20; its notch (x 10..20 above y -10) is cut.
+    auto texture = std::make_shared<engine::Texture2D>(1, 1);
+    texture->SetPixel(0, 0, Color32(255, 255, 255));
+    texture->Apply();
+    auto atlas = engine::spine::Atlas::Make(texture, {engine::spine::AtlasRegion{"w", 0, 0, 0, 1, 1}});
+    std::string error;
+    auto data = engine::spine::SkeletonJson::Read(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "clip", "bone": "root", "attachment": "c"}, {"name": "in", "bone": "root", "attachment": "w", "color": "ff0000ff"}],
+      "skins": [{"name": "default", "attachments": {
+        "clip": {"c": {"type": "clipping", "end": "in", "vertexCount": 6, "vertices": [0, -20, 20, -20, 20, -10, 10, -10, 10, 20, 0, 20]}},
+        "in": {"w": {"width": 40, "height": 40}}}}]})",
+                                                  atlas.get(), 1, error);
+    ASSERT_TRUE(data) << error;
+    Place(engine::SkeletonDataAsset::FromData("clipL", data, atlas), {0, 0, 10});
+    Frames(1);
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{105, 60, true}, {105, 35, true}, {115, 35, true}, {115, 60, false}, {112, 45, false}, {95, 40, false}};
+    int red = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Pixel(c.x, c.y), c.red ? Color32(255, 0, 0) : Color32(128, 128, 128)) << c.x << ", " << c.y;
+    }
+    // The L covers 500 pixels: none lost along the cut between its convex pieces.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) red += Pixel(x, y) == Color32(255, 0, 0);
+    EXPECT_EQ(red, 500);
+}
+
 TEST_F(SkeletonRenderTest, CharacterIdleAndWaveMixed) {
     auto asset = skeltest::CharacterAsset();
     SkeletonAnimation* left = Place(asset, {-40, -30, 10});
