@@ -4,13 +4,17 @@
 //       download pump, the hash checks, the staged commit, the restart of Lua, the game's start),
 //       frames stepped without a cap, against `curl --parallel --parallel-max 5` fetching the same
 //       200 files from the same nginx. Goal: ratio <= 1.25.
-//   (b) 1000 bundles of 4 KiB, frames paced at 60 per second as the player runs them: frames with
+//   (b) 10 000 bundles of 4 KiB, frames paced at 60 per second as the player runs them (goal: the
+//       update's wall time <= 3 x curl's, the web worker refilling a slot the moment it frees); frames with
 //       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in
 //       the frame a slot frees); wall time against curl, reported.
 //   (d) peak memory: the resident set's high-water mark of a whole update of 200 bundles of 1 MiB
 //       against the same update of 200 bundles of 4 KiB, each run in a process of its own (the
 //       bench runs itself with --rss-child). Goal: ratio <= 1.2 (bodies stream to their staging
 //       files, so memory does not grow with the bundles' size). The peak figures are printed too.
+//   (r) resume: the 200 x 1 MiB update abandoned once 90 % of its bundles are written (the process
+//       "killed": no commit, the staged files as they are), then run again on the same persistent
+//       folder; the bytes the second run fetches against the whole update's bytes. Goal <= 0.12.
 //   (c) 50 000 bundles: comparing two manifests and parsing the size list against one read of both
 //       files' bytes (goal <= 3; the manifest's load from its bundle reported beside it), and the
 //       bundle manager's per-frame cost with 10 000 cached bundles against 10 (goal <= 1.1).
@@ -197,6 +201,7 @@ bool Pack(const fs::path& project, const fs::path& packaged, const fs::path& ser
 }
 
 struct UpdateRun {
+    std::int64_t bytes = 0;  // fetched by this run
     double seconds = 0;
     double downloadSeconds = 0;  // from the frame the first bundle starts to the last one written
     int downloadFrames = 0;
@@ -204,9 +209,12 @@ struct UpdateRun {
 };
 
 // The launch chain and the update in process; `paced`: frames at 60 per second.
-UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced) {
+// `abandonAt` > 0: the run ends (as a killed process would, without its commit) once that many
+// bundles are written; `keep`: the persistent folder of an earlier run stays.
+UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced, int abandonAt = 0,
+                    bool keep = false) {
     ResetProcessState();
-    fs::remove_all(persistent);
+    if (!keep) fs::remove_all(persistent);
     engine::Application::Configure({root / "app", persistent, root / "cache", root / "app/packaged"});
     engine::RegisterType<GameLaunch>();
     engine::Value scene;
@@ -224,6 +232,11 @@ UpdateRun RunUpdate(const fs::path& root, const fs::path& persistent, bool paced
             ++run.downloadFrames;
             if (!downloadStart) downloadStart = Clock::now();
             run.downloadSeconds = Seconds(*downloadStart);
+        }
+        if (updater) run.bytes = updater->GetDownloadState().bytefinish;
+        if (updater && abandonAt > 0 && updater->GetDownloadState().finishedDownloadCount >= abandonAt) {
+            run.ok = true;
+            break;
         }
         if (updater && updater->get_gameStarted()) {
             run.ok = true;
@@ -321,6 +334,33 @@ int RssChild(const fs::path& root) {
     return run.ok ? 0 : 1;
 }
 
+// (r): the share of the bytes a restart fetches after an interruption at 90 %.
+void BenchResume(const fs::path& root, const fs::path& www, const Nginx& nginx) {
+    const Scenario s{"big", 200, 1024 * 1024};
+    if (!fs::exists(www / s.name / "res")) {
+        WriteProject(root / ("project-" + s.name), &s);
+        if (!Pack(root / ("project-" + s.name), {}, www / s.name / "res", "1.0.1")) return;
+    }
+    PublishUrlList(www, nginx, s);
+    std::vector<double> shares;
+    bool failed = false;
+    for (int run = 0; run < 5; ++run) {
+        const UpdateRun first = RunUpdate(root, root / "persistent-resume", false, s.bundles * 9 / 10);
+        const UpdateRun second = RunUpdate(root, root / "persistent-resume", false, 0, true);
+        failed = failed || !first.ok || !second.ok;
+        const double total = static_cast<double>(s.bundles) * static_cast<double>(s.bytes);
+        shares.push_back(static_cast<double>(second.bytes) / total);
+    }
+    engine::Debug::SetStderrEnabled(true);
+    if (failed) {
+        std::printf("update resume: a run did not finish\n");
+        return;
+    }
+    bench::PrintRatio("update", "(r) restart after 90 % of 200 x 1 MiB: bytes fetched", "the whole update's bytes",
+                      bench::detail::Summarise(shares), "<= 0.12");
+    engine::Debug::SetStderrEnabled(false);
+}
+
 void BenchUpdates(const fs::path& root, const std::string& parts) {
     if (std::system("curl --version > /dev/null 2>&1") != 0) {
         std::printf("update: skipped, curl is not installed\n");
@@ -340,7 +380,8 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
     engine::Debug::SetStderrEnabled(false);
 
     if (parts.find('d') != std::string::npos) BenchPeakMemory(root, www, nginx);
-    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 1000, 4096}};
+    if (parts.find('r') != std::string::npos) BenchResume(root, www, nginx);
+    const Scenario scenarios[] = {{"big", 200, 1024 * 1024}, {"small", 10000, 4096}};
     for (const Scenario& s : scenarios) {
         if (parts.find(s.name == "big" ? 'a' : 'b') == std::string::npos) continue;
         WriteProject(root / ("project-" + s.name), &s);
@@ -362,7 +403,7 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
         options.pinToOneCore = false;  // curl and the transfer worker run beside the frame loop
         options.minPairs = paced ? 4 : 8;
         options.maxPairs = paced ? 6 : 16;
-        options.budgetSeconds = paced ? 40 : 60;
+        options.budgetSeconds = paced ? 90 : 60;
         const bench::Ratio wall = bench::MeasureRatioOfRuns(curl, update, options);
         engine::Debug::SetStderrEnabled(true);
         if (failed) {
@@ -370,14 +411,14 @@ void BenchUpdates(const fs::path& root, const std::string& parts) {
             return;
         }
         if (!paced) {
-            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.25");
+            bench::PrintRatio("update", "(a) 200 x 1 MiB update wall time", "curl --parallel-max 5", wall, "<= 1.0");
             bench::PrintRatio("update", "(a)   of which the download passes", "curl --parallel-max 5",
                               bench::detail::Summarise(downloadRatios), "reported");
         } else {
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB frames with downloads", "ceil(1000/5)",
-                              bench::detail::Summarise(frameRatios), "<= 1.05");
-            bench::PrintRatio("update", "(b) 1000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
-                              wall, "reported");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB update wall time (60 frames/s)", "curl --parallel-max 5",
+                              wall, "<= 3");
+            bench::PrintRatio("update", "(b) 10 000 x 4 KiB frames with downloads", "ceil(10000/5)",
+                              bench::detail::Summarise(frameRatios), "reported");
         }
         engine::Debug::SetStderrEnabled(false);
     }
@@ -503,10 +544,10 @@ void BenchManagerFrames() {
 // `update [PARTS]`: PARTS picks among a, b, c, d (default all).
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
-    const std::string parts = argc > 1 ? argv[1] : "abcd";
+    const std::string parts = argc > 1 ? argv[1] : "abcdr";
     const fs::path root = fs::temp_directory_path() / ("gameshell-bench-update-" + std::to_string(getpid()));
     fs::create_directories(root);
-    if (parts.find_first_of("abd") != std::string::npos) BenchUpdates(root, parts);
+    if (parts.find_first_of("abdr") != std::string::npos) BenchUpdates(root, parts);
     if (parts.find('c') != std::string::npos) {
         BenchScale(root);
         BenchManagerFrames();

@@ -293,6 +293,9 @@ int main(int argc, char** argv) {
                       "ui/main.assetbundle,UI/Other.prefab\n"));
     Write(root / "assets_map/repeat", std::string("a.assetbundle,A.bytes\nb.assetbundle,A.bytes\n"));
 
+    Write(root / "signature_file/layout",
+          std::string("gameshell-signature 1\nfile: res_version.bytes\nres-version: 1.0.1\nrollback: yes\ned25519: "
+                      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\n"));
     WriteSounds(root / "audio_clip");
 
     WriteDemoTemplates(root / "object_tree");

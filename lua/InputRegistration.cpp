@@ -10,11 +10,55 @@
 #include "binding/Enum.h"
 #include "binding/LuaStack.h"
 #include "binding/ValueTypes.h"
-#include "engine/platform/SystemLanguage.h"
 #include "engine/core/Vector3.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/runtime/Input.h"
 #include "engine/runtime/SystemInfo.h"
 #include "lua/ShellRegistration.h"
+
+// Input.touches: this frame's touches as the runtime's array of Engine.Touch (0-based, Length,
+// pairs), made through native.System.Array so scripts get the same container as everywhere else.
+struct TouchArray {};
+
+template <>
+struct binding::Convert<TouchArray> {
+    static void Push(lua_State* L, const TouchArray&) {
+        const auto& touches = engine::Input::touches();
+        PushCreateInstance(L);
+        if (lua_isfunction(L, -1)) {
+            lua_pushstring(L, "Engine.Touch");
+            lua_pushinteger(L, static_cast<lua_Integer>(touches.size()));
+            lua_call(L, 2, 1);
+        } else {
+            // Without the runtime's containers (never in the shell): a plain sequence.
+            lua_pop(L, 1);
+            lua_createtable(L, static_cast<int>(touches.size()), 0);
+        }
+        const lua_Integer base = lua_getmetatable(L, -1) ? (lua_pop(L, 1), 0) : 1;
+        for (std::size_t i = 0; i < touches.size(); ++i) {
+            binding::Convert<std::shared_ptr<engine::Touch>>::Push(L, std::make_shared<engine::Touch>(touches[i]));
+            lua_seti(L, -2, static_cast<lua_Integer>(i) + base);
+        }
+    }
+
+    // Read-only: scripts never hand the array back.
+    static TouchArray Get(lua_State* L, int idx) { ThrowConversion(L, idx, "nothing (Input.touches is read-only)"); }
+
+private:
+    // native.System.Array.CreateInstance, or nil.
+    static void PushCreateInstance(lua_State* L) {
+        lua_getglobal(L, "native");
+        for (const char* name : {"System", "Array", "CreateInstance"}) {
+            if (!lua_istable(L, -1)) {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+                return;
+            }
+            lua_getfield(L, -1, name);
+            lua_remove(L, -2);
+        }
+    }
+};
 
 namespace {
 
@@ -29,6 +73,16 @@ struct SystemInfoFacade {};
 KeyCode KeyNamed(const std::string& name) {
     if (auto key = engine::KeyCodeFromName(name)) return *key;
     throw std::invalid_argument("Input Key named: " + name + " is unknown");
+}
+
+const std::string& AxisNamed(const std::string& name) {
+    if (!Input::HasAxis(name)) throw std::invalid_argument("Input Axis " + name + " is not setup.");
+    return name;
+}
+
+const std::string& ButtonNamed(const std::string& name) {
+    if (!Input::HasAxis(name)) throw std::invalid_argument("Input Button " + name + " is not setup.");
+    return name;
 }
 
 TouchPhase PhaseOf(int phase) {
@@ -85,18 +139,14 @@ void RegisterTouch(binding::LuaEnv& env) {
         .Property("position", [](Touch& t) { return t.position; })
         .Property("deltaPosition", [](Touch& t) { return t.deltaPosition; })
         .Property("phase", [](Touch& t) { return t.phase; })
-        .Property("tapCount", [](Touch& t) { return t.tapCount; });
+        .Property("tapCount", [](Touch& t) { return t.tapCount; })
+        .Property("deltaTime", [](Touch& t) { return t.deltaTime; });
 }
 
 void RegisterInput(binding::LuaEnv& env) {
     binding::Class<InputFacade>(env, "Engine.Input")
         .StaticProperty("touchCount", [] { return Input::touchCount(); })
-        .StaticProperty("touches",
-                        [] {
-                            std::vector<std::shared_ptr<Touch>> touches;
-                            for (const Touch& t : Input::touches()) touches.push_back(std::make_shared<Touch>(t));
-                            return touches;
-                        })
+        .StaticProperty("touches", [] { return TouchArray{}; })
         .StaticProperty("touchSupported", [] { return true; })
         .StaticProperty("multiTouchEnabled", [] { return true; })
         .StaticProperty("mousePresent", [] { return true; })
@@ -126,9 +176,14 @@ void RegisterInput(binding::LuaEnv& env) {
         .StaticProperty("anyKey", [] { return Input::anyKey(); })
         .StaticProperty("anyKeyDown", [] { return Input::anyKeyDown(); })
         .StaticProperty("inputString", [] { return Input::inputString(); })
+        .StaticMethod("GetAxis", [](const std::string& name) { return Input::GetAxis(AxisNamed(name)); })
+        .StaticMethod("GetAxisRaw", [](const std::string& name) { return Input::GetAxisRaw(AxisNamed(name)); })
+        .StaticMethod("GetButton", [](const std::string& name) { return Input::GetButton(ButtonNamed(name)); })
+        .StaticMethod("GetButtonDown", [](const std::string& name) { return Input::GetButtonDown(ButtonNamed(name)); })
+        .StaticMethod("GetButtonUp", [](const std::string& name) { return Input::GetButtonUp(ButtonNamed(name)); })
         .StaticMethod(
             "InjectTouch",
-            [](int fingerId, int phase, float x, float y) { Input::InjectTouch(MakeTouch(fingerId, phase, x, y, 1)); },
+            [](int fingerId, int phase, float x, float y) { Input::InjectTouch(MakeTouch(fingerId, phase, x, y, 0)); },
             [](int fingerId, int phase, float x, float y, int tapCount) {
                 Input::InjectTouch(MakeTouch(fingerId, phase, x, y, tapCount));
             })

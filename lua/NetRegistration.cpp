@@ -22,6 +22,7 @@
 #include "binding/Invoke.h"
 #include "binding/ObjectHandle.h"
 #include "lua/LuaPrivateFields.h"
+#include "lua/ScriptMemoryStream.h"
 #include "lua/ShellRegistration.h"
 #include "net/BinaryReader.h"
 #include "net/BinaryWriter.h"
@@ -58,7 +59,9 @@ namespace {
 // A part of a stream buffer (its view, reader or writer) as Lua holds it. `owner` keeps the buffer
 // alive when the script got the buffer through a shared handle; it is empty when the buffer was
 // lent (the receiver of a hook call), and then `life`, the buffer's liveness record, tells
-// whether the buffer is still there.
+// whether the buffer is still there. A reader or writer a script made over a memory stream of
+// its own holds that stream in `script` and the reader or writer itself in `own` instead.
+// `closed` is set by the handle's Close.
 template <class P>
 struct BufferPart {
     std::shared_ptr<StreamBuffer> owner;
@@ -66,8 +69,16 @@ struct BufferPart {
     StreamBuffer* buffer = nullptr;
     P* part = nullptr;
     std::uint64_t lease = 0;
+    std::shared_ptr<ScriptMemoryStream> script;
+    std::shared_ptr<P> own;
+    bool closed = false;
 
     P& Get() const {
+        if (closed) throw CustomDataStruct::StreamClosedError();
+        if (script) {
+            if (script->IsClosed()) throw CustomDataStruct::StreamClosedError();
+            return *part;
+        }
         // A freed buffer is gone with its part; a disposed one has forgotten its storage (a live
         // one has at least one byte) and has destroyed the part; a recycled one belongs to its
         // next owner.
@@ -200,6 +211,21 @@ void AddWrites(C& cls) {
         "WriteBuffer", [](W& w, const ByteArray& bytes) { E::WriteBuffer(w.Get(), bytes); },
         [](W& w, const ByteArray& bytes, int index, int count) { E::WriteBuffer(w.Get(), bytes, index, count); });
     def("WriteString", [](W& w, const std::string& s) { E::WriteString(w.Get(), s); });
+    if constexpr (asMethods) {
+        // The writer's own names for the same encodings, matching the reader's.
+        def("WriteBoolean", [](W& w, bool v) { E::WriteBool(w.Get(), v); });
+        def("WriteSByte", [](W& w, std::int8_t v) { E::WriteSbyte(w.Get(), v); });
+        def("WriteInt16", [](W& w, std::int16_t v) { E::WriteShort(w.Get(), v); });
+        def("WriteUInt16", [](W& w, std::uint16_t v) { E::WriteUShort(w.Get(), v); });
+        def("WriteInt32", [](W& w, std::int32_t v) { E::WriteInt(w.Get(), v); });
+        def("WriteUInt32", [](W& w, std::uint32_t v) { E::WriteUInt(w.Get(), v); });
+        def("WriteInt64", [](W& w, std::int64_t v) { E::WriteLong(w.Get(), v); });
+        def("WriteUInt64", [](W& w, std::uint64_t v) { E::WriteULong(w.Get(), v); });
+        def("WriteSingle", [](W& w, float v) { E::WriteFloat(w.Get(), v); });
+        def(
+            "WriteBytes", [](W& w, const ByteArray& bytes) { E::WriteBuffer(w.Get(), bytes); },
+            [](W& w, const ByteArray& bytes, int index, int count) { E::WriteBuffer(w.Get(), bytes, index, count); });
+    }
 }
 
 struct ExtentionsFacade {};
@@ -215,6 +241,139 @@ std::shared_ptr<LuaMemoryStream> StreamOf(const BufferPart<P>& part) {
     return s;
 }
 
+// The stream a script hands to a reader or writer: one it made, or a stream buffer's view.
+struct StreamArg {
+    std::shared_ptr<ScriptMemoryStream> script;
+    std::shared_ptr<LuaMemoryStream> view;
+};
+
+StreamArg StreamArgAt(lua_State* L, int idx) {
+    StreamArg arg;
+    if (binding::ToHandle(L, idx) && binding::Convert<std::shared_ptr<ScriptMemoryStream>>::Is(L, idx))
+        arg.script = binding::Convert<std::shared_ptr<ScriptMemoryStream>>::Get(L, idx);
+    else if (binding::ToHandle(L, idx) && binding::Convert<std::shared_ptr<LuaMemoryStream>>::Is(L, idx))
+        arg.view = binding::Convert<std::shared_ptr<LuaMemoryStream>>::Get(L, idx);
+    if (!arg.script && !arg.view)
+        throw binding::ConversionError(std::string("bad argument #1 (System.IO.MemoryStream expected, got ") +
+                                       luaL_typename(L, idx) + ")");
+    return arg;
+}
+
+// native.System.IO.BinaryWriter(stream) / BinaryReader(stream): a reader or writer of its own
+// over the stream, as the runtime makes one. A closed stream, or one that cannot be written
+// (for a writer), is refused.
+template <class W>
+binding::Candidate PartConstructor() {
+    binding::Candidate c;
+    c.arity = 1;
+    c.matches = [](lua_State*, int argc) { return argc == 1; };
+    c.invoke = [](lua_State* L) {
+        using P = std::remove_pointer_t<decltype(std::declval<W>().part)>;
+        constexpr bool writer = std::is_same_v<P, BinaryWriter>;
+        StreamArg arg = StreamArgAt(L, 1);
+        auto w = std::make_shared<W>();
+        if (arg.script) {
+            const bool usable = writer ? arg.script->CanWrite() : arg.script->CanRead();
+            if (!usable) throw std::invalid_argument(writer ? "Stream was not writable." : "Stream was not readable.");
+            w->script = arg.script;
+            w->own = std::make_shared<P>(arg.script->View());
+        } else {
+            w->owner = arg.view->owner;
+            w->life = arg.view->life;
+            w->buffer = arg.view->buffer;
+            w->lease = arg.view->lease;
+            w->own = std::make_shared<P>(arg.view->Get());
+        }
+        w->part = w->own.get();
+        binding::Convert<std::shared_ptr<W>>::Push(L, w);
+        return 1;
+    };
+    return c;
+}
+
+// The stream under a reader or writer: the script's own stream, or the stream buffer's view.
+template <class W>
+binding::Candidate BaseStreamGetter() {
+    binding::Candidate c;
+    c.arity = 1;
+    c.receiver = true;
+    c.matches = [](lua_State* L, int argc) { return argc == 1 && binding::Convert<W*>::Is(L, 1); };
+    c.invoke = [](lua_State* L) {
+        W* w = binding::Convert<W*>::Get(L, 1);
+        if (!w) throw binding::ConversionError("bad self (call it with ':')");
+        w->Get();
+        if (w->script) binding::Convert<std::shared_ptr<ScriptMemoryStream>>::Push(L, w->script);
+        else binding::Convert<std::shared_ptr<LuaMemoryStream>>::Push(L, StreamOf(*w));
+        return 1;
+    };
+    return c;
+}
+
+// writer:Write(v), the runtime's overloaded write as Lua can choose it: a boolean as one byte, an
+// integer as Int32 (Int64 beyond its range), a float as Double, a string as a length-prefixed
+// string; Write(bytes, index, count) writes a run of bytes unchanged.
+binding::Candidate WriteCandidate() {
+    binding::Candidate c;
+    c.arity = 4;
+    c.receiver = true;
+    c.matches = [](lua_State* L, int argc) {
+        return (argc == 2 || argc == 4) && binding::Convert<LuaBinaryWriter*>::Is(L, 1) && !lua_isnoneornil(L, 1);
+    };
+    c.invoke = [](lua_State* L) {
+        LuaBinaryWriter* w = binding::Convert<LuaBinaryWriter*>::Get(L, 1);
+        using E = BinaryWriterExtentions;
+        if (lua_gettop(L) == 4) {
+            E::WriteBuffer(w->Get(), binding::Convert<ByteArray>::Get(L, 2), binding::Convert<int>::Get(L, 3),
+                           binding::Convert<int>::Get(L, 4));
+            return 0;
+        }
+        switch (lua_type(L, 2)) {
+            case LUA_TBOOLEAN: E::WriteBool(w->Get(), lua_toboolean(L, 2) != 0); break;
+            case LUA_TNUMBER:
+                if (lua_isinteger(L, 2)) {
+                    const lua_Integer v = lua_tointeger(L, 2);
+                    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                        E::WriteInt(w->Get(), static_cast<std::int32_t>(v));
+                    else E::WriteLong(w->Get(), static_cast<std::int64_t>(v));
+                } else {
+                    E::WriteDouble(w->Get(), lua_tonumber(L, 2));
+                }
+                break;
+            case LUA_TSTRING: E::WriteString(w->Get(), binding::Convert<std::string>::Get(L, 2)); break;
+            default:
+                throw binding::ConversionError(
+                    std::string("bad argument #1 (boolean, number or string expected, got ") + luaL_typename(L, 2) +
+                    ")");
+        }
+        return 0;
+    };
+    return c;
+}
+
+// writer:Seek(offset, origin): the new position, as the runtime's writer answers it.
+template <class W>
+std::int64_t SeekPart(W& w, std::int64_t offset, ScriptMemoryStream::SeekOrigin origin) {
+    MemoryStream& view = w.Get().BaseStream();
+    if (w.script) return w.script->Seek(offset, origin);
+    const std::int64_t base = origin == ScriptMemoryStream::SeekOrigin::Begin     ? 0
+                              : origin == ScriptMemoryStream::SeekOrigin::Current ? view.Position()
+                                                                                  : view.Length();
+    if (offset > MemoryStream::MAX_LENGTH || offset < -MemoryStream::MAX_LENGTH)
+        throw std::out_of_range("Seek: offset out of range");
+    if (base + offset < 0)
+        throw std::out_of_range("An attempt was made to move the position before the beginning of the stream.");
+    view.SetPosition(base + offset);
+    return base + offset;
+}
+
+// Close and Dispose: the handle refuses from then on; a script's own stream closes with it, as
+// the runtime's reader and writer close theirs. A stream buffer stays open (it has its Dispose).
+template <class W>
+void ClosePart(W& w) {
+    if (w.script) w.script->Close();
+    w.closed = true;
+}
+
 void RegisterStreams(binding::LuaEnv& env) {
     using S = LuaMemoryStream;
     binding::Class<S>(env, "System.IO.MemoryStream")
@@ -226,17 +385,29 @@ void RegisterStreams(binding::LuaEnv& env) {
             })
         .Property("Length", [](S& s) { return s.Get().Length(); });
 
+    using Origin = ScriptMemoryStream::SeekOrigin;
     binding::Class<LuaBinaryWriter> writer(env, "System.IO.BinaryWriter");
+    writer.RawStaticMethod("New", PartConstructor<LuaBinaryWriter>()).CallableAsNew();
     writer.RawMethod("WriteDecimal", WriteDecimalCandidate(true));
+    writer.RawMethod("Write", WriteCandidate());
     AddWrites<true>(writer);
-    writer.Property("BaseStream", [](LuaBinaryWriter& w) { return StreamOf(w); });
+    writer.RawProperty("BaseStream", BaseStreamGetter<LuaBinaryWriter>())
+        .Method("Seek",
+                [](LuaBinaryWriter& w, std::int64_t offset, Origin origin) { return SeekPart(w, offset, origin); })
+        .Method("Flush", [](LuaBinaryWriter& w) { w.Get(); })
+        .Method("Close", &ClosePart<LuaBinaryWriter>)
+        .Method("Dispose", &ClosePart<LuaBinaryWriter>);
 
     binding::Class<ExtentionsFacade> extentions(env, "BinaryWriterExtentions");
     extentions.RawStaticMethod("WriteDecimal", WriteDecimalCandidate(false));
     AddWrites<false>(extentions);
 
     using R = LuaBinaryReader;
-    binding::Class<R>(env, "System.IO.BinaryReader")
+    binding::Class<R> reader(env, "System.IO.BinaryReader");
+    reader.RawStaticMethod("New", PartConstructor<R>()).CallableAsNew();
+    reader.RawProperty("BaseStream", BaseStreamGetter<R>())
+        .Method("Close", &ClosePart<R>)
+        .Method("Dispose", &ClosePart<R>)
         .Method("ReadBoolean", [](R& r) { return r.Get().ReadBoolean(); })
         .Method("ReadByte", [](R& r) { return r.Get().ReadByte(); })
         .Method("ReadSByte", [](R& r) { return r.Get().ReadSByte(); })
@@ -256,12 +427,10 @@ void RegisterStreams(binding::LuaEnv& env) {
                     return CustomDataStruct::Utf8::EncodeString(r.Get().ReadChars(count));
                 })
         .Method("ReadString", [](R& r) { return r.Get().ReadString(); })
-        .Method("ReadBytes",
-                [](R& r, int count) {
-                    if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
-                    return r.Get().ReadBytes(count);
-                })
-        .Property("BaseStream", [](R& r) { return StreamOf(r); });
+        .Method("ReadBytes", [](R& r, int count) {
+            if (count < 0) throw std::out_of_range("ReadBytes: a negative count");
+            return r.Get().ReadBytes(count);
+        });
 }
 
 void RegisterStreamBuffer(binding::LuaEnv& env) {

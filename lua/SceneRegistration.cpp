@@ -24,6 +24,7 @@ using engine::Scene;
 using engine::SceneManager;
 
 struct SceneManagerFacade {};
+struct SceneUtilityFacade {};
 
 constexpr const char* LINK_METATABLE = "gameshell.SceneEventLink";
 
@@ -182,8 +183,9 @@ void RegisterSceneManager(binding::LuaEnv& env) {
             [](int index) { return index < 0 ? nullptr : SceneManager::GetSceneAt(static_cast<std::size_t>(index)); })
         .StaticMethod("GetSceneByName", &SceneNamed)
         .StaticMethod("CreateScene", [](const std::string& name) { return SceneManager::CreateScene(name); })
-        .StaticMethod("MoveGameObjectToScene",
-                      [](engine::GameObject* go, Scene* scene) { return SceneManager::MoveGameObjectToScene(go, scene); })
+        .StaticMethod(
+            "MoveGameObjectToScene",
+            [](engine::GameObject* go, Scene* scene) { return SceneManager::MoveGameObjectToScene(go, scene); })
         // A scene document for later loads by name, for scripts that run without an application
         // folder (gameshell exec); false, logged, when the text is no scene.
         .StaticMethod("RegisterScene",
@@ -197,16 +199,28 @@ void RegisterSceneManager(binding::LuaEnv& env) {
                           SceneManager::RegisterScene(name, std::move(document));
                           return true;
                       })
+        // By build index (an integer) or by name.
         .StaticMethod(
-            "LoadScene", [](const std::string& name) { return SceneManager::LoadScene(name); },
+            "LoadScene", [](int index) { return SceneManager::LoadScene(index); },
+            [](int index, LoadSceneMode mode) { return SceneManager::LoadScene(index, mode); },
+            [](const std::string& name) { return SceneManager::LoadScene(name); },
             [](const std::string& name, LoadSceneMode mode) { return SceneManager::LoadScene(name, mode); })
         .StaticMethod(
-            "LoadSceneAsync", [](const std::string& name) { return SceneManager::LoadSceneAsync(name); },
+            "LoadSceneAsync", [](int index) { return SceneManager::LoadSceneAsync(index); },
+            [](int index, LoadSceneMode mode) { return SceneManager::LoadSceneAsync(index, mode); },
+            [](const std::string& name) { return SceneManager::LoadSceneAsync(name); },
             [](const std::string& name, LoadSceneMode mode) { return SceneManager::LoadSceneAsync(name, mode); })
+        .StaticProperty("sceneCountInBuildSettings", [] { return SceneManager::sceneCountInBuildSettings(); })
+        .StaticMethod("GetSceneByBuildIndex", [](int index) { return SceneManager::GetSceneByBuildIndex(index); })
         .StaticMethod(
             "UnloadSceneAsync", [](Scene* scene) { return SceneManager::UnloadSceneAsync(scene); },
             [](const std::string& name) { return SceneManager::UnloadSceneAsync(SceneNamed(name)); });
     RegisterSceneEvents(env);
+    // A scene's path is its name (a document may give another "path"); the build list holds names.
+    binding::Class<SceneUtilityFacade>(env, "Engine.SceneManagement.SceneUtility")
+        .StaticMethod("GetScenePathByBuildIndex", [](int index) { return SceneManager::GetBuildSceneName(index); })
+        .StaticMethod("GetBuildIndexByScenePath",
+                      [](const std::string& path) { return SceneManager::GetBuildIndex(path); });
 }
 
 void RegisterOperations(binding::LuaEnv& env) {

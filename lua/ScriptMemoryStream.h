@@ -4,10 +4,15 @@
 // end grow it (a gap is filled with zeros), reads return what is there, Seek moves anywhere from
 // 0 on. A stream made over given bytes (MemoryStream(bytes)) is not expandable: a write that does
 // not fit fails with "Memory stream is not expandable." and writes nothing. Once closed, every
-// operation fails with "Cannot access a closed Stream.". Main thread only.
+// operation fails with "Cannot access a closed Stream.". The bytes are read and written through
+// the networking layer's stream view, so the binary reader and writer of stream buffers work
+// over a script's stream too (View()). Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "net/ByteArray.h"
+#include "net/MemoryStream.h"
 
 class ScriptMemoryStream {
 public:
@@ -16,6 +21,9 @@ public:
     ScriptMemoryStream() = default;
     explicit ScriptMemoryStream(int capacity);
     explicit ScriptMemoryStream(std::vector<std::uint8_t> bytes, bool writable = true);
+    // The view points into this object.
+    ScriptMemoryStream(const ScriptMemoryStream&) = delete;
+    ScriptMemoryStream& operator=(const ScriptMemoryStream&) = delete;
 
     std::int64_t Length() const;
     std::int64_t Position() const;
@@ -34,17 +42,18 @@ public:
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
     void SetLength(std::int64_t length);
     std::vector<std::uint8_t> ToArray() const;
-    void Close() { closed_ = true; }
+    void Close();
     bool IsClosed() const { return closed_; }
+
+    // The view a binary reader or writer works on; it closes with the stream.
+    CustomDataStruct::MemoryStream& View() { return view_; }
 
 private:
     void CheckOpen() const;
-    // Makes room for `end` bytes; fails on a stream that may not grow.
-    void Reserve(std::size_t end);
 
-    std::vector<std::uint8_t> bytes_;
-    std::size_t position_ = 0;
+    CustomDataStruct::ByteArray bytes_;
     bool expandable_ = true;
     bool writable_ = true;
     bool closed_ = false;
+    CustomDataStruct::MemoryStream view_{bytes_, expandable_};
 };

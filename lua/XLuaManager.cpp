@@ -143,6 +143,7 @@ void XLuaManager::InitLuaEnv() {
         luaEnv.reset();
     }
     set_HasGameStart(false);
+    entryError_.clear();
     if (!luaEnv || !luaEnv->L()) {
         luaEnv.reset();
         Logger::LogError("InitLuaEnv null!!!");
@@ -158,6 +159,7 @@ void XLuaManager::OnInit() {
     HOTFIX(XLuaManagerHooks, OnInit_0, void, this);
     if (!luaEnv) return;
     LoadScript(commonMainScriptName);
+    if (entryError_.empty()) entryError_ = lastFailure_;
     LuaUpdater* updater = gameObject()->GetComponent<LuaUpdater>();
     if (!updater) updater = gameObject()->AddComponent<LuaUpdater>();
     luaUpdater = engine::Ref<LuaUpdater>(updater);
@@ -182,6 +184,7 @@ void XLuaManager::ReloadScript(const std::string& scriptName) {
 
 void XLuaManager::SafeDoString(const std::string& scriptContent) {
     HOTFIX(XLuaManagerHooks, SafeDoString_0, void, this, scriptContent);
+    lastFailure_.clear();
     if (!luaEnv || luaEnv->IsDisposed()) return;
     std::string failure;
     try {
@@ -190,6 +193,7 @@ void XLuaManager::SafeDoString(const std::string& scriptContent) {
         failure = e.what();
     }
     LogLuaException(failure);
+    lastFailure_ = failure.empty() ? "Lua error" : failure;
 }
 
 void XLuaManager::StartHotfix(bool restart) {
@@ -223,7 +227,9 @@ void XLuaManager::StartGame() {
     HOTFIX(XLuaManagerHooks, StartGame_0, void, this);
     if (!luaEnv) return;
     LoadScript(gameMainScriptName);
+    if (entryError_.empty()) entryError_ = lastFailure_;
     SafeDoString("GameMain.Start()");
+    if (entryError_.empty()) entryError_ = lastFailure_;
     set_HasGameStart(true);
     BindGlobal("GetLocalTempText", deleGetLang);
     BindGlobal("SaveAndroidSdkLoginData", OnSdkLoginData);

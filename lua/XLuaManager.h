@@ -103,6 +103,11 @@ public:
     void CustomCallBack(const std::string& msg);
     void Dispose() override;
 
+    // The first error the content's entry raised since the environment was made (loading "Main",
+    // loading "GameMain" or GameMain.Start); empty while none did. The update reads it to tell
+    // content that cannot start. C++ only.
+    const std::string& get_EntryError() const { return entryError_; }
+
     // The receivers bound by StartGame (empty when the global did not exist).
     std::function<std::string(std::string)> deleGetLang;
     std::function<void(std::string)> OnSdkLoginData;
@@ -124,6 +129,8 @@ private:
     std::vector<std::unique_ptr<binding::LuaEnv>> retiredEnvs_;
     engine::Ref<LuaUpdater> luaUpdater;
     bool hasGameStart_ = false;
+    std::string entryError_;
+    std::string lastFailure_;  // of the last SafeDoString
     engine::Ref<engine::Component> assetbundleUpdater_;
     std::string assetbundleName_;
     int sceneLoadedId_ = -1;

@@ -100,7 +100,7 @@ void BinaryWriter::Write(std::string_view s) {
     MemoryStream& stream = BaseStream();
     std::array<std::uint8_t, 5> prefix{};
     const std::size_t n = Encode7Bit(static_cast<std::uint32_t>(s.size()), prefix.data());
-    if (n + s.size() > stream.Remaining()) throw StreamFullError();
+    if (!stream.Fits(n + s.size())) throw StreamFullError();
     stream.Write(prefix.data(), n);
     stream.Write(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }

@@ -37,8 +37,16 @@ std::size_t MemoryStream::Read(std::uint8_t* dst, std::size_t count) {
     return n;
 }
 
+bool MemoryStream::Fits(std::size_t count) const {
+    if (count <= Remaining()) return true;
+    return mExpandable && mPosition <= MAX_LENGTH && count <= static_cast<std::size_t>(MAX_LENGTH - mPosition);
+}
+
 void MemoryStream::Write(const std::uint8_t* src, std::size_t count) {
-    if (count > Remaining()) throw StreamFullError();
+    if (count > Remaining()) {
+        if (!Fits(count)) throw StreamFullError();
+        Storage().resize(static_cast<std::size_t>(mPosition) + count, 0);
+    }
     if (count > 0) std::memcpy(Storage().data() + mPosition, src, count);
     mPosition += static_cast<std::int64_t>(count);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <span>
 
 #include <fmt/format.h>
@@ -26,17 +27,23 @@
 #include "engine/runtime/Debug.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/web/DownloadBatch.h"
 #include "engine/web/WebRequest.h"
 #include "launch/Logger.h"
 #include "launch/SimpleHttp.h"
 #include "launch/UINoticeTip.h"
 #include "lua/XLuaManager.h"
 #include "update/BuildUtils.h"
+#include "update/ContentRollback.h"
+#include "update/ContentStartWatch.h"
 #include "update/DiskSpace.h"
 #include "update/ServerUrlList.h"
 #include "update/SizeList.h"
 #include "update/UpdateFileNames.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateOptions.h"
+#include "update/UpdateOutcome.h"
+#include "update/UpdateResume.h"
 #include "update/VersionRules.h"
 #include "util/GameUtility.h"
 #include "util/SharedUtilities.h"
@@ -120,12 +127,8 @@ void AssetbundleUpdater::Start() {
 
 void AssetbundleUpdater::OnDestroy() {
     HOTFIX(AssetbundleUpdaterHooks, OnDestroy_0, void, this);
-    // A finished request goes back to its pool; a running one still belongs to the bundle
-    // manager's list until it ends there, so it is only let go.
-    for (auto& request : downloadingRequest) {
-        if (request->IsDone()) request->Dispose();
-    }
-    downloadingRequest.clear();
+    // What still runs of a pass is aborted with it.
+    batch_.reset();
 }
 
 void AssetbundleUpdater::StartCheckUpdate() {
@@ -213,6 +216,9 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
 }
 
 engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
+    options_ = UpdateOptions::Current();
+    signing_ = SignedMetadata(options_);
+    versionSigned_ = false;
     // 1. Local versions.
     const auto start = Clock::now();
     co_await InitLocalVersion();
@@ -220,6 +226,7 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
     // 2. A fixed login server skips every check.
     if (!CONST_LOGIN_SERVER.empty()) {
         URLSetting::set_LOGIN_URL(CONST_LOGIN_SERVER);
+        ContentStartWatch::Begin(options_.startTimeoutSeconds);
         co_await StartGame();
         co_return;
     }
@@ -234,6 +241,10 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGameBody() {
     }
     // 5. and 6.
     if (needUpdateGame) co_await CheckGameUpdate(isInternalVersion);
+    if (UpdateOutcome::Get() == UpdateResult::None) UpdateOutcome::Set(UpdateResult::UpToDate);
+    // Updated content that has not started yet is watched from here, so that a StartGame replaced
+    // by the content's own hotfix counts too.
+    ContentStartWatch::Begin(options_.startTimeoutSeconds);
     co_await StartGame();
 }
 
@@ -303,6 +314,8 @@ engine::Routine AssetbundleUpdater::GetUrlListAndCheckUpdateBody(bool isInternal
         needDownloadGame = BuildUtils::CheckIsNewVersion(clientAppVersion, URLSetting::get_SERVER_APP_VERSION());
         needUpdateGame = BuildUtils::CheckIsNewVersion(clientResVersion, URLSetting::get_SERVER_RES_VERSION());
     }
+    co_await ApplySignedVersionRules();
+    RefuseBadVersion();
     const auto value = [](const URLSetting::Text& t) { return t.value_or(""); };
     engine::Debug::Log(
         fmt::format("clientAppVersion=={0}|||serverappversion=={1}|||clientResVersion=={2}|||serverresversion=={3}",
@@ -359,6 +372,18 @@ engine::Routine AssetbundleUpdater::DownloadLocalServerVersion(const char* fileN
         co_return;
     }
     const std::string version = TrimVersionText(request->get_text());
+    if (!isApp && signing_.Required()) {
+        std::string refused;
+        co_await CheckServerSignature(fileName, request->get_bytes(), "", refused);
+        if (refused.empty() && version != signedVersion_.resVersion) {
+            refused = "signature refused: the signature states resource version " + signedVersion_.resVersion;
+        }
+        if (!refused.empty()) {
+            co_await DownloadFailed("Download :  ", request, fileName, refused);
+            co_return;
+        }
+        versionSigned_ = true;
+    }
     if (isApp) {
         URLSetting::set_SERVER_APP_VERSION(version);
     } else {
@@ -391,8 +416,20 @@ engine::Routine AssetbundleUpdater::OutnetGetUrlListBody() {
         }
         // 3. and 4.
         UrlListRecord record;
-        co_await FetchUrlList(Channel()->GetStartUpURL(status), record);
+        const std::string listUrl = Channel()->GetStartUpURL(status);
+        co_await FetchUrlList(listUrl, record);
         if (!record.isSuc) co_await Notify("", Text(21), Text(4));
+        if (record.isSuc && signing_.Required()) {
+            std::string refused;
+            co_await CheckUrlListSignature(listUrl, record.wwwbytes, refused, signedVersion_);
+            if (!refused.empty()) {
+                // Never a fallback to the unsigned list: the player is told and it is asked again.
+                Logger::LogError("Refused the url list from {0} : {1}", SignedMetadata::SignatureUrl(listUrl), refused);
+                co_await Notify("", Text(21), Text(4));
+                continue;
+            }
+            versionSigned_ = true;
+        }
         // 5. and 6.
         const std::string body(record.wwwbytes.begin(), record.wwwbytes.end());
         std::string refused;
@@ -421,11 +458,11 @@ engine::Routine AssetbundleUpdater::CheckGameUpdateBody(bool isInternal) {
     // 1. and 2.
     Logger::Log("Resource download url : " + URLSetting::get_SERVER_RESOURCE_URL().value_or(""));
     auto start = Clock::now();
-    UpdateJournal::DiscardStaging(VersionRules::PersistentBundleFolder());
     co_await CheckIfNeededUpdate(isInternal);
     Logger::Log("CheckIfNeededUpdate use {0}ms", ElapsedMs(start));
     // 3. and 4.
     FilterPendingNames();
+    ResumeStaged();
     if (needDownloadList.empty()) {
         Logger::Log("No resources to update...");
         co_await UpdateFinish();
@@ -504,6 +541,7 @@ engine::Routine AssetbundleUpdater::DownloadHostManifestBody(std::string name, b
         // An answer that is no manifest bundle (an error page served as 200) would be stored as
         // the manifest and break the next start: it is a failed download.
         if (error.empty() && !bundle) error = "not a manifest bundle";
+        if (error.empty()) co_await CheckServerSignature(name, request->get_bytes(), SignedResVersion(), error);
         if (!error.empty()) {
             co_await DownloadFailed("Download host manifest :  ", request, name, error);
             if (isInternal) co_return;
@@ -542,7 +580,11 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
     for (;;) {
         auto request = Download(BuildUtils::AssetBundlesSizeFileName, IndexCap());
         if (request) co_await request;
-        const std::string error = ErrorOf(request);
+        std::string error = ErrorOf(request);
+        if (error.empty()) {
+            co_await CheckServerSignature(BuildUtils::AssetBundlesSizeFileName, request->get_bytes(),
+                                          SignedResVersion(), error);
+        }
         if (!error.empty()) {
             co_await DownloadFailed("Download assetbundls_size :  ", request, BuildUtils::AssetBundlesSizeFileName,
                                     error);
@@ -574,7 +616,7 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
 engine::Routine AssetbundleUpdater::StartUpdateBody() {
     for (;;) {
         // 1. One pass: the pump clears isDownloading once nothing is in flight.
-        downloadingRequest.clear();
+        batch_.reset();
         isDownloading = true;
         hasError = false;
         while (isDownloading) co_await engine::NextFrame{};
@@ -636,10 +678,20 @@ bool AssetbundleUpdater::CommitStaged() {
     const std::string manifestName = hostManifest->get_AssetbundleName();
     staged = staged && UpdateJournal::Stage(bundleDir, manifestName, hostManifestBytes_);
     commit.push_back(manifestName);
+    // The files the commit replaces are kept until the new content has started once.
+    const std::string persistentDir = engine::Application::persistentDataPath();
+    const bool changes = !stagedNames_.empty();
+    if (staged && changes) {
+        ContentRollback::Keep(persistentDir, commit, serverResVersion, clientResVersion, hostManifestBytes_);
+    }
     if (!staged || !UpdateJournal::Commit(bundleDir, commit)) {
+        if (changes) ContentRollback::Discard(persistentDir);
+        UpdateOutcome::Set(UpdateResult::KeptOld, "the update could not be committed");
         Logger::LogError("Update not committed: the installed resources stay in use");
         return false;
     }
+    UpdateResume::End(persistentDir);
+    UpdateOutcome::Set(changes ? UpdateResult::Updated : UpdateResult::UpToDate);
     stagedNames_.clear();
     updateCommitted_ = true;
     if (!serverResVersion.empty()) clientResVersion = serverResVersion;
@@ -673,87 +725,104 @@ engine::Routine AssetbundleUpdater::WaitForFreeSpace() {
 void AssetbundleUpdater::Update() {
     HOTFIX(AssetbundleUpdaterHooks, Update_0, void, this);
     if (!isDownloading) return;
-    // The bundle manager may run after this pump in the frame; a transfer that ended is seen
-    // now, not a frame later, and its slot is free for the next start.
-    Bundles()->CompleteWebRequests();
-    CollectFinished();
-    if (!hasError) StartPending();
-    if (downloadingRequest.empty()) isDownloading = false;
-    ShowProgress();
-}
-
-void AssetbundleUpdater::CollectFinished() {
-    for (std::size_t i = downloadingRequest.size(); i-- > 0;) {
-        const std::shared_ptr<ResourceWebRequester> request = downloadingRequest[i];
-        if (!request->IsDone()) continue;
-        const std::string name = request->get_assetbundleName();
-        std::string error = request->get_error().value_or("");
-        if (error.empty() && CheckStaged(*request, error)) {
-            bytefinish += static_cast<std::int64_t>(request->get_bodySize());
-            stagedNames_.push_back(name);
-        }
-        downloadingRequest.erase(downloadingRequest.begin() + static_cast<std::ptrdiff_t>(i));
-        if (error.empty()) {
-            Logger::Log("Finish downloading file : " + name + "\n from url : " + request->get_url());
-            ++finishedDownloadCount;
-        } else {
-            Logger::LogError("Error when downloading file : " + name + "\n from url : " + request->get_url() +
-                             "\n err : " + error);
-            hasError = true;
-            needDownloadList.push_back(name);
-        }
-        request->Dispose();
+    // The web worker starts the pass's bundles, streams each to its staging file and checks its
+    // hash by itself, starting the next at once; the frame only reads what happened since the last.
+    if (!batch_ && !StartBatch()) {
+        hasError = true;
+        isDownloading = false;
+        ShowProgress({});
+        return;
     }
+    engine::DownloadBatch::Progress progress = batch_->Take();
+    for (const std::string& name : progress.started) TakeOffPending(name);
+    for (const engine::DownloadBatch::Result& result : progress.finished) CollectFinished(result);
+    // Once a download failed no new one starts in this pass.
+    if (hasError) {
+        batch_->Stop();
+    } else {
+        batch_->Refill();
+    }
+    if (progress.idle) {
+        isDownloading = false;
+        batch_.reset();
+    }
+    ShowProgress(progress.inFlight);
 }
 
-bool AssetbundleUpdater::CheckStaged(ResourceWebRequester& request, std::string& error) {
-    const std::string name = request.get_assetbundleName();
-    const engine::Hash128 expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{};
-    const engine::Hash128 actual = request.get_bodyHash();
-    if (actual != expected) {
-        error = "content hash " + actual.ToString() + " does not match the manifest's " + expected.ToString();
-        GameUtility::SafeDeleteFile(UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name));
+bool AssetbundleUpdater::StartBatch() {
+    const std::string base = Bundles()->get_DownloadUrl();
+    if (base.empty() || !Limits.IsAllowedUrl(URLSetting::get_SERVER_RESOURCE_URL().value_or(""))) {
+        Logger::LogError("Resource server address refused (allowed schemes: http, https or as app.json sets): " + base);
         return false;
     }
-    // The size list only sizes the prompt and the total; the hash decides.
-    const std::uint64_t listed = ListedBytes(name);
-    if (request.get_bodySize() > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
-        engine::Debug::LogWarning("Bundle " + name + " is " + std::to_string(request.get_bodySize()) +
-                                  " bytes, more than its listed " + std::to_string(listed));
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    // Names are fetched from the end of the pending list first.
+    std::vector<engine::DownloadBatch::Item> items;
+    items.reserve(needDownloadList.size());
+    std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected;
+    for (std::size_t i = needDownloadList.size(); i-- > 0;) {
+        const std::string& name = needDownloadList[i];
+        const std::string staging = UpdateJournal::StagingPath(bundleDir, name);
+        if (staging.empty()) return false;
+        // Streamed to its staging file: memory stays flat whatever the body's size.
+        items.push_back({name, base + name, Limits.maxBodyBytes, staging, Limits.floorBytesPerSecond,
+                         Limits.floorGraceSeconds, ListedBytes(name)});
+        expected[name] = {hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{}, staging};
     }
+    batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,
+                                                     StageCheck(std::move(expected)));
+    batch_->Start();
     return true;
 }
 
-void AssetbundleUpdater::StartPending() {
-    bool started = false;
-    while (static_cast<int>(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
-        const std::string name = std::move(needDownloadList.back());
-        needDownloadList.pop_back();
-        const std::string staging = UpdateJournal::StagingPath(VersionRules::PersistentBundleFolder(), name);
-        auto request = staging.empty() ? nullptr : Download(name, Limits.maxBodyBytes);
-        if (!request) {
-            needDownloadList.push_back(name);
-            hasError = true;
-            break;
+engine::DownloadBatch::Check AssetbundleUpdater::StageCheck(
+    std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected) {
+    // Runs on the web worker: it touches only its own copy of the hashes and the staging file.
+    return [expected = std::move(expected)](const std::string& name, engine::DownloadBatch::Body& body) -> std::string {
+        const auto it = expected.find(name);
+        if (it == expected.end()) return "not a bundle of this update";
+        if (body.hash != it->second.first) {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::u8path(it->second.second), ec);
+            return "content hash " + body.hash.ToString() + " does not match the manifest's " +
+                   it->second.first.ToString();
         }
-        // Streamed to its staging file: memory stays flat whatever the body's size.
-        request->SetBodyFile(staging);
-        request->SetFloorRate(Limits.floorBytesPerSecond, Limits.floorGraceSeconds, ListedBytes(name));
-        downloadingRequest.push_back(std::move(request));
-        started = true;
-    }
-    // Queued downloads start in this frame, not the next one, so a slot that frees is used at once.
-    if (started) Bundles()->StartQueuedRequests();
+        return {};
+    };
 }
 
-void AssetbundleUpdater::ShowProgress() {
+void AssetbundleUpdater::TakeOffPending(const std::string& name) {
+    const auto it = std::find(needDownloadList.rbegin(), needDownloadList.rend(), name);
+    if (it != needDownloadList.rend()) needDownloadList.erase(std::next(it).base());
+}
+
+void AssetbundleUpdater::CollectFinished(const engine::DownloadBatch::Result& result) {
+    if (result.error.empty()) {
+        // The size list only sizes the prompt and the total; the hash decides.
+        const std::uint64_t listed = ListedBytes(result.name);
+        if (result.bytes > listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES) {
+            engine::Debug::LogWarning("Bundle " + result.name + " is " + std::to_string(result.bytes) +
+                                      " bytes, more than its listed " + std::to_string(listed));
+        }
+        bytefinish += static_cast<std::int64_t>(result.bytes);
+        stagedNames_.push_back(result.name);
+        Logger::Log("Finish downloading file : " + result.name + "\n from url : " + result.url);
+        ++finishedDownloadCount;
+    } else {
+        Logger::LogError("Error when downloading file : " + result.name + "\n from url : " + result.url +
+                         "\n err : " + result.error);
+        hasError = true;
+        needDownloadList.push_back(result.name);
+    }
+}
+
+void AssetbundleUpdater::ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight) {
     const float slice = totalDownloadCount > 0 ? 1.0f / static_cast<float>(totalDownloadCount) : 0.0f;
     float partial = 0.0f;
-    for (const auto& request : downloadingRequest) {
-        const float progress = request->Progress();
-        partial += slice * progress;
-        Logger::Log("downloadingRequest[i].url :" + request->get_url() +
-                    " downloadingRequest[i].progress : " + fmt::format("{}", progress));
+    for (const auto& running : inFlight) {
+        partial += slice * running.progress;
+        Logger::Log("downloadingRequest[i].url :" + running.url +
+                    " downloadingRequest[i].progress : " + fmt::format("{}", running.progress));
     }
     const float progress = static_cast<float>(finishedDownloadCount) * slice + partial;
     Logger::Log("progressValue : " + fmt::format("{}", progress) + "  tmpProgress : " + fmt::format("{}", partial));
@@ -820,4 +889,107 @@ engine::Routine AssetbundleUpdater::FetchUrlList(std::string url, UrlListRecord&
         URL_LIST_TIMEOUT_SECONDS);
     while (!shared->GetUrlListComplete) co_await engine::NextFrame{};
     record = std::move(*shared);
+}
+
+void AssetbundleUpdater::ResumeStaged() {
+    const std::string bundleDir = VersionRules::PersistentBundleFolder();
+    stagedNames_.clear();
+    if (hostManifestBytes_.empty() || !hostManifest) {
+        UpdateJournal::DiscardStaging(bundleDir);
+        return;
+    }
+    // Bundles an interrupted run staged for this same server manifest are not fetched again.
+    UpdateResume::Begin(engine::Application::persistentDataPath(), bundleDir, hostManifestBytes_);
+    stagedNames_ = UpdateResume::TakeStaged(bundleDir, *hostManifest, needDownloadList);
+}
+
+void AssetbundleUpdater::RefuseBadVersion() {
+    if (!needUpdateGame) return;
+    const std::string server = URLSetting::get_SERVER_RES_VERSION().value_or("");
+    const std::string bad = ContentRollback::BadVersion(engine::Application::persistentDataPath());
+    if (server.empty() || server != bad) return;
+    Logger::LogError("Resource version {0} could not start before; it is not applied again", server);
+    needUpdateGame = false;
+    UpdateOutcome::Set(UpdateResult::KeptOld, "resource version " + server + " is marked bad");
+}
+
+// ---- signed metadata --------------------------------------------------------------------------
+
+namespace {
+
+// The signature file's text, or the reason it cannot be had.
+std::string SignatureText(const std::shared_ptr<ResourceWebRequester>& request, std::string& error) {
+    error = ErrorOf(request);
+    if (!error.empty()) return {};
+    const auto& bytes = request->get_bytes();
+    if (bytes.size() > MetadataSignature::MAX_FILE_BYTES) error = "signature file too large";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::string AssetbundleUpdater::SignedResVersion() const { return URLSetting::get_SERVER_RES_VERSION().value_or(""); }
+
+engine::Routine AssetbundleUpdater::CheckServerSignature(std::string name, std::vector<std::uint8_t> data,
+                                                         std::string expectedVersion, std::string& error) {
+    if (!signing_.Required()) co_return;
+    const std::string sigName = name + std::string(MetadataSignature::FILE_SUFFIX);
+    auto request = Download(sigName, MetadataSignature::MAX_FILE_BYTES);
+    if (request) co_await request;
+    std::string fetchError;
+    const std::string text = SignatureText(request, fetchError);
+    if (request) request->Dispose();
+    MetadataSignature::Statement statement;
+    std::string why = fetchError.empty() ? signing_.Check(data, text, name, expectedVersion, statement)
+                                         : "no signature " + sigName + " (" + fetchError + ")";
+    if (!why.empty()) {
+        error = "signature refused: " + why;
+        co_return;
+    }
+    Logger::Log("Signature verified : {0} (resource version {1})", name, statement.resVersion);
+    if (name == BuildUtils::ResVersionFileName) signedVersion_ = statement;
+}
+
+engine::Routine AssetbundleUpdater::CheckUrlListSignature(std::string url, std::vector<std::uint8_t> data,
+                                                          std::string& error, MetadataSignature::Statement& statement) {
+    UrlListRecord record;
+    co_await FetchUrlList(SignedMetadata::SignatureUrl(url), record);
+    if (!record.isSuc) {
+        error = "no signature";
+        co_return;
+    }
+    const std::string text(record.wwwbytes.begin(), record.wwwbytes.end());
+    error = signing_.Check(data, text, SignedMetadata::PublishedName(url), "", statement);
+    if (error.empty()) {
+        Logger::Log("Signature verified : {0} (resource version {1})", SignedMetadata::PublishedName(url),
+                    statement.resVersion);
+    }
+}
+
+engine::Routine AssetbundleUpdater::ApplySignedVersionRules() {
+    if (!signing_.Required()) co_return;
+    const std::string server = SignedResVersion();
+    // The version in force must be the one the signature states (a signed list without
+    // "res_ver" leaves the setting as it was): nothing else tells which manifest belongs to it.
+    if (!versionSigned_ || server.empty() || server != signedVersion_.resVersion) {
+        const bool wanted = needUpdateGame;
+        needUpdateGame = false;
+        if (wanted) {
+            Logger::LogError("No signed resource version (server {0}, signed {1}): the content is not updated", server,
+                             signedVersion_.resVersion);
+            UpdateOutcome::Set(UpdateResult::KeptOld, "no signed resource version");
+            co_await Notify(Text(13), Text(14), Text(12));
+        }
+        co_return;
+    }
+    if (SignedMetadata::IsRollback(clientResVersion, server, signedVersion_.rollback)) {
+        Logger::Log("Signed rollback of the resource version from {0} to {1}", clientResVersion, server);
+        needUpdateGame = true;
+    } else if (SignedMetadata::IsRefusedDowngrade(clientResVersion, server, signedVersion_.rollback)) {
+        Logger::LogError("Refused resource version {0}: lower than the installed {1} and not signed as a rollback",
+                         server, clientResVersion);
+        needUpdateGame = false;
+        UpdateOutcome::Set(UpdateResult::KeptOld, "a signed lower resource version was refused");
+        co_await Notify(Text(13), Text(14), Text(12));
+    }
 }

@@ -19,20 +19,30 @@
 // one. Anything less (a refused manifest, a bundle that cannot be staged, a commit that cannot be
 // written, too little free space) keeps the old set and shows a notice. Every transfer is bounded
 // by Limits (UpdateSettings, from app.json): a body ceiling, a stall time and a floor rate.
+// A download pass runs as one batch on the web worker (engine::DownloadBatch), which streams
+// each body to staging, checks its hash and refills the slot at once; the pump reads what happened
+// once per frame. Signed metadata (app.json "update"."publicKeys") is checked before it is used; updated content
+// that cannot start is rolled back (ContentRollback, ContentStartWatch); bundles an interrupted
+// run staged for the same server manifest are kept (UpdateResume).
 // Failures retry after a notice, without limit; retries are loops, not nested routines.
 // Every operation carries a hook slot. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/HookSlot.h"
 #include "binding/Hookable.h"
+#include "engine/assets/Hash128.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Routine.h"
+#include "engine/web/DownloadBatch.h"
+#include "update/SignedMetadata.h"
 #include "update/SizeList.h"
 #include "update/UpdateSettings.h"
 
@@ -171,11 +181,14 @@ private:
     engine::Routine StartGameBody();
 
     // Download pump steps.
-    void CollectFinished();
-    // Checks a finished bundle in its staging file; the reason in `error` when it is refused.
-    bool CheckStaged(AssetBundles::ResourceWebRequester& request, std::string& error);
-    void StartPending();
-    void ShowProgress();
+    // Hands the pass's pending names to a download batch; false without an allowed address.
+    bool StartBatch();
+    // The check the web worker runs on each streamed body: the manifest's hash.
+    static engine::DownloadBatch::Check StageCheck(
+        std::unordered_map<std::string, std::pair<engine::Hash128, std::string>> expected);
+    void TakeOffPending(const std::string& name);
+    void CollectFinished(const engine::DownloadBatch::Result& result);
+    void ShowProgress(const std::vector<engine::DownloadBatch::Running>& inFlight);
 
     // A server download of `name` with the stall limit and `maxBytes`; null (logged) without a
     // base URL or with one whose scheme the settings do not allow.
@@ -199,6 +212,18 @@ private:
     // The one-button notice, then the wait for its answer.
     engine::Routine Notify(std::string title, std::string content, std::string button);
 
+    // Signed metadata (a no-op without keys). The signature of a server file fetched beside it;
+    // `error` gets the reason when `data` is refused (a missing signature included).
+    engine::Routine CheckServerSignature(std::string name, std::vector<std::uint8_t> data, std::string expectedVersion,
+                                         std::string& error);
+    // The same for the URL list fetched from `url`; fills `statement` on success.
+    engine::Routine CheckUrlListSignature(std::string url, std::vector<std::uint8_t> data, std::string& error,
+                                          MetadataSignature::Statement& statement);
+    // After the server settings: refuses a signed downgrade, applies a signed rollback.
+    engine::Routine ApplySignedVersionRules();
+    // The server resource version the signed manifest and size list must name.
+    std::string SignedResVersion() const;
+
     // Loading screen.
     // The text of `id`, or `fallback` (logged) when the table lacks it.
     std::string Text(int id, std::string_view fallback = {}) const;
@@ -218,7 +243,8 @@ private:
     std::shared_ptr<AssetBundles::Manifest> localManifest;
     std::shared_ptr<AssetBundles::Manifest> hostManifest;
     std::vector<std::string> needDownloadList;
-    std::vector<std::shared_ptr<AssetBundles::ResourceWebRequester>> downloadingRequest;
+    // The pass's transfers (the in-flight list), run by the web worker.
+    std::unique_ptr<engine::DownloadBatch> batch_;
     int downloadSize = 0;
     int totalDownloadCount = 0;
     int finishedDownloadCount = 0;
@@ -240,4 +266,15 @@ private:
     std::vector<std::string> stagedNames_;  // finished bundles of this update, in order
     bool gameStarted_ = false;
     bool updateCommitted_ = false;
+
+    // A server version that could not start before is not applied again.
+    void RefuseBadVersion();
+    // Keeps the bundles an interrupted run staged for the same server manifest, off the list.
+    void ResumeStaged();
+
+    UpdateOptions options_;
+    SignedMetadata signing_;
+    // What the signed URL list or version file stated.
+    MetadataSignature::Statement signedVersion_;
+    bool versionSigned_ = false;
 };

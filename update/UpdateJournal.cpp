@@ -14,6 +14,7 @@
 #include "bundles/AssetBundleConfig.h"
 #include "launch/Logger.h"
 #include "update/UpdateFileNames.h"
+#include "update/UpdateResume.h"
 #include "util/GameUtility.h"
 
 namespace fs = std::filesystem;
@@ -93,9 +94,21 @@ bool SyncPath(const fs::path& path, int flags) {
     return ok;
 }
 
+constexpr std::size_t SYNC_EACH_LIMIT = 256;
+
 // Every staged file of `names` and the folders holding them on the disk; a name with no staged
 // file (one that failed to stage) is not in the journal's way.
 bool SyncStaged(const fs::path& bundleDir, const std::vector<std::string>& names) {
+    // Many small files: one flush of the file system costs less than one per file.
+    if (names.size() > SYNC_EACH_LIMIT) {
+        const int fd = ::open(bundleDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+        const int savedErrno = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok)
+            Logger::LogError("Update commit cannot flush the staged files : " + std::string(std::strerror(savedErrno)));
+        return ok;
+    }
     std::set<fs::path> folders;
     for (const std::string& name : names) {
         const fs::path staged = bundleDir / UpdateJournal::StagingFolderName / fs::u8path(name);
@@ -199,6 +212,9 @@ void UpdateJournal::Recover(const std::string& persistentDir) {
     RemoveTemporaryFiles(dir);
     const fs::path journal = dir / JournalFileName;
     if (!fs::exists(journal, ec)) {
+        // Staged bundles of an interrupted download wait for the next update when it noted its
+        // server manifest (UpdateResume); that update keeps or discards them.
+        if (UpdateResume::Waiting(persistentDir)) return;
         if (fs::exists(dir / StagingFolderName, ec)) Logger::Log("Update journal: discarding an unfinished download");
         fs::remove_all(dir / StagingFolderName, ec);
         return;

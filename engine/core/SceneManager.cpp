@@ -31,6 +31,7 @@ struct SceneState {
     std::shared_ptr<Scene> kept;
     Scene* active = nullptr;
     std::map<std::string, Value, std::less<>> documents;
+    std::vector<std::string> buildScenes;
     SceneManager::SceneSource source;
     int nextId = 1;
     std::vector<std::pair<int, SceneManager::SceneLoaded>> loaded;
@@ -132,7 +133,32 @@ Scene* SceneManager::CreateScene(std::string name) {
 }
 
 void SceneManager::RegisterScene(std::string name, Value document) {
-    S().documents[std::move(name)] = std::move(document);
+    SceneState& s = S();
+    if (GetBuildIndex(name) < 0) s.buildScenes.push_back(name);
+    s.documents[std::move(name)] = std::move(document);
+}
+
+void SceneManager::SetBuildScenes(std::vector<std::string> names) { S().buildScenes = std::move(names); }
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().buildScenes.size()); }
+
+int SceneManager::GetBuildIndex(std::string_view name) {
+    const auto& list = S().buildScenes;
+    const auto it = std::find(list.begin(), list.end(), name);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+std::string SceneManager::GetBuildSceneName(int buildIndex) {
+    const auto& list = S().buildScenes;
+    return buildIndex >= 0 && buildIndex < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(buildIndex)]
+                                                                         : std::string();
+}
+
+Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
+    if (buildIndex < 0) return nullptr;
+    for (auto& sc : S().scenes)
+        if (sc->buildIndex() == buildIndex) return sc.get();
+    return nullptr;
 }
 
 void SceneManager::SetSceneSource(SceneSource source) { S().source = std::move(source); }
@@ -145,6 +171,7 @@ bool SceneManager::FindSceneDocument(std::string_view name, Value& document) {
         return false;
     }
     if (document.IsMap() && !document.Has("name")) document.Set("name", std::string(name));
+    if (document.IsMap() && !document.Has("buildIndex")) document.Set("buildIndex", GetBuildIndex(name));
     return true;
 }
 
@@ -189,6 +216,16 @@ Scene* SceneManager::LoadScene(const Value& document, LoadSceneMode mode) {
     return scene->IsDestroyed() ? nullptr : scene.get();
 }
 
+Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    const std::string name = GetBuildSceneName(buildIndex);
+    if (name.empty()) {
+        Debug::LogError("LoadScene: no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
+                        std::to_string(sceneCountInBuildSettings()) + ")");
+        return nullptr;
+    }
+    return LoadScene(std::string_view(name), mode);
+}
+
 Scene* SceneManager::LoadSceneFromJson(std::string_view json, LoadSceneMode mode) {
     Value document;
     std::string error;
@@ -220,6 +257,16 @@ std::shared_ptr<LoadOperation> SceneManager::LoadSceneAsync(std::string_view nam
         return nullptr;
     }
     return SceneOperation::Load(std::string(name), std::move(document), mode);
+}
+
+std::shared_ptr<LoadOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+    const std::string name = GetBuildSceneName(buildIndex);
+    if (name.empty()) {
+        Debug::LogError("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex) +
+                        " (the build list has " + std::to_string(sceneCountInBuildSettings()) + ")");
+        return nullptr;
+    }
+    return LoadSceneAsync(std::string_view(name), mode);
 }
 
 std::shared_ptr<LoadOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
@@ -303,6 +350,7 @@ void SceneManager::Reset() {
     s.kept.reset();
     s.active = nullptr;
     s.documents.clear();
+    s.buildScenes.clear();
     s.source = nullptr;
     s.loaded.clear();
     s.unloaded.clear();

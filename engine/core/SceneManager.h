@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/LoadSceneMode.h"
 #include "engine/core/Value.h"
@@ -43,8 +44,20 @@ public:
     // An empty scene, loaded additively.
     static Scene* CreateScene(std::string name);
 
+    // Also lists the scene in the build list when it is not there yet.
     static void RegisterScene(std::string name, Value document);
     static void SetSceneSource(SceneSource source);
+
+    // The application's scenes in build order (the player lists APP_DIR/scenes, the launch scene
+    // first); a scene's build index is its position in this list, -1 for a scene not in it.
+    static void SetBuildScenes(std::vector<std::string> names);
+    static int sceneCountInBuildSettings();
+    static int GetBuildIndex(std::string_view name);
+    // The name at a build index; empty when the index is outside the list.
+    static std::string GetBuildSceneName(int buildIndex);
+    // The loaded scene of that build index (the first loaded when there are several); null when
+    // none is loaded.
+    static Scene* GetSceneByBuildIndex(int buildIndex);
 
     // Null (and an error logged) when the scene is unknown or its document is not a scene.
     static Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
@@ -55,6 +68,8 @@ public:
         return LoadScene(std::string_view(name), mode);
     }
     static Scene* LoadScene(const Value& document, LoadSceneMode mode = LoadSceneMode::Single);
+    // By build index; null (logged) for an index outside the build list.
+    static Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static Scene* LoadSceneFromJson(std::string_view json, LoadSceneMode mode = LoadSceneMode::Single);
     // Destroys the scene's objects at once; false when it is not loaded or is the last one.
     static bool UnloadScene(Scene* scene);
@@ -68,6 +83,7 @@ public:
     // unload is null when the scene is not loaded or is the last one.
     static std::shared_ptr<LoadOperation> LoadSceneAsync(std::string_view name,
                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<LoadOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<LoadOperation> UnloadSceneAsync(Scene* scene);
 
     static int AddSceneLoaded(SceneLoaded callback);
@@ -86,8 +102,8 @@ public:
     static Scene* GetKeptScene();
     static void MoveToKeptScene(GameObject* root);
 
-    // Destroys every object and scene and forgets documents, source and subscribers (tests,
-    // engine shutdown).
+    // Destroys every object and scene and forgets documents, source, build list and subscribers
+    // (tests, engine shutdown).
     static void Reset();
 };
 

@@ -9,7 +9,10 @@
 // begins again only in the next one, so no phase is lost. Keys and
 // mouse buttons: held from the frame their press is read until the frame their release is read;
 // "down" and "up" hold for that one frame (a press and a release read in one frame show both,
-// and the key is not held). Main thread only.
+// and the key is not held). Tap counting: a touch that begins within TAP_TIME seconds of the end
+// of its finger's last tap and within TAP_DISTANCE of it counts one more tap (a tap is a touch
+// that ended within TAP_DISTANCE of where it began); otherwise its tapCount is 1. Named axes and
+// buttons: engine/runtime/VirtualAxes.h, updated at the input step. Main thread only.
 #include <string>
 #include <vector>
 
@@ -21,6 +24,10 @@ namespace engine {
 
 class Input {
 public:
+    static constexpr double TAP_TIME = 0.5;
+    // Screen pixels; at the usual 160 dots per inch about a sixth of an inch.
+    static constexpr float TAP_DISTANCE = 25;
+
     static int touchCount();
     // Out of range gives a default Touch (finger -1).
     static Touch GetTouch(int index);
@@ -38,6 +45,16 @@ public:
     // Some key or mouse button is held / went down this frame.
     static bool anyKey();
     static bool anyKeyDown();
+    // The named axes and buttons; false from HasAxis for a name that is not one.
+    static bool HasAxis(const std::string& name);
+    static float GetAxis(const std::string& name);
+    static float GetAxisRaw(const std::string& name);
+    static bool GetButton(const std::string& name);
+    static bool GetButtonDown(const std::string& name);
+    static bool GetButtonUp(const std::string& name);
+    // The mouse's move in this frame, in pixels.
+    static Vector2 mouseDelta();
+
     // The text typed in this frame (UTF-8; "\b" for a backspace, "\n" for a return).
     static const std::string& inputString();
     // The text an input method is composing (not typed yet; empty when none), as of this frame.

@@ -11,7 +11,10 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     Vector2 position{};
     Vector2 deltaPosition{};
-    int tapCount = 1;
+    // Seconds since the touch last changed (began, moved or ended); 0 in the frame it began.
+    float deltaTime = 0;
+    // Successive taps of this finger (see Input); an injected touch with 0 lets Input count them.
+    int tapCount = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // main thread on abort), and is read by the main thread only after `done` is seen set.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ struct WebTransfer {
     long timeoutMs = 0;
     long lowSpeedSeconds = 0;    // 0: a silent transfer may wait forever
     std::uint64_t maxBytes = 0;  // 0: no cap on the body
+    // Run on the web worker right after the worker stored the result (never when an abort came
+    // first); a batch uses it to check the body and start the next transfer at once.
+    std::function<void(WebTransfer&)> onFinished;
     // The body goes to this file instead of memory; empty: memory.
     std::string bodyFile;
     // The floor rate: the transfer fails once it has run longer than floorGraceMs plus the larger

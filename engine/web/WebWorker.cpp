@@ -48,11 +48,17 @@ struct FileJob {
     BodySink body;
 };
 
+// Runs the transfer's completion hook after the worker stored its result (which may submit the
+// next transfer of a batch); an abort that came first keeps its own result and runs no hook.
+void Completed(WebTransfer& t, bool stored) {
+    if (stored && t.onFinished) t.onFinished(t);
+}
+
 // Opens the transfer's body file, if it has one; false (the transfer finished with the reason)
 // when it cannot be made.
 bool OpenBody(WebTransfer& t, BodySink& body) {
     if (t.bodyFile.empty() || body.OpenFile(t.bodyFile)) return true;
-    t.Finish({}, body.error(), 0);
+    Completed(t, t.Finish({}, body.error(), 0));
     return false;
 }
 
@@ -61,12 +67,14 @@ void FinishWith(WebTransfer& t, BodySink& body, std::string error, long code) {
     if (error.empty() && !body.Close()) error = body.error();
     if (!error.empty()) {
         body.Discard();
-        t.Finish({}, std::move(error), code);
+        Completed(t, t.Finish({}, std::move(error), code));
         return;
     }
     const std::uint64_t size = body.size();
     const Hash128 hash = body.hash();
-    if (!t.Finish(body.TakeBytes(), {}, code, size, hash)) body.Discard();
+    const bool stored = t.Finish(body.TakeBytes(), {}, code, size, hash);
+    if (!stored) body.Discard();
+    Completed(t, stored);
 }
 
 // The floor rate: the time a body of its size may take.
@@ -181,7 +189,7 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     job->transfer = std::move(t);
     CURL* easy = curl_easy_init();
     if (!easy) {
-        job->transfer->Finish({}, "cannot create a transfer", 0);
+        Completed(*job->transfer, job->transfer->Finish({}, "cannot create a transfer", 0));
         return;
     }
     WebTransfer& tr = *job->transfer;
@@ -195,6 +203,9 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // HTTP/2 where a TLS server offers it (several transfers share one connection); HTTP/1.1
+    // connections stay open between transfers (keep-alive, the multi handle's connection cache).
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -260,7 +271,8 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
         FinishWith(*job.transfer, job.body, std::move(error), code);
     } else if (!error.empty()) {
         job.body.Close();
-        job.transfer->Finish(job.body.TakeBytes(), std::move(error), code, job.body.size(), job.body.hash());
+        Completed(*job.transfer,
+                  job.transfer->Finish(job.body.TakeBytes(), std::move(error), code, job.body.size(), job.body.hash()));
     } else {
         FinishWith(*job.transfer, job.body, {}, code);
     }
@@ -275,18 +287,19 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
     job->path = FilePathOf(job->transfer->url);
     std::error_code ec;
     if (std::filesystem::is_directory(job->path, ec)) {
-        job->transfer->Finish({}, "Cannot read file " + job->path + ": is a folder", 0);
+        Completed(*job->transfer, job->transfer->Finish({}, "Cannot read file " + job->path + ": is a folder", 0));
         return;
     }
     job->file = std::fopen(job->path.c_str(), "rb");
     if (!job->file) {
-        job->transfer->Finish({}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0);
+        Completed(*job->transfer,
+                  job->transfer->Finish({}, "Cannot read file " + job->path + ": " + std::strerror(errno), 0));
         return;
     }
     auto size = std::filesystem::file_size(job->path, ec);
     if (!ec && OverCap(*job->transfer, size)) {
         std::fclose(job->file);
-        job->transfer->Finish({}, job->transfer->TooLargeError(), 0);
+        Completed(*job->transfer, job->transfer->Finish({}, job->transfer->TooLargeError(), 0));
         return;
     }
     if (!OpenBody(*job->transfer, job->body)) {
@@ -401,6 +414,7 @@ WebWorker& WebWorker::Instance() {
 WebWorker::WebWorker() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     impl_->multi = curl_multi_init();
+    curl_multi_setopt(impl_->multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
     impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 

@@ -8,10 +8,18 @@
 # version 2, shows the download on the terminal, restarts Lua on the new content, starts the game,
 # saves screenshots and stops a few seconds later. A summary closes the run.
 #
-#   run.sh path/to/gameshell [OUT_DIR]     (OUT_DIR keeps screenshots and the log; default
+#   run.sh [--signed] path/to/gameshell [OUT_DIR]
+#                                          (OUT_DIR keeps screenshots and the log; default
 #                                           build/demo under the current folder)
+#
+# --signed: the same update with signed metadata. A key pair is made with `gameshell keygen`, the
+# application trusts its public key (app.json "update"."publicKeys"), version 2 is packed with
+# --sign and the URL list signed with `gameshell sign`; the run must end on version 2 with every
+# signature checked.
 set -euo pipefail
-gameshell="$(realpath "${1:?usage: run.sh path/to/gameshell [OUT_DIR]}")"
+signed=""
+if [ "${1:-}" = "--signed" ]; then signed=1; shift; fi
+gameshell="$(realpath "${1:?usage: run.sh [--signed] path/to/gameshell [OUT_DIR]}")"
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$(realpath -m "${2:-build/demo}")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/gameshell-demo.XXXXXX")"
@@ -36,7 +44,16 @@ mkdir -p "$work/project-v2/Assets/AssetsPackage/Levels"
 for i in $(seq -w 1 16); do
     head -c 98304 /dev/urandom | base64 > "$work/project-v2/Assets/AssetsPackage/Levels/Level$i.bytes"
 done
-"$gameshell" pack "$work/project-v2" --server "$work/server/res" --version 1.0.1 --app-version 1.0.0
+sign=()
+if [ -n "$signed" ]; then
+    echo "== making a signing key"
+    public_key="$("$gameshell" keygen "$work/update-key.pem")"
+    sign=(--sign "$work/update-key.pem")
+    sed -i "s|\"packaged\": \"packaged\",|\"packaged\": \"packaged\",\n  \"update\": { \"publicKeys\": [\"$public_key\"] },|" \
+        "$work/app/app.json"
+    grep -q "$public_key" "$work/app/app.json" || { echo "app.json does not hold the key"; exit 1; }
+fi
+"$gameshell" pack "$work/project-v2" --server "$work/server/res" --version 1.0.1 --app-version 1.0.0 "${sign[@]}"
 
 echo "== serving version 2"
 # A small delay per answer, so that the download is long enough to be seen.
@@ -63,6 +80,9 @@ cat > "$work/server/apk/velmora_android" <<JSON
   "url": { "com.example.gameshell.demo": "${base}apk/demo.apk" }
 }
 JSON
+if [ -n "$signed" ]; then
+    "$gameshell" sign "$work/server/apk/velmora_android" --key "$work/update-key.pem" --res-version 1.0.1
+fi
 sed -i "s/\"velmoraConfig\": \"[^\"]*\"/\"velmoraConfig\": \"$host\"/" "$work/app/app.json"
 
 echo "== running the player (headless, --auto-confirm)"
@@ -78,6 +98,10 @@ echo "content on the device:  $(cat "$work/app/packaged/AssetBundles/res_version
 echo "bundles fetched:        $(grep -c "Finish downloading file" "$out/gameshell.log" || true)"
 echo "bytes fetched:          $(sed -n 's/.*, \([0-9.]* [KMGT]*i*B\) fetched.*/\1/p' "$work/run.out" | tail -n 1)"
 echo "game:                   $(grep -o "demo game started on content version [0-9]*" "$work/run.out" | tail -n 1 || echo "not started")"
+if [ -n "$signed" ]; then
+    echo "signatures verified:    $(grep -c "Signature verified" "$out/gameshell.log" || true)"
+    echo "signatures refused:     $(grep -c "signature refused\|Refused the url list" "$out/gameshell.log" || true)"
+fi
 echo "time:                   $(awk "BEGIN { printf \"%.1f s\", $finished - $started }")"
 echo "screenshots:"
 ls -1 "$out/screenshots"/*.png 2>/dev/null | sed 's/^/  /' || echo "  none"

@@ -26,7 +26,9 @@
 #include "lua/XLuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
+#include "update/ContentRollback.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateOutcome.h"
 #include "update/UpdateSettings.h"
 #include "update/VersionRules.h"
 #include "util/URLSetting.h"
@@ -158,6 +160,11 @@ engine::Routine GameLaunch::StartChainBody() {
     // An update killed half-way is rolled forward or discarded before anything reads the
     // persistent folder (the version rules in 4, the bundle manager in 6).
     UpdateJournal::Recover(engine::Application::persistentDataPath());
+    // Updated content that could not start is replaced by the set it replaced.
+    if (ContentRollback::Recover(engine::Application::persistentDataPath()) ==
+        ContentRollback::StartState::RolledBack) {
+        UpdateOutcome::Set(UpdateResult::RolledBack, "the updated content could not start");
+    }
     engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);
 
     // 4-5: the application version, the channel and its SDK.

@@ -133,8 +133,8 @@ TEST_F(HotfixTest, AKeptReceiverReadsAsNullOnceItsObjectIsGone) {
     Run(R"(native.hotfix("Test.Counter", {
              [".ctor"] = function(self) kept = self; seenValue = self.initialValue end,
              Reset = function(self) keptByReset = self end}))");
-    std::optional<Counter> c;
-    c.emplace();
+    // On the heap, so that a freed object's address is free for the next one.
+    auto c = std::make_unique<Counter>();
     c->initialValue = 11;
     c->Reset();
     Run("assert(seenValue == 7 and not kept:IsNull() and kept.initialValue == 11, 'alive while the object is')");
@@ -146,11 +146,11 @@ TEST_F(HotfixTest, AKeptReceiverReadsAsNullOnceItsObjectIsGone) {
     EXPECT_NE(err.find("destroyed object"), std::string::npos) << err;
     Run("kept = nil; keptByReset = nil");
 
-    c.emplace();  // usually at the same address as the first one
+    c = std::make_unique<Counter>();  // usually at the same address as the first one
     Run("assert(not kept:IsNull() and kept.initialValue == 7, 'the new object is a live object of its own')");
     Run("first = kept");
     c.reset();
-    c.emplace();
+    c = std::make_unique<Counter>();
     Run("assert(first:IsNull() and not kept:IsNull(), 'an object at a reused address keeps the old handle null')");
 }
 

@@ -3,6 +3,13 @@
 // folder, once recovered as the next start recovers it, must hold the old content or the new one,
 // never a mix; every restart must finish the update and start the game on the new content.
 //
+// A third kills the player twice, the second time while it resumes the download the first kill
+// interrupted: the staged bundles must survive both, so the three runs together fetch each bundle
+// about once (at most the five in flight are lost per kill).
+//
+// A second table does the same with a version 2 whose Lua entry raises: every kill lands in the
+// commit, the failed start or the restore of version 1, and every restart must end on version 1.
+//
 // GAMESHELL_KILL_TRIALS sets the number of kill points (default 20); GAMESHELL_KILL_SEED the
 // random delays after each point (default: from the clock, printed).
 #include <gtest/gtest.h>
@@ -24,7 +31,9 @@
 #include "tests/support/TextFiles.h"
 #include "tools/pack/PackTool.h"
 #include "tools/serve/ServeTool.h"
+#include "update/ContentRollback.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateOutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +90,13 @@ protected:
     }
     void TearDown() override {
         if (server) server->Stop();
+    }
+
+    // Version 2 again, with a Lua entry that raises.
+    void PackBrokenVersion() {
+        const fs::path v2 = dir.path() / "project-v2";
+        WriteText(v2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", "error('version 2 cannot start')\n");
+        Pack(v2, "server", "1.0.1");
     }
 
     void PackVersions() {
@@ -146,6 +162,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    static int CountFinished(const fs::path& persistent) {
+        const std::string text = ReadText(persistent / "gameshell.log");
+        int count = 0;
+        for (auto at = text.find("Finish downloading file"); at != std::string::npos;
+             at = text.find("Finish downloading file", at + 1))
+            ++count;
+        return count;
+    }
+
     // Waits (polling the player's log) until `finished` bundles are written or the player ends.
     static bool WaitForBundles(pid_t pid, const fs::path& persistent, int finished) {
         const fs::path log = persistent / "gameshell.log";
@@ -169,6 +194,7 @@ protected:
         fs::create_directories(copy);
         if (fs::exists(persistent)) fs::copy(persistent, copy, fs::copy_options::recursive);
         UpdateJournal::Recover(copy.string());
+        ContentRollback::Recover(copy.string());
         return ContentState(dir.path() / "app/packaged", copy);
     }
 
@@ -213,6 +239,79 @@ TEST_F(KillRestartTest, EveryKillLeavesOldOrNewContentAndTheRestartFinishesTheUp
             << ReadText(persistent.string() + ".out");
     }
     std::printf("kill trials: %d left the old content, %d the new\n", sawOld, sawNew);
+}
+
+TEST_F(KillRestartTest, KillsDuringTheRollbackOfContentThatCannotStartEndOnTheOldContent) {
+    PackBrokenVersion();
+    const int trials = std::max(4, EnvNumber("GAMESHELL_KILL_TRIALS", 20) / 2);
+    const unsigned seed = static_cast<unsigned>(
+        EnvNumber("GAMESHELL_KILL_SEED",
+                  static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
+    std::printf("rollback kill trials: %d, seed %u\n", trials, seed);
+    std::mt19937 random(seed);
+    const int bundles = LEVELS + 2;
+    int sawOld = 0, sawNew = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " seed " + std::to_string(seed));
+        const fs::path persistent = dir.path() / ("rollback" + std::to_string(trial));
+        // After the last bundle: the commit, the restart on version 2, its failure, the restore
+        // and the restart on version 1 follow within some tens of milliseconds.
+        const pid_t pid = StartPlayer(persistent);
+        const bool running = WaitForBundles(pid, persistent, bundles);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        kill(pid, SIGKILL);
+        const int killed = Wait(pid);
+        if (!running || killed != 128 + SIGKILL) {
+            ASSERT_EQ(killed, UpdateOutcome::ROLLED_BACK_STATUS) << ReadText(persistent.string() + ".out");
+        }
+        const std::string afterKill = RecoveredState(persistent);
+        ASSERT_TRUE(afterKill == "old" || afterKill == "new") << afterKill;
+        (afterKill == "old" ? sawOld : sawNew) += 1;
+
+        // The restart (and, when a kill left version 2 waiting for its start, the one after it)
+        // ends on version 1 and never fetches version 2 again once it is marked bad.
+        // A rollback in this run, or one at the kill's restart (the bad version then kept away).
+        const int status = Wait(StartPlayer(persistent));
+        EXPECT_TRUE(status == UpdateOutcome::ROLLED_BACK_STATUS || status == UpdateOutcome::KEPT_OLD_STATUS)
+            << status << ReadText(persistent.string() + ".out");
+        EXPECT_EQ(ContentState(dir.path() / "app/packaged", persistent), "old");
+        EXPECT_EQ(ContentRollback::BadVersion(persistent.string()), "1.0.1");
+        EXPECT_FALSE(fs::exists(persistent / ContentRollback::KeptFolderName));
+        EXPECT_NE(ReadText(persistent.string() + ".out").rfind("demo game started on content version 1"),
+                  std::string::npos)
+            << ReadText(persistent.string() + ".out");
+    }
+    std::printf("rollback kill trials: %d left the old content, %d the new\n", sawOld, sawNew);
+}
+
+TEST_F(KillRestartTest, KillsDuringAResumedDownloadKeepWhatWasStaged) {
+    const int trials = std::max(3, EnvNumber("GAMESHELL_KILL_TRIALS", 20) / 5);
+    const unsigned seed = static_cast<unsigned>(
+        EnvNumber("GAMESHELL_KILL_SEED",
+                  static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
+    std::printf("resume kill trials: %d, seed %u\n", trials, seed);
+    std::mt19937 random(seed);
+    const int bundles = LEVELS + 2;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " seed " + std::to_string(seed));
+        const fs::path persistent = dir.path() / ("resume" + std::to_string(trial));
+        const auto killAfter = [&](int finished) {
+            const pid_t pid = StartPlayer(persistent);
+            ASSERT_TRUE(WaitForBundles(pid, persistent, finished)) << ReadText(persistent.string() + ".out");
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            kill(pid, SIGKILL);
+            Wait(pid);
+            const std::string state = RecoveredState(persistent);
+            ASSERT_TRUE(state == "old" || state == "new") << state;
+        };
+        killAfter(3 + static_cast<int>(random() % (bundles / 2)));
+        // The restart resumes: a few more bundles, then the second kill.
+        killAfter(CountFinished(persistent) + 3);
+        ASSERT_EQ(Wait(StartPlayer(persistent)), 0) << ReadText(persistent.string() + ".out");
+        EXPECT_EQ(ContentState(dir.path() / "app/packaged", persistent), "new");
+        EXPECT_NE(ReadText(persistent / "gameshell.log").find("Update resumed"), std::string::npos);
+        EXPECT_LE(CountFinished(persistent), bundles + 2 * 5);
+    }
 }
 
 }  // namespace

@@ -149,6 +149,125 @@ ms:Close()
 local closedOk, closedMessage = pcall(function() return ms.Length end)
 S.check(not closedOk and closedMessage:find("Cannot access a closed Stream.", 1, true), "a closed stream")
 
+-- Binary readers and writers over a script's memory stream: each case writes a value, checks the
+-- bytes and reads it back.
+local IO = Sys.IO
+local function hex(bytes) return (bytes:gsub(".", function(c) return string.format("%02x", c:byte()) end)) end
+local long200 = string.rep("x", 200)
+local encodings = {
+  -- write, value, bytes written (hex), read, value read back (nil: the same)
+  {"WriteBoolean", true, "01", "ReadBoolean"},
+  {"WriteBool", false, "00", "ReadBoolean"},
+  {"WriteByte", 255, "ff", "ReadByte"},
+  {"WriteSByte", -2, "fe", "ReadSByte"},
+  {"WriteInt16", -2, "feff", "ReadInt16"},
+  {"WriteUInt16", 0x0102, "0201", "ReadUInt16"},
+  {"WriteInt32", 1, "01000000", "ReadInt32"},
+  {"WriteInt", -1, "ffffffff", "ReadInt32"},
+  {"WriteUInt32", 4294967295, "ffffffff", "ReadUInt32"},
+  {"WriteInt64", math.mininteger, "0000000000000080", "ReadInt64"},
+  {"WriteUInt64", 1 << 40, "0000000000010000", "ReadUInt64"},
+  {"WriteSingle", 1.5, "0000c03f", "ReadSingle"},
+  {"WriteDouble", -2.0, "00000000000000c0", "ReadDouble"},
+  {"WriteString", "abc", "03616263", "ReadString"},
+  {"WriteString", "", "00", "ReadString"},
+  {"WriteString", long200, "c801" .. string.rep("78", 200), "ReadString"},
+  {"WriteString", "é", "02c3a9", "ReadString"},
+  {"Write", true, "01", "ReadBoolean"},
+  {"Write", 7, "07000000", "ReadInt32"},
+  {"Write", 1 << 33, "0000000002000000", "ReadInt64"},
+  {"Write", 0.5, "000000000000e03f", "ReadDouble"},
+  {"Write", "hi", "026869", "ReadString"},
+}
+for i, c in ipairs(encodings) do
+  local stream = IO.MemoryStream()
+  local writer = IO.BinaryWriter(stream)
+  writer[c[1]](writer, c[2])
+  S.check(hex(stream:ToArray()) == c[3], "case %d %s(%s): wrote %s, expected %s", i, c[1], tostring(c[2]),
+          hex(stream:ToArray()), c[3])
+  stream.Position = 0
+  local reader = IO.BinaryReader(stream)
+  local back = reader[c[4]](reader)
+  local expected = c[2]
+  if c[5] ~= nil then expected = c[5] end
+  S.check(back == expected and stream.Position == stream.Length, "case %d %s: read %s, expected %s", i, c[4],
+          tostring(back), tostring(expected))
+end
+
+-- A message built field by field, then read back through a second reader over its bytes.
+local msg = IO.MemoryStream()
+local w = IO.BinaryWriter(msg)
+S.methods("BinaryWriter", w, {"Write", "WriteBoolean", "WriteByte", "WriteBytes", "WriteInt16", "WriteInt32",
+                              "WriteInt64", "WriteUInt16", "WriteUInt32", "WriteUInt64", "WriteSingle", "WriteDouble",
+                              "WriteString", "Seek", "Flush", "Close", "Dispose"})
+S.reads("BinaryWriter", w, {"BaseStream"})
+w:WriteInt32(0) -- the length, filled in below
+w:WriteString("login")
+w:WriteBytes("\1\2\3")
+w:Write("xyz", 1, 2)
+w:WriteUInt16(513)
+S.check(msg.Length == 4 + 6 + 3 + 2 + 2 and w.BaseStream.Position == msg.Length, "message length %d", msg.Length)
+S.check(w:Seek(0, IO.SeekOrigin.Begin) == 0, "writer Seek")
+w:WriteInt32(msg.Length - 4)
+S.check(w:Seek(0, IO.SeekOrigin.End) == msg.Length and msg.Length == 17, "a rewrite grew the stream")
+w:Seek(4, IO.SeekOrigin.End) -- past the end: the gap reads as zeros
+w:WriteByte(9)
+S.check(hex(msg:ToArray():sub(18)) == "0000000009", "the gap after a seek past the end: %s", hex(msg:ToArray():sub(18)))
+local r = IO.BinaryReader(IO.MemoryStream(msg:ToArray()))
+S.methods("BinaryReader", r, {"ReadBoolean", "ReadByte", "ReadBytes", "ReadInt16", "ReadInt32", "ReadInt64",
+                              "ReadUInt16", "ReadUInt32", "ReadUInt64", "ReadSingle", "ReadDouble", "ReadString",
+                              "Close", "Dispose"})
+S.check(r:ReadInt32() == 13 and r:ReadString() == "login" and r:ReadBytes(5) == "\1\2\3yz" and r:ReadUInt16() == 513,
+        "the message read back")
+S.check(r.BaseStream.Position == 17 and r.BaseStream.Length == 22, "reader BaseStream")
+r.BaseStream:Seek(-1, IO.SeekOrigin.End)
+S.check(r:ReadByte() == 9, "a read after the reader's stream seeked")
+
+local streamErrors = {
+  {"a read past the end", function() IO.BinaryReader(IO.MemoryStream("\1\2")):ReadInt32() end,
+   "Unable to read beyond the end of the stream."},
+  {"bytes past the end", function() IO.BinaryReader(IO.MemoryStream("\1\2")):ReadBytes(3) end,
+   "Unable to read beyond the end of the stream."},
+  {"a string cut short", function() IO.BinaryReader(IO.MemoryStream("\5ab")):ReadString() end,
+   "Unable to read beyond the end of the stream."},
+  {"a write past a fixed stream", function() IO.BinaryWriter(IO.MemoryStream("\0\0")):WriteInt32(1) end,
+   "Memory stream is not expandable."},
+  {"a writer over a read-only stream", function() IO.BinaryWriter(IO.MemoryStream("ab", false)) end,
+   "Stream was not writable."},
+  {"a writer over nothing", function() IO.BinaryWriter(nil) end, "System.IO.MemoryStream expected"},
+  {"a reader over a table", function() IO.BinaryReader({}) end, "System.IO.MemoryStream expected"},
+  {"a value out of range", function() IO.BinaryWriter(IO.MemoryStream()):WriteByte(256) end, "range"},
+  {"a write after Close", function()
+     local cw = IO.BinaryWriter(IO.MemoryStream())
+     cw:Close()
+     cw:WriteByte(1)
+   end, "Cannot access a closed Stream."},
+  {"a read after its stream closed", function()
+     local s = IO.MemoryStream("abcd")
+     local cr = IO.BinaryReader(s)
+     s:Close()
+     cr:ReadByte()
+   end, "Cannot access a closed Stream."},
+}
+for _, c in ipairs(streamErrors) do
+  local ok, message = pcall(c[2])
+  S.check(not ok and tostring(message):find(c[3], 1, true), "%s: %s", c[1], tostring(message))
+end
+-- A failed write writes nothing; a closed writer closes its stream.
+local full = IO.MemoryStream("\0\0\0")
+local fw = IO.BinaryWriter(full)
+fw:WriteByte(7)
+S.check(not pcall(fw.WriteInt32, fw, 1) and full.Position == 1 and full:ToArray() == "\7\0\0", "a partial write")
+fw:Dispose()
+S.check(not pcall(function() return full.Length end), "Dispose left the stream open")
+-- A reader or writer over a stream buffer's view shares the buffer.
+local sb = native.CustomDataStruct.StreamBufferPool.GetStream(8, true, true)
+local vw = IO.BinaryWriter(sb.memStream)
+vw:WriteUInt16(0x0304)
+S.check(sb:ToArray(0, 2) == "\4\3" and IO.BinaryReader(sb.memStream):ReadByte() == 0, "a writer over a buffer's view")
+native.CustomDataStruct.StreamBufferPool.RecycleStream(sb)
+S.check(not pcall(vw.WriteByte, vw, 1), "a writer over a recycled buffer wrote")
+
 -- The collector.
 local GC = Sys.GC
 local before = GC.GetTotalMemory(false)

@@ -83,6 +83,37 @@ SM.LoadScene("Level2")
 Step()
 S.check(#loaded == 2 and Engine.GameObject.Find("Hero") == nil, "a removed listener heard, or Single kept Level1")
 
+-- Scenes by build index: registered scenes join the build list in the order they were registered.
+local SU = S.class("Engine.SceneManagement.SceneUtility")
+S.statics("SceneManager", SM, {"GetSceneByBuildIndex"})
+S.staticReads("SceneManager", SM, {"sceneCountInBuildSettings"})
+S.statics("SceneUtility", SU, {"GetScenePathByBuildIndex", "GetBuildIndexByScenePath"})
+local i1, i2 = SU.GetBuildIndexByScenePath("Level1"), SU.GetBuildIndexByScenePath("Level2")
+S.check(i1 >= 0 and i2 == i1 + 1 and SM.sceneCountInBuildSettings >= 2, "build indices %d %d of %d", i1, i2,
+        SM.sceneCountInBuildSettings)
+S.check(SU.GetBuildIndexByScenePath("Broken") == -1 and SU.GetScenePathByBuildIndex(i2) == "Level2", "the build list")
+S.check(SM.GetActiveScene().buildIndex == i2 and SM.GetSceneByBuildIndex(i2) == SM.GetActiveScene(),
+        "the loaded Level2 by its build index")
+S.check(SM.GetSceneByBuildIndex(i1) == nil, "a scene that is not loaded found by its build index")
+local byIndex = SM.LoadScene(i1)
+S.check(byIndex ~= nil and byIndex.name == "Level1" and byIndex.buildIndex == i1 and Engine.GameObject.Find("Hero"),
+        "LoadScene by build index")
+local opByIndex = SM.LoadSceneAsync(i2, Mode.Additive)
+Step(2)
+S.check(opByIndex.isDone and SM.sceneCount == 2 and SM.GetSceneByBuildIndex(i2).name == "Level2" and
+        SM.GetSceneByBuildIndex(i1).name == "Level1", "LoadSceneAsync by build index")
+local outside = SM.sceneCountInBuildSettings
+local badIndices = {
+  {"LoadScene", function() return SM.LoadScene(outside) end},
+  {"LoadScene(-1)", function() return SM.LoadScene(-1, Mode.Additive) end},
+  {"LoadSceneAsync", function() return SM.LoadSceneAsync(outside) end},
+  {"GetSceneByBuildIndex", function() return SM.GetSceneByBuildIndex(-1) end},
+}
+for _, c in ipairs(badIndices) do S.check(c[2]() == nil, "%s of a build index outside the list", c[1]) end
+S.check(SU.GetScenePathByBuildIndex(outside) == "" and SM.sceneCount == 2, "a bad index changed the scenes")
+SM.LoadScene("Level2")
+Step()
+
 -- Touches over several frames -----------------------------------------------------------------
 local Input = S.class("Engine.Input")
 local Phase = native.Engine.TouchPhase
@@ -121,6 +152,153 @@ S.check(Input.touchCount == 1 and Input.GetTouch(0).phase == Phase.Began, "the t
 Step()
 S.check(Input.touchCount == 1 and Input.GetTouch(0).phase == Phase.Ended, "the tap's end was lost")
 Step()
+
+-- Touches as the runtime's array, their times and counted taps --------------------------------
+local function touchOf(finger)
+  for i = 0, Input.touchCount - 1 do
+    local t = Input.GetTouch(i)
+    if t.fingerId == finger then return t end
+  end
+end
+local FRAME = 1 / 60
+Input.InjectTouch(7, Phase.Began, 10, 10)
+Input.InjectTouch(8, Phase.Began, 50, 10)
+Step()
+local ts = Input.touches
+S.check(ts.Length == 2 and #ts == 2 and ts[0].fingerId == 7 and ts[1].fingerId == 8, "Input.touches as an array")
+local fingers = {}
+for i, t in pairs(ts) do fingers[#fingers + 1] = i .. ":" .. t.fingerId end
+S.check(table.concat(fingers, " ") == "0:7 1:8", "pairs over Input.touches: %s", table.concat(fingers, " "))
+S.check(not pcall(function() return ts[2] end), "Input.touches read past its end")
+local times = {
+  -- inject before the frame (nil: nothing), then the deltaTime finger 7 shows
+  {nil, 1},       -- stationary: one frame since it began
+  {nil, 2},
+  {{Phase.Moved, 12, 10}, 3},  -- moved: three frames since it began
+  {nil, 1},
+  {{Phase.Ended, 12, 10}, 2},
+}
+S.check(touchOf(7).deltaTime == 0, "a touch that began has a deltaTime")
+for i, f in ipairs(times) do
+  if f[1] then Input.InjectTouch(7, f[1][1], f[1][2], f[1][3]) end
+  Step()
+  local dt = touchOf(7).deltaTime
+  S.check(math.abs(dt - f[2] * FRAME) < 1e-4, "deltaTime frame %d: %s, expected %s", i, dt, f[2] * FRAME)
+end
+Input.InjectTouch(8, Phase.Ended, 50, 10)
+Step(2)
+S.check(Input.touchCount == 0 and Input.touches.Length == 0, "touches left: %d", Input.touchCount)
+
+local function tap(finger, x, y, wait, moveTo)
+  Step(wait)
+  Input.InjectTouch(finger, Phase.Began, x, y)
+  Step()
+  local began = touchOf(finger).tapCount
+  local ex, ey = x, y
+  if moveTo then
+    ex, ey = moveTo[1], moveTo[2]
+    Input.InjectTouch(finger, Phase.Moved, ex, ey)
+    Step()
+  end
+  Input.InjectTouch(finger, Phase.Ended, ex, ey)
+  Step()
+  return began, touchOf(finger).tapCount
+end
+local taps = {
+  -- label, finger, x, y, frames waited before, where a drag moves to, the count expected
+  {"a first tap", 5, 100, 100, 1, nil, 1},
+  {"a second tap soon after, a little off", 5, 104, 98, 5, nil, 2},
+  {"a third", 5, 100, 100, 5, nil, 3},
+  {"a tap more than 0.5 s later", 5, 100, 100, 36, nil, 1},
+  {"a tap soon but far away", 5, 200, 100, 2, nil, 1},
+  {"another finger's tap there", 6, 200, 100, 2, nil, 1},
+  {"a drag from there", 5, 200, 100, 2, {300, 100}, 2},
+  {"a tap where the drag ended", 5, 300, 100, 2, nil, 1},
+}
+for _, c in ipairs(taps) do
+  local began, ended = tap(c[2], c[3], c[4], c[5], c[6])
+  S.check(began == c[7] and ended == c[7], "%s: tapCount %d (%d at its end), expected %d", c[1], began, ended, c[7])
+end
+Input.InjectTouch(9, Phase.Began, 0, 0, 4)
+Step()
+S.check(touchOf(9).tapCount == 4, "an injected tap count was not kept")
+Input.InjectTouch(9, Phase.Canceled, 0, 0)
+Step(2)
+
+-- Named axes and buttons ----------------------------------------------------------------------
+S.statics("Input", Input, {"GetAxis", "GetAxisRaw", "GetButton", "GetButtonDown", "GetButtonUp"})
+local axisFrames = {
+  -- keys pressed (+) and let go (-) before the frame, then Horizontal and Vertical as read and raw
+  {{"+right"}, 0.05, 1, 0, 0},
+  {{}, 0.10, 1, 0, 0},
+  {{}, 0.15, 1, 0, 0},
+  {{"-right", "+a"}, -0.05, -1, 0, 0},    -- turned around: snaps to 0 first
+  {{}, -0.10, -1, 0, 0},
+  {{"-a"}, -0.05, 0, 0, 0},               -- let go: back towards 0 by gravity
+  {{}, 0, 0, 0, 0},
+  {{"+d", "+left"}, 0, 0, 0, 0},         -- both ways at once
+  {{"-d", "-left", "+w"}, 0, 0, 0.05, 1},
+  {{"-w", "+down"}, 0, 0, -0.05, -1},
+  {{"-down", "+s"}, 0, 0, -0.10, -1},
+  {{"-s"}, 0, 0, -0.05, 0},
+}
+for i, f in ipairs(axisFrames) do
+  for _, k in ipairs(f[1]) do Input.InjectKey(k:sub(2), k:sub(1, 1) == "+") end
+  Step()
+  local h, hr, v, vr = Input.GetAxis("Horizontal"), Input.GetAxisRaw("Horizontal"), Input.GetAxis("Vertical"),
+                       Input.GetAxisRaw("Vertical")
+  S.check(math.abs(h - f[2]) < 1e-4 and hr == f[3] and math.abs(v - f[4]) < 1e-4 and vr == f[5],
+          "axes frame %d: Horizontal %s (raw %s), Vertical %s (raw %s)", i, h, hr, v, vr)
+end
+Step(3)
+Input.InjectMousePosition(100, 100)
+Step()
+S.check(Input.GetAxis("Mouse X") == 0 and Input.GetAxis("Mouse Y") == 0, "the mouse's first position moved it")
+Input.InjectMousePosition(130, 90)
+Step()
+S.check(math.abs(Input.GetAxis("Mouse X") - 3) < 1e-4 and math.abs(Input.GetAxisRaw("Mouse Y") + 1) < 1e-4,
+        "Mouse X %s, Mouse Y %s", Input.GetAxis("Mouse X"), Input.GetAxis("Mouse Y"))
+Step()
+S.check(Input.GetAxis("Mouse X") == 0, "a still mouse moved")
+
+local buttons = {
+  -- button, the key that presses it (a key name, or a mouse button number)
+  {"Fire1", "left ctrl"}, {"Fire1", 0}, {"Fire2", "left alt"}, {"Jump", "space"}, {"Submit", "return"},
+  {"Submit", "enter"}, {"Cancel", "escape"},
+}
+local function press(key, down)
+  if type(key) == "number" then Input.InjectMouseButton(key, down) else Input.InjectKey(key, down) end
+end
+for _, c in ipairs(buttons) do
+  local name = c[1] .. " by " .. tostring(c[2])
+  press(c[2], true)
+  Step()
+  S.check(Input.GetButtonDown(c[1]) and Input.GetButton(c[1]) and not Input.GetButtonUp(c[1]), "%s: down", name)
+  Step()
+  S.check(Input.GetButton(c[1]) and not Input.GetButtonDown(c[1]), "%s: held", name)
+  press(c[2], false)
+  Step()
+  S.check(Input.GetButtonUp(c[1]) and not Input.GetButton(c[1]), "%s: up", name)
+end
+-- Up only once the last of its keys is let go.
+Input.InjectKey("space", true)
+Input.InjectKey("return", true)
+Step()
+Input.InjectKey("space", false)
+Step()
+S.check(not Input.GetButtonUp("Submit") and Input.GetButton("Submit") and Input.GetButtonUp("Jump"), "Submit held")
+Input.InjectKey("return", false)
+Step()
+S.check(Input.GetButtonUp("Submit"), "Submit let go")
+local unknown = {
+  {function() return Input.GetAxis("Sideways") end, "Input Axis Sideways is not setup."},
+  {function() return Input.GetAxisRaw("") end, "Input Axis  is not setup."},
+  {function() return Input.GetButtonDown("Fire9") end, "Input Button Fire9 is not setup."},
+}
+for _, c in ipairs(unknown) do
+  local ok, message = pcall(c[1])
+  S.check(not ok and tostring(message):find(c[2], 1, true), "an unknown axis: %s", tostring(message))
+end
 
 -- Keys, text and the mouse ----------------------------------------------------------------------
 local Key = native.Engine.KeyCode

@@ -10,6 +10,7 @@
 #include "engine/runtime/Engine.h"
 #include "lua/Messenger.h"
 #include "lua/XLuaManager.h"
+#include "update/UpdateOutcome.h"
 #include "util/URLSetting.h"
 
 namespace testsupport {
@@ -24,6 +25,7 @@ inline void ResetShellState() {
     AssetBundles::AssetAsyncLoader::ResetPool();
     GameChannel::ChannelManager::Release();
     XLuaManager::SetScriptSource({});
+    UpdateOutcome::Reset();
 }
 
 }  // namespace testsupport

@@ -242,10 +242,16 @@ TEST_F(DownloadFaultsTest, ARunEndedMidDownloadRestartsOnTheOldSetAndFinishesThe
 
     PackPackaged(MakeContent("1.0.0", 6));
     Launch();
-    EXPECT_TRUE(log.Contains("Update journal: discarding an unfinished download"));
-    EXPECT_FALSE(fs::exists(Persistent(".staging")));
+    // The staged bundles wait for the same server manifest: only the rest is fetched.
+    ASSERT_TRUE(fs::exists(Persistent(".staging")));
+    std::size_t staged = 0;
+    for (const auto& entry : fs::directory_iterator(Persistent(".staging"))) staged += entry.is_regular_file();
+    ASSERT_GE(staged, 3u);
     ASSERT_TRUE(RunChain());
     EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
+    EXPECT_TRUE(log.Contains("Update resumed: " + std::to_string(staged) + " bundles already staged are kept"));
+    EXPECT_EQ(BundleRequests().size(), 7 - staged);
+    EXPECT_EQ(updater->GetDownloadState().totalDownloadCount, static_cast<int>(7 - staged));
     EXPECT_EQ(PersistentText("AssetBundles"), ReadServer("res/AssetBundles"));
     for (int i = 0; i < 6; ++i) {
         const std::string name = "data" + std::to_string(i) + ".assetbundle";

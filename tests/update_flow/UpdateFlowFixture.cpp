@@ -27,7 +27,9 @@
 #include "tools/pack/PackTool.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
+#include "update/ContentRollback.h"
 #include "update/UpdateJournal.h"
+#include "update/UpdateOutcome.h"
 #include "update/VersionRules.h"
 #include "util/URLSetting.h"
 
@@ -162,6 +164,10 @@ std::string UpdateFlowFixture::UrlList(const std::string& resVersion, const std:
 void UpdateFlowFixture::Launch(const std::string& channel) {
     // What the launch chain does before it hands over to the updater.
     UpdateJournal::Recover(engine::Application::persistentDataPath());
+    if (ContentRollback::Recover(engine::Application::persistentDataPath()) ==
+        ContentRollback::StartState::RolledBack) {
+        UpdateOutcome::Set(UpdateResult::RolledBack);
+    }
     VersionRules::ApplyAppVersionRule(VersionRules::ReadPackagedText(BuildUtils::AppVersionFileName));
     GameChannel::ChannelManager::instance()->Init(channel);
     for (int id : {1, 2, 3, 4, 6, 12, 13, 14, 15, 17, 19, 20, 21})

@@ -10,6 +10,7 @@
 #include "tools/pack/PackTool.h"
 #include "tools/run/PlayerTool.h"
 #include "tools/serve/ServeTool.h"
+#include "tools/sign/SignTool.h"
 
 namespace tools {
 
@@ -74,7 +75,8 @@ void AddRun(CLI::App& app, PlayerOptions& o, std::vector<std::string>& clicks, s
                 return ParsePlayerTouch(text, touch, error) ? std::string() : error;
             },
             "");
-    run->add_option("--key", keys, "press KEY in frame FRAME, release it in the next (a key name: a, space, return, up)")
+    run->add_option("--key", keys,
+                    "press KEY in frame FRAME, release it in the next (a key name: a, space, return, up)")
         ->type_name("KEY@FRAME")
         ->check(
             [](const std::string& text) {
@@ -116,9 +118,30 @@ void AddPack(CLI::App& app, PackOptions& o) {
         ->check(VersionText());
     pack->add_option("--channel", o.channel, "write this channel name into the packaged data")->type_name("NAME");
     pack->add_option("--rules", o.rulesFile, "the pack rules (default: PROJECT_DIR/PackRules.json)")->type_name("FILE");
+    pack->add_option("--sign", o.signKeyFiles, "sign the server folder's manifest, size list and version (repeatable)")
+        ->type_name("KEY_FILE");
+    pack->add_flag("--rollback", o.rollback, "the signatures state a deliberate rollback to this version");
     pack->footer(
         "At least one of --packaged and --server is needed. Exit status: 0 packed, 1 the pack failed, 2 a "
         "bad command line.");
+}
+
+void AddKeygen(CLI::App& app, std::string& keyFile) {
+    CLI::App* keygen = app.add_subcommand("keygen", "make an Ed25519 key pair for signing update metadata");
+    keygen->add_option("KEY_FILE", keyFile, "the private key to write (the public key goes to KEY_FILE.pub)")
+        ->required();
+}
+
+void AddSign(CLI::App& app, SignOptions& o) {
+    CLI::App* sign = app.add_subcommand("sign", "write FILE.sig, a signature of FILE for signed update metadata");
+    sign->add_option("FILE", o.file, "the file to sign (a URL list, for example)")->required();
+    sign->add_option("--key", o.keyFiles, "the private key (repeatable)")->type_name("KEY_FILE")->required();
+    sign->add_option("--res-version", o.resVersion, "the resource version the file belongs to")
+        ->type_name("X.Y.Z")
+        ->check(VersionText())
+        ->required();
+    sign->add_option("--name", o.name, "the published name (default: the file's name)");
+    sign->add_flag("--rollback", o.rollback, "state a deliberate rollback to this version");
 }
 
 void AddServe(CLI::App& app, ServeOptions& o) {
@@ -195,6 +218,8 @@ std::vector<std::string> PackWords(const PackOptions& o) {
     add("--app-version", o.appVersion);
     add("--channel", o.channel);
     add("--rules", o.rulesFile);
+    for (const auto& key : o.signKeyFiles) add("--sign", key);
+    if (o.rollback) w.push_back("--rollback");
     return w;
 }
 
@@ -229,7 +254,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     PackOptions pack;
     ServeOptions serve;
     std::vector<std::string> execWords;
+    std::string keyFile;
+    SignOptions sign;
     AddRun(app, player, clicks, touches, keys, texts);
+    AddKeygen(app, keyFile);
+    AddSign(app, sign);
     AddPack(app, pack);
     AddServe(app, serve);
     AddExec(app, execWords);
@@ -268,6 +297,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunPack(PackWords(pack));
     }
     if (app.got_subcommand("serve")) return RunServe(ServeWords(serve));
+    if (app.got_subcommand("keygen")) return RunKeygen(keyFile);
+    if (app.got_subcommand("sign")) return RunSign(sign);
     if (app.got_subcommand("exec")) {
         auto* exec = app.get_subcommand("exec");
         const auto rest = exec->remaining();

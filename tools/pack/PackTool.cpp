@@ -31,7 +31,9 @@
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/timeline/TimelineAsset.h"
 #include "tools/pack/PackRules.h"
+#include "tools/sign/SignTool.h"
 #include "update/BuildUtils.h"
+#include "update/MetadataSignature.h"
 
 namespace fs = std::filesystem;
 
@@ -363,6 +365,16 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
         error = "a version needs at least three dot-separated numbers, such as 1.0.0";
         return false;
     }
+    if (!o.signKeyFiles.empty() && o.serverDir.empty()) {
+        error = "--sign signs the server folder: give --server";
+        return false;
+    }
+    if (!o.signKeyFiles.empty()) {
+        // Every key must sign before anything is written, so that a bad key leaves no unsigned folder.
+        std::string unused;
+        if (!SignTool::SignBytes({}, RES_VERSION_FILE, o.version, o.rollback, o.signKeyFiles, unused, error))
+            return false;
+    }
     if (o.packagedDir.empty() && o.serverDir.empty()) {
         error = "nothing to write: give --packaged and/or --server";
         return false;
@@ -450,6 +462,18 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
     if (!o.serverDir.empty()) {
         const fs::path dir = o.serverDir;
         if (!writeCommon(dir) || !WriteWhole(dir / SIZE_FILE, ToBytes(sizes), error)) return false;
+        if (!o.signKeyFiles.empty()) {
+            const std::pair<const char*, Bytes> signedFiles[] = {
+                {MANIFEST_BUNDLE, manifestFile}, {SIZE_FILE, ToBytes(sizes)}, {RES_VERSION_FILE, ToBytes(o.version)}};
+            for (const auto& [name, bytes] : signedFiles) {
+                std::string signature;
+                if (!SignTool::SignBytes(bytes, name, o.version, o.rollback, o.signKeyFiles, signature, error) ||
+                    !WriteWhole(dir / std::string(name).append(MetadataSignature::FILE_SUFFIX), ToBytes(signature),
+                                error)) {
+                    return false;
+                }
+            }
+        }
     }
     summary.assetCount = assets.size();
     summary.bundles.clear();
@@ -460,7 +484,8 @@ bool PackTool::PackChecked(const PackOptions& o, PackSummary& summary, std::stri
 int RunPack(const std::vector<std::string>& args) {
     static const char* USAGE =
         "usage: gameshell pack PROJECT_DIR [--packaged DIR] [--server DIR] [--version X.Y.Z]\n"
-        "                      [--app-version X.Y.Z] [--channel NAME] [--rules FILE]\n";
+        "                      [--app-version X.Y.Z] [--channel NAME] [--rules FILE]\n"
+        "                      [--sign KEY_FILE]... [--rollback]\n";
     PackOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -476,6 +501,8 @@ int RunPack(const std::vector<std::string>& args) {
         else if (a == "--app-version") ok = value(o.appVersion);
         else if (a == "--channel") ok = value(o.channel);
         else if (a == "--rules") ok = value(o.rulesFile);
+        else if (a == "--sign") ok = value(o.signKeyFiles.emplace_back());
+        else if (a == "--rollback") o.rollback = true;
         else if (!a.starts_with("--") && o.projectDir.empty()) o.projectDir = a;
         else ok = false;
         if (!ok) {

@@ -16,6 +16,11 @@ struct PackOptions {
     std::string appVersion;  // empty: the same as `version`
     std::string channel;     // written as channel_name.bytes into the packaged data when given
     std::string rulesFile;   // empty: PROJECT/PackRules.json when it exists
+    // Ed25519 private keys (PEM files): the server folder's manifest, size list and resource
+    // version get a "<name>.sig" beside them, signed with each; `rollback` states in them that
+    // this version replaces a newer one on purpose.
+    std::vector<std::string> signKeyFiles;
+    bool rollback = false;
 };
 
 struct PackSummary {

@@ -13,6 +13,9 @@
 #include "engine/runtime/LogText.h"
 #include "launch/UINoticeTip.h"
 #include "update/AssetbundleUpdater.h"
+#include "update/ContentRollback.h"
+#include "update/ContentStartWatch.h"
+#include "update/UpdateOutcome.h"
 
 namespace tools {
 
@@ -59,7 +62,12 @@ void PlayerConsole::ReadUpdater(AssetbundleUpdater& updater) {
     const AssetbundleUpdater::DownloadState state = updater.GetDownloadState();
     if (summary_.resVersionBefore.empty()) summary_.resVersionBefore = updater.get_clientResVersion();
     summary_.resVersionAfter = updater.get_clientResVersion();
-    summary_.gameStarted = updater.get_gameStarted();
+    // Updated content counts as started once its start is confirmed (or the old content has
+    // started again after a rollback).
+    summary_.gameStarted = updater.get_gameStarted() && !ContentStartWatch::Pending();
+    if (UpdateOutcome::Get() == UpdateResult::RolledBack && !ContentRollback::RestoredVersion().empty()) {
+        summary_.resVersionAfter = ContentRollback::RestoredVersion();
+    }
     if (state.statusText != lastStatus_ && !state.statusText.empty()) {
         lastStatus_ = state.statusText;
         if (!progress_.started())
@@ -118,6 +126,10 @@ void PlayerConsole::Finish(std::int64_t frames, const std::string& reason) {
         if (summary_.resVersionAfter != summary_.resVersionBefore)
             out_ << " -> " << engine::LogText::Printable(summary_.resVersionAfter);
         out_ << "; " << summary_.bundles << " bundles, " << DownloadProgress::Bytes(summary_.bytes) << " fetched";
+        if (const auto outcome = UpdateOutcome::Text(UpdateOutcome::Get()); !outcome.empty()) {
+            out_ << "; update: " << outcome;
+            if (!UpdateOutcome::Reason().empty()) out_ << " (" << UpdateOutcome::Reason() << ")";
+        }
         out_ << (summary_.gameStarted ? "; game started" : "; game not started");
     }
     if (!reason.empty()) out_ << "; " << reason;

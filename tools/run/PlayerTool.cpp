@@ -27,9 +27,11 @@
 #include "tools/run/NoticeAutoConfirm.h"
 #include "tools/run/PlayerAssets.h"
 #include "tools/run/PlayerConsole.h"
+#include "tools/run/PlayerScenes.h"
 #include "tools/run/PlayerScreen.h"
 #include "tools/run/PlayerStop.h"
 #include "ui/UiComponentTypes.h"
+#include "update/UpdateOutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +151,7 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Debug::LogError("run: no launch scene " + launch + " found at " + launchFile.string());
         return PLAYER_FAILED;
     }
+    engine::SceneManager::SetBuildScenes(ListPlayerScenes(appDir, launch));
     if (!engine::SceneManager::LoadScene(launch)) {
         engine::Debug::LogError("run: cannot load the launch scene " + launch + " (" + launchFile.string() + ")");
         return PLAYER_FAILED;
@@ -180,6 +183,8 @@ int RunPlayer(const PlayerOptions& options) {
     PlayerAssets::Detach();
     engine::Debug::Log("run: " + std::to_string(frames) + " frames" + (end.reason.empty() ? "" : "; " + end.reason));
     console.Finish(frames, end.reason);
+    // A run that ended well tells the update's outcome apart: kept the old content, rolled back.
+    if (end.status == PLAYER_OK && stop.signal() == 0) return UpdateOutcome::ExitStatus(UpdateOutcome::Get());
     return end.status;
 }
 
