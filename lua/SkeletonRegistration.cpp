@@ -374,6 +374,7 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Field("initialSkinName", &SkeletonAnimation::initialSkinName)
         .Field("initialFlipX", &SkeletonAnimation::initialFlipX)
         .Field("initialFlipY", &SkeletonAnimation::initialFlipY)
+        .Field("tintBlack", &SkeletonAnimation::tintBlack)
         .Property("valid", &SkeletonAnimation::valid)
         .Method("Initialize", [](SkeletonAnimation& r,
                                  std::optional<bool> overwrite) { return r.Initialize(overwrite.value_or(false)); })

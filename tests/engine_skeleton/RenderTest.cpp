@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/Painter.h"
 #include "engine/render/Texture2D.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
@@ -142,6 +143,83 @@ TEST_F(SkeletonRenderTest, ClippingByAPolygonThatIsNotConvex) {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) red += Pixel(x, y) == Color32(255, 0, 0);
     EXPECT_EQ(red, 500);
+}
+
+// Texels black, mid grey and white (10 pixels each from x 85), and a white texel at half alpha
+// (x 115..125), under a slot of light colour (255, 128, 0) and dark colour (0, 0, 255).
+std::shared_ptr<engine::SkeletonDataAsset> TintBlackStrip() {
+    auto texture = std::make_shared<engine::Texture2D>(4, 1);
+    texture->SetPixel(0, 0, Color32(0, 0, 0));
+    texture->SetPixel(1, 0, Color32(128, 128, 128));
+    texture->SetPixel(2, 0, Color32(255, 255, 255));
+    texture->SetPixel(3, 0, Color32(255, 255, 255, 128));
+    texture->Apply();
+    auto atlas = engine::spine::Atlas::Make(texture, {engine::spine::AtlasRegion{"strip", 0, 0, 0, 4, 1}});
+    std::string error;
+    auto data = engine::spine::SkeletonJson::Read(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "s", "bone": "root", "attachment": "strip", "color": "ff8000ff", "dark": "0000ff"}],
+      "skins": [{"name": "default", "attachments": {"s": {"strip": {"width": 40, "height": 10, "x": 5}}}}]})",
+                                                  atlas.get(), 1, error);
+    EXPECT_TRUE(data) << error;
+    return engine::SkeletonDataAsset::FromData("strip", data, atlas);
+}
+
+TEST_F(SkeletonRenderTest, TintBlackPaintsTheDarkColourWhereTheTexelIsDark) {
+    // c = (light * texel + dark * (255 - texel)) / 255 per channel; off, the dark colour is not
+    // used. The half-alpha texel is blended over the grey (128) background.
+    auto half = [](int src) { return static_cast<std::uint8_t>((src * 128 + 128 * 127 + 127) / 255); };
+    const struct {
+        bool tintBlack;
+        Color32 black, grey, white, halfWhite;
+    } cases[] = {
+        {false, Color32(0, 0, 0), Color32(128, 64, 0), Color32(255, 128, 0), Color32(half(255), half(128), half(0))},
+        {true, Color32(0, 0, 255), Color32(128, 64, 127), Color32(255, 128, 0),
+         Color32(half(255), half(128), half(0))},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        SkeletonAnimation* r = Place(TintBlackStrip(), {0, 0, 10});
+        r->tintBlack = c.tintBlack;
+        Frames(1);
+        EXPECT_EQ(Pixel(90, 50), c.black) << c.tintBlack;
+        EXPECT_EQ(Pixel(100, 50), c.grey) << c.tintBlack;
+        EXPECT_EQ(Pixel(110, 50), c.white) << c.tintBlack;
+        EXPECT_EQ(Pixel(120, 50), c.halfWhite) << c.tintBlack;
+        TearDown();
+    }
+}
+
+TEST(TintBlackPainterTest, BlackDarkColoursPaintAsNone) {
+    // A turned, textured, vertex-coloured quad with every blend mode: black dark colours give
+    // exactly the pixels of painting without them (a blue one changes them).
+    auto texture = std::make_shared<engine::Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(x, y, Color32(static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(60 * y), 90,
+                                            static_cast<std::uint8_t>(255 - 40 * x)));
+    texture->Apply();
+    const engine::PaintVertex quad[4] = {{10, 5, Color32(255, 0, 0), 0, 0},
+                                         {60, 12, Color32(0, 255, 0), 1, 0},
+                                         {52, 58, Color32(0, 0, 255, 200), 1, 1},
+                                         {4, 47, Color32(255, 255, 255), 0, 1}};
+    const int indices[6] = {0, 1, 2, 2, 3, 0};
+    const Color32 black[4] = {Color32(0, 0, 0, 255), Color32(0, 0, 0, 0), Color32(0, 0, 0, 255), Color32(0, 0, 0)};
+    const Color32 blue[4] = {Color32(0, 0, 255), Color32(0, 0, 255), Color32(0, 0, 255), Color32(0, 0, 255)};
+    for (engine::PaintBlend blend : {engine::PaintBlend::Normal, engine::PaintBlend::Additive,
+                                     engine::PaintBlend::Multiply, engine::PaintBlend::Screen}) {
+        engine::Framebuffer plain(64, 64), dark(64, 64), tinted(64, 64);
+        for (engine::Framebuffer* f : {&plain, &dark, &tinted}) f->Clear(Color32(100, 150, 200));
+        engine::Painter(plain).DrawTriangles(quad, 4, indices, 6, texture.get(), {0, 0, 64, 64}, blend);
+        engine::Painter(dark).DrawTriangles(quad, 4, indices, 6, texture.get(), {0, 0, 64, 64}, blend, black);
+        engine::Painter(tinted).DrawTriangles(quad, 4, indices, 6, texture.get(), {0, 0, 64, 64}, blend, blue);
+        int differs = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(plain.GetPixel(x, y), dark.GetPixel(x, y)) << x << ", " << y;
+                differs += !(plain.GetPixel(x, y) == tinted.GetPixel(x, y));
+            }
+        EXPECT_GT(differs, 100) << static_cast<int>(blend);
+    }
 }
 
 TEST_F(SkeletonRenderTest, CharacterIdleAndWaveMixed) {

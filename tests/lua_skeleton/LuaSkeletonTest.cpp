@@ -119,7 +119,7 @@ TEST_F(LuaSkeletonTest, ListenerErrorsAreLoggedAndTheStateCarriesOn) {
     Run(R"(assert(hero.AnimationState:SetAnimation(0, "idle", true).Animation.Name == "idle"))");
 }
 
-TEST_F(LuaSkeletonTest, EntryFadingOutKeepsItsThresholdsAndCompletes) {
+TEST_F(LuaSkeletonTest, EntryThresholdsFadingOutCompleteAndTintBlack) {
     Run(R"(
         hero = native.Engine.GameObject.Find("Hero"):GetComponent("SkeletonAnimation")
         log = {}
@@ -132,7 +132,12 @@ TEST_F(LuaSkeletonTest, EntryFadingOutKeepsItsThresholdsAndCompletes) {
     Frames(3);  // 0.3 s of the 0.5 s wave
     Run(R"(hero.AnimationState:SetAnimation(0, "idle", true).MixDuration = 1)");
     Frames(3);  // the wave reaches its end while idle fades it out
-    Run(R"(assert(#log == 1 and log[1] == "complete wave true", table.concat(log, ", ")))");
+    Run(R"(
+        assert(#log == 1 and log[1] == "complete wave true", table.concat(log, ", "))
+        assert(hero.tintBlack == false)
+        hero.tintBlack = true
+        assert(hero.tintBlack == true)
+    )");
 }
 
 TEST_F(LuaSkeletonTest, SkinsDataAndFollowers) {
