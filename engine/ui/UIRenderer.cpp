@@ -57,7 +57,7 @@ void PaintItem(Painter& painter, const CanvasItem& item, std::vector<PaintVertex
         clip.y1 = std::min(clip.y1, FirstPixel(item.clip.y + item.clip.height));
     }
     painter.DrawTriangles(scratch.data(), scratch.size(), mesh.indices().data(), mesh.indices().size(), g.mainTexture(),
-                          clip);
+                          clip, g.paintBlend());
 }
 
 }  // namespace

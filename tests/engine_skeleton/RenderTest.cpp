@@ -20,6 +20,7 @@
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/skeleton/SkeletonJson.h"
+#include "engine/skeleton/SkeletonSubmeshGraphic.h"
 #include "tests/engine_skeleton/TestCharacter.h"
 #include "tests/engine_ui/ExpectedImage.h"
 #include "tests/engine_ui/UiFixture.h"
@@ -250,6 +251,77 @@ TEST_F(SkeletonRenderTest, CanvasGraphicUnderAMaskAndAGroupAlpha) {
     const Color32 inside = Pixel(95, 20);
     EXPECT_EQ(inside, Color32((60 + 128 + 1) / 2, (120 + 128 + 1) / 2, (230 + 128 + 1) / 2));
     EXPECT_EQ(Pixel(104, 20), Color32(128, 128, 128));
+}
+
+// Four slots in draw order: red (page 0) x 80..100, green (page 1) x 95..115 over it, blue
+// (page 0) x 110..120 over that, and an additive (0, 0, 128) square (page 0) x 75..85 over the red;
+// all 20 high around the element's pivot at (100, 50). Four runs of one page and blend mode.
+std::shared_ptr<engine::SkeletonDataAsset> TwoPageSkeleton() {
+    auto white = [] {
+        auto t = std::make_shared<engine::Texture2D>(1, 1);
+        t->SetPixel(0, 0, Color32(255, 255, 255));
+        t->Apply();
+        return t;
+    };
+    auto atlas = engine::spine::Atlas::Make({white(), white()}, {engine::spine::AtlasRegion{"a", 0, 0, 0, 1, 1},
+                                                                 engine::spine::AtlasRegion{"b", 1, 0, 0, 1, 1}});
+    std::string error;
+    auto data = engine::spine::SkeletonJson::Read(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "red", "bone": "root", "attachment": "a", "color": "ff0000ff"},
+                {"name": "green", "bone": "root", "attachment": "b", "color": "00ff00ff"},
+                {"name": "blue", "bone": "root", "attachment": "a", "color": "0000ffff"},
+                {"name": "add", "bone": "root", "attachment": "a", "color": "000080ff", "blend": "additive"}],
+      "skins": [{"name": "default", "attachments": {
+        "red": {"a": {"width": 20, "height": 20, "x": -10}}, "green": {"b": {"width": 20, "height": 20, "x": 5}},
+        "blue": {"a": {"width": 10, "height": 20, "x": 15}}, "add": {"a": {"width": 10, "height": 20, "x": -20}}}}]})",
+                                                  atlas.get(), 1, error);
+    EXPECT_TRUE(data) << error;
+    auto asset = engine::SkeletonDataAsset::FromData("twopages", data, atlas);
+    engine::SkeletonDataAsset::Remember(asset);
+    return asset;
+}
+
+TEST_F(SkeletonRenderTest, CanvasGraphicSplitsByPageAndBlendModeInDrawOrder) {
+    auto asset = TwoPageSkeleton();  // held: the registry keeps assets weakly
+    Build(uitest::CanvasJson(
+        uitest::ElementJson("Hero", 100, 50, 0, 0, R"({"type": "SkeletonGraphic", "skeletonDataAsset": "twopages"})")));
+    Frames(3);
+    GameObject* hero = GameObject::Find("Hero");
+    ASSERT_TRUE(hero);
+    int separators = 0;
+    for (std::size_t i = 0; i < hero->childCount(); ++i)
+        separators += hero->GetChild(i)->GetComponent<engine::SkeletonSubmeshGraphic>() != nullptr;
+    EXPECT_EQ(separators, 3);  // made once, reused every frame
+    const struct {
+        int x;
+        Color32 want;
+    } cases[] = {
+        {90, Color32(255, 0, 0)},    {97, Color32(0, 255, 0)},     {105, Color32(0, 255, 0)},
+        {112, Color32(0, 0, 255)},   {117, Color32(0, 0, 255)},    {82, Color32(255, 0, 128)},
+        {77, Color32(128, 128, 255)}, {125, Color32(128, 128, 128)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, 50), c.want) << "x " << c.x;
+    EXPECT_TRUE(uitest::MatchesExpectedImage("skeleton_graphic_pages"));
+}
+
+TEST_F(SkeletonRenderTest, CanvasSeparatorsUnderAMaskAndAGroupAlpha) {
+    auto asset = TwoPageSkeleton();
+    // The mask ends at x 100 and the group halves the alpha: the separators' runs are cut and
+    // faded as the graphic's own.
+    Build(uitest::CanvasJson(uitest::ElementJson(
+        "Mask", 0, 0, 100, 100, R"({"type": "RectMask2D"}, {"type": "CanvasGroup", "alpha": 0.5})",
+        uitest::ElementJson("Hero", 100, 50, 0, 0, R"({"type": "SkeletonGraphic", "skeletonDataAsset": "twopages"})"))));
+    Frames(1);
+    const struct {
+        int x;
+        Color32 want;
+    } cases[] = {
+        {90, Color32(192, 64, 64)},    // red at alpha 128 over grey
+        {97, Color32(96, 160, 32)},    // green at alpha 128 over that
+        {105, Color32(128, 128, 128)},  // cut by the mask
+        {112, Color32(128, 128, 128)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, 50), c.want) << "x " << c.x;
 }
 
 TEST_F(SkeletonRenderTest, BoneFollowerStaysOnTheBone) {
