@@ -25,6 +25,7 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/skeleton/SkeletonSubmeshGraphic.h"
 #include "engine/skeleton/Skin.h"
 #include "engine/skeleton/Slot.h"
 #include "engine/ui/Graphic.h"
@@ -394,7 +395,13 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Property("valid", &engine::SkeletonGraphic::valid)
         .Method("Initialize", [](engine::SkeletonGraphic& g, std::optional<bool> overwrite) {
             return g.Initialize(overwrite.value_or(false));
-        });
+        })
+        .Property("BatchCount", &engine::SkeletonGraphic::BatchCount);
+    binding::Class<engine::SkeletonSubmeshGraphic>(env, "Spine.SkeletonSubmeshGraphic")
+        .Base<engine::Graphic>()
+        .Base<engine::Component>()
+        .Property("batchIndex", [](engine::SkeletonSubmeshGraphic& g) { return g.batchIndex; })
+        .Property("owner", [](engine::SkeletonSubmeshGraphic& g) { return g.owner(); });
     binding::Class<engine::BoneFollower>(env, "Spine.BoneFollower")
         .Base<engine::Component>()
         .Property("SkeletonRenderer", &engine::BoneFollower::skeletonRenderer,

@@ -53,7 +53,7 @@ TEST_F(LuaSkeletonTest, EnumerationsAndClasses) {
         assert(S.Inherit.NoScaleOrReflection == 4 and S.AttachmentType.Clipping == 4)
         for _, name in ipairs({"Skeleton", "SkeletonData", "Bone", "BoneData", "Slot", "SlotData", "Skin", "Attachment",
                                "Animation", "AnimationState", "AnimationStateData", "TrackEntry", "Event", "EventData",
-                               "SkeletonAnimation", "SkeletonGraphic", "BoneFollower", "SkeletonDataAsset",
+                               "SkeletonAnimation", "SkeletonGraphic", "SkeletonSubmeshGraphic", "BoneFollower", "SkeletonDataAsset",
                                "AnimationReferenceAsset"}) do
           assert(type(S[name]) == "table", name .. " is not registered")
         end
