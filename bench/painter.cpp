@@ -1,21 +1,22 @@
-// The interface painter against SDL2's software renderer drawing the same triangles with the
-// same textures, and against one memcpy of the frame's pixels (the floor).
+// The interface painter against cairo's image backend drawing the same scene, and frames that
+// repaint only what changed against full repaints.
 //
-// The screen, 1280x720: a full-screen background image (a 512x288 texture stretched: SDL 2.26's
-// software RenderGeometry crashes stretching a 640x360 texture over the whole screen), a
-// nine-patch panel (a 64x64 texture with 20-pixel borders), three text blocks of 200 characters
-// and a slider (background, fill, handle). Meshes are built once (they are cached between frames
-// as in a game); each timed frame then paints everything:
-//   ours:    UIRenderer::PaintFrame (layout pass, clear, every canvas) into the framebuffer;
-//   SDL:     SDL_RenderClear and one SDL_RenderGeometry per graphic on a software renderer of a
-//            1280x720 RGBA surface, the same vertices, colours, uvs and textures, alpha blended;
-//   memcpy:  one copy of the frame's 1280x720x4 bytes.
-// The three alternate, RUNS times FRAMES frames each; the medians over runs give the ratios,
-// printed with their spread.
-#include <SDL.h>
+// The scene, at 1280x720 and at 2400x1080: a full-screen background image (a 512x288 texture
+// stretched), a nine-patch panel (a 64x64 texture with 20-pixel borders), three text blocks of
+// 200 characters and a slider (background, fill, handle), placed in proportion to the screen.
+// Meshes are built once (they are cached between frames as in a game).
+//   full:    UIRenderer::RepaintFrame (layout pass, every world renderer and canvas) repaints
+//            the whole frame;
+//   cairo:   a clear, then each quad of each graphic as a cairo rectangle: images through a
+//            surface pattern (nearest filter, the same texel mapping), glyphs as the text colour
+//            through the glyph atlas as a mask, solid quads filled; no antialiasing;
+//   idle:    UIRenderer::PaintFrame on the unchanged screen;
+//   sprite:  UIRenderer::PaintFrame while one 64x64 image moves a pixel a frame.
+// Each ratio is the median of alternating pairs with its interquartile range (PairedRatio.h).
+#include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedRatio.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/core/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Texture2D.h"
@@ -38,11 +42,6 @@
 #include "engine/ui/UiTypes.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr int W = 1280, H = 720;
-constexpr int RUNS = 11;
-constexpr int FRAMES = 20;
 
 std::shared_ptr<engine::Texture2D> Gradient(int w, int h) {
     auto t = std::make_shared<engine::Texture2D>(w, h);
@@ -72,19 +71,21 @@ std::string Sentence() {
     return s.substr(0, 200);
 }
 
-std::string SceneJson() {
-    auto rect = [](int x, int y, int w, int h) {
+std::string SceneJson(int W, int H) {
+    const double kx = W / 1280.0, ky = H / 720.0;
+    auto rect = [&](int x, int y, int w, int h) {
+        auto X = [&](int v) { return std::to_string(static_cast<int>(std::lround(v * kx))); };
+        auto Y = [&](int v) { return std::to_string(static_cast<int>(std::lround(v * ky))); };
         return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
-               std::to_string(x) + "," + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + "," +
-               std::to_string(h) + "]}";
+               X(x) + "," + Y(y) + R"(], "sizeDelta": [)" + X(w) + "," + Y(h) + "]}";
     };
     auto node = [&](const std::string& name, int x, int y, int w, int h, const std::string& comp) {
         return R"({"name": ")" + name + R"(", "components": [)" + rect(x, y, w, h) + "," + comp + "]}";
     };
-    const std::string text =
-        R"({"type": "Text", "fontSize": 24, "color": [0.1, 0.1, 0.2, 1], "text": ")" + Sentence() + "\"}";
+    const std::string text = R"({"type": "Text", "fontSize": )" + std::to_string(static_cast<int>(24 * ky)) +
+                             R"(, "color": [0.1, 0.1, 0.2, 1], "text": ")" + Sentence() + "\"}";
     return R"({"name": "Screen", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [)" +
-           node("Background", 0, 0, W, H, R"({"type": "Image", "sprite": "background"})") + "," +
+           node("Background", 0, 0, 1280, 720, R"({"type": "Image", "sprite": "background"})") + "," +
            node("Panel", 190, 110, 900, 500, R"({"type": "Image", "sprite": "panel", "imageType": "Sliced"})") + "," +
            node("Text1", 240, 470, 800, 110, text) + "," + node("Text2", 240, 350, 800, 110, text) + "," +
            node("Text3", 240, 230, 800, 110, text) + "," +
@@ -93,140 +94,217 @@ std::string SceneJson() {
            node("SliderHandle", 745, 140, 30, 50, R"({"type": "Image", "color": [1, 1, 1, 0.9]})") + "]}";
 }
 
-// ---- the same triangles for SDL -------------------------------------------------------------
+// ---- the same quads for cairo ---------------------------------------------------------------
 
-struct Batch {
-    SDL_Texture* texture = nullptr;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+struct CairoQuad {
+    double x, y, w, h;  // cairo's user space: y downwards
+    double r, g, b, a;
+    cairo_pattern_t* pattern = nullptr;  // null: a solid fill
+    bool mask = false;                   // the pattern is glyph coverage
 };
 
-SDL_Texture* ToSdl(SDL_Renderer* r, const engine::Texture2D* t,
-                   std::map<const engine::Texture2D*, SDL_Texture*>& made) {
-    if (!t) return nullptr;
-    if (auto it = made.find(t); it != made.end()) return it->second;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < t->height(); ++y) {
-        auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(t->height() - 1 - y) * s->pitch;
-        for (int x = 0; x < t->width(); ++x) {
-            const engine::Color32 c = t->GetPixel(x, y);
-            row[x * 4] = c.r, row[x * 4 + 1] = c.g, row[x * 4 + 2] = c.b, row[x * 4 + 3] = c.a;
+cairo_surface_t* ToCairo(const engine::Texture2D& t) {
+    const bool alpha = t.format() == engine::TextureFormat::Alpha8;
+    cairo_surface_t* s =
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, t.width(), t.height());
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const auto& raw = t.GetRawTextureData();
+    const int bpp = t.BytesPerPixel();
+    for (int y = 0; y < t.height(); ++y) {
+        unsigned char* row = data + static_cast<std::size_t>(t.height() - 1 - y) * stride;  // cairo's rows run down
+        for (int x = 0; x < t.width(); ++x) {
+            const std::uint8_t* p = &raw[(static_cast<std::size_t>(y) * t.width() + x) * bpp];
+            if (alpha) {
+                row[x] = p[0];
+                continue;
+            }
+            const unsigned a = bpp == 4 ? p[3] : 255;
+            const auto pre = [a](unsigned c) { return (c * a + 127) / 255; };
+            const std::uint32_t argb = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+            std::memcpy(row + x * 4, &argb, 4);
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(s);
-    return made[t] = tex;
+    cairo_surface_mark_dirty(s);
+    return s;
 }
 
-std::vector<Batch> Batches(SDL_Renderer* r) {
-    std::vector<Batch> out;
-    std::map<const engine::Texture2D*, SDL_Texture*> made;
+std::vector<CairoQuad> CairoScene(int H, std::vector<cairo_surface_t*>& surfaces) {
+    std::map<const engine::Texture2D*, cairo_surface_t*> made;
+    std::vector<CairoQuad> out;
     std::vector<engine::CanvasItem> items;
     for (engine::Canvas* c : engine::UILayout::SortingRoots()) engine::UILayout::CollectItems(*c, items);
     for (const auto& item : items) {
         const auto& mesh = item.graphic->mesh();
         const auto m = item.graphic->screenMapping();
-        Batch b;
-        b.texture = ToSdl(r, item.graphic->mainTexture(), made);
-        for (const auto& v : mesh.vertices()) {
-            const auto p = m.ToScreen({v.position.x, v.position.y});
-            // SDL's rows run downwards, and its v too.
-            b.vertices.push_back(
-                {{p.x, H - p.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv0.x, 1 - v.uv0.y}});
+        const engine::Texture2D* tex = item.graphic->mainTexture();
+        cairo_surface_t* surface = nullptr;
+        if (tex) {
+            auto& s = made[tex];
+            if (!s) surfaces.push_back(s = ToCairo(*tex));
+            surface = s;
         }
-        b.indices = mesh.indices();
-        out.push_back(std::move(b));
+        const auto& v = mesh.vertices();
+        const auto& idx = mesh.indices();
+        for (std::size_t i = 0; i + 5 < idx.size(); i += 6) {
+            const auto& a = v[static_cast<std::size_t>(idx[i])];
+            const auto& c = v[static_cast<std::size_t>(idx[i + 2])];
+            const engine::Vector2 pa = m.ToScreen({a.position.x, a.position.y});
+            const engine::Vector2 pc = m.ToScreen({c.position.x, c.position.y});
+            const double X0 = std::min(pa.x, pc.x), X1 = std::max(pa.x, pc.x);
+            const double Y0 = std::min(pa.y, pc.y), Y1 = std::max(pa.y, pc.y);
+            if (X1 <= X0 || Y1 <= Y0) continue;
+            CairoQuad q{X0,
+                        H - Y1,
+                        X1 - X0,
+                        Y1 - Y0,
+                        a.color.r / 255.0,
+                        a.color.g / 255.0,
+                        a.color.b / 255.0,
+                        a.color.a / 255.0};
+            if (surface) {
+                const double tw = tex->width(), th = tex->height();
+                const auto& lo = pa.x < pc.x ? a : c;
+                const auto& hi = pa.x < pc.x ? c : a;
+                const auto& bottom = pa.y < pc.y ? a : c;
+                const auto& top = pa.y < pc.y ? c : a;
+                const double xx = (hi.uv0.x - lo.uv0.x) * tw / (X1 - X0);
+                const double yy = th * (top.uv0.y - bottom.uv0.y) / (Y1 - Y0);
+                cairo_matrix_t mx;
+                cairo_matrix_init(&mx, xx, 0, 0, yy, lo.uv0.x * tw - X0 * xx, th * (1 - bottom.uv0.y) - yy * (H - Y0));
+                q.pattern = cairo_pattern_create_for_surface(surface);
+                cairo_pattern_set_matrix(q.pattern, &mx);
+                cairo_pattern_set_filter(q.pattern, CAIRO_FILTER_NEAREST);
+                cairo_pattern_set_extend(q.pattern, CAIRO_EXTEND_PAD);
+                q.mask = tex->format() == engine::TextureFormat::Alpha8;
+            }
+            out.push_back(q);
+        }
     }
     return out;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+void CairoFrame(cairo_t* cr, const std::vector<CairoQuad>& quads) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    for (const CairoQuad& q : quads) {
+        if (q.mask) {
+            cairo_save(cr);
+            cairo_rectangle(cr, q.x, q.y, q.w, q.h);
+            cairo_clip(cr);
+            cairo_set_source_rgba(cr, q.r, q.g, q.b, q.a);
+            cairo_mask(cr, q.pattern);
+            cairo_restore(cr);
+            continue;
+        }
+        if (q.pattern) {
+            cairo_set_source(cr, q.pattern);
+        } else {
+            cairo_set_source_rgba(cr, q.r, q.g, q.b, q.a);
+        }
+        cairo_rectangle(cr, q.x, q.y, q.w, q.h);
+        cairo_fill(cr);
+    }
+    cairo_surface_flush(cairo_get_target(cr));
 }
 
-template <class F>
-double TimeFrames(F&& frame) {
-    const auto start = Clock::now();
-    for (int i = 0; i < FRAMES; ++i) frame();
-    return std::chrono::duration<double>(Clock::now() - start).count() / FRAMES;
+// Pixels whose channels differ from cairo's by more than `tolerance`.
+double DifferingShare(const engine::Framebuffer& fb, cairo_surface_t* surface, int tolerance) {
+    const int W = fb.width(), H = fb.height();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::size_t differ = 0;
+    for (int y = 0; y < H; ++y) {
+        const unsigned char* row = data + static_cast<std::size_t>(H - 1 - y) * stride;
+        for (int x = 0; x < W; ++x) {
+            std::uint32_t argb;
+            std::memcpy(&argb, row + x * 4, 4);
+            const engine::Color32 c = fb.GetPixel(x, y);
+            const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+            if (std::abs(r - c.r) > tolerance || std::abs(g - c.g) > tolerance || std::abs(b - c.b) > tolerance)
+                ++differ;
+        }
+    }
+    return 100.0 * static_cast<double>(differ) / (static_cast<double>(W) * H);
 }
 
-}  // namespace
-
-int main() {
+void Scene(int W, int H) {
     engine::Engine::Reset();
+    engine::UILayout::Reset();
+    engine::UIAssets::Clear();
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::Screen::SetResolution(W, H, false);
     engine::UIAssets::RegisterSprite("background", engine::Sprite::FromTexture(Gradient(512, 288)));
     engine::UIAssets::RegisterSprite("panel", engine::Sprite::FromTexture(Panel(), {20, 20, 20, 20}));
-    auto tmpl = engine::ObjectTemplate::FromJson("screen", SceneJson());
+    auto tmpl = engine::ObjectTemplate::FromJson("screen", SceneJson(W, H));
     engine::Object::Instantiate(*tmpl);
+}
+
+void CompareWithCairo(int W, int H) {
+    Scene(W, H);
     engine::Framebuffer& fb = engine::Framebuffer::ScreenBuffer();
-    engine::UIRenderer::PaintFrame(fb);  // builds the meshes and the glyph atlas
-
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    if (!sdl) {
-        std::printf("painter: FAILED (no SDL software renderer: %s)\n", SDL_GetError());
-        return 1;
-    }
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    const std::vector<Batch> batches = Batches(sdl);
-
-    std::size_t triangles = 0;
-    for (const auto& b : batches) triangles += b.indices.size() / 3;
-    std::vector<std::uint8_t> copy(fb.pixels().size());
-
-    std::vector<double> ours, sdlTimes, copies, vsSdl, vsCopy;
-    for (int run = 0; run < RUNS; ++run) {
-        const double o = TimeFrames([&] { engine::UIRenderer::PaintFrame(fb); });
-        const double s = TimeFrames([&] {
-            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-            SDL_RenderClear(sdl);
-            for (const auto& b : batches)
-                SDL_RenderGeometry(sdl, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
-                                   b.indices.data(), static_cast<int>(b.indices.size()));
-            SDL_RenderFlush(sdl);
-        });
-        const double c = TimeFrames([&] {
-            std::memcpy(copy.data(), fb.pixels().data(), copy.size());
-            asm volatile("" : : "r"(copy.data()) : "memory");
-        });
-        ours.push_back(o), sdlTimes.push_back(s), copies.push_back(c);
-        vsSdl.push_back(o / s), vsCopy.push_back(o / c);
-    }
-    std::printf("painter: %dx%d, %zu graphics, %zu triangles, %d runs of %d frames\n", W, H, batches.size(), triangles,
-                RUNS, FRAMES);
+    engine::UIRenderer::RepaintFrame(fb);  // builds the meshes and the glyph atlas
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    std::vector<cairo_surface_t*> textures;
+    const std::vector<CairoQuad> quads = CairoScene(H, textures);
+    CairoFrame(cr, quads);
+    // Straight against premultiplied alpha: translucent quads round differently by a step or two.
     std::printf(
-        "painter: ours median %.3f ms (%.3f..%.3f), SDL software median %.3f ms (%.3f..%.3f), memcpy median %.3f ms\n",
-        Median(ours) * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3,
-        *std::max_element(ours.begin(), ours.end()) * 1e3, Median(sdlTimes) * 1e3,
-        *std::min_element(sdlTimes.begin(), sdlTimes.end()) * 1e3,
-        *std::max_element(sdlTimes.begin(), sdlTimes.end()) * 1e3, Median(copies) * 1e3);
-    std::printf("painter: ours/SDL software renderer ratio = %.3f (per run %.3f..%.3f; goal at most 0.25)\n",
-                Median(ours) / Median(sdlTimes), *std::min_element(vsSdl.begin(), vsSdl.end()),
-                *std::max_element(vsSdl.begin(), vsSdl.end()));
-    std::printf("painter: ours/memcpy ratio = %.2f (per run %.2f..%.2f; goal at most 30)\n",
-                Median(ours) / Median(copies), *std::min_element(vsCopy.begin(), vsCopy.end()),
-                *std::max_element(vsCopy.begin(), vsCopy.end()));
-    // Both drew the same picture: count the pixels whose channels differ by more than 16
-    // (sampling and edge rules differ a little).
-    std::size_t differ = 0;
-    for (int y = 0; y < H; ++y) {
-        const auto* row =
-            static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(H - 1 - y) * surface->pitch;
-        for (int x = 0; x < W; ++x) {
-            const engine::Color32 c = fb.GetPixel(x, y);
-            const std::uint8_t* p = row + x * 4;
-            if (std::abs(p[0] - c.r) > 16 || std::abs(p[1] - c.g) > 16 || std::abs(p[2] - c.b) > 16) ++differ;
-        }
+        "painter: %dx%d, %zu quads; of the pixels %.3f%% differ from cairo's at all, %.3f%% by more than 1, %.3f%% by "
+        "more than 2 in a channel\n",
+        W, H, quads.size(), DifferingShare(fb, surface, 0), DifferingShare(fb, surface, 1),
+        DifferingShare(fb, surface, 2));
+    const bench::Ratio r =
+        bench::MeasureRatio([&] { CairoFrame(cr, quads); }, [&] { engine::UIRenderer::RepaintFrame(fb); });
+    const std::string what = "full repaint " + std::to_string(W) + "x" + std::to_string(H);
+    bench::PrintRatio("painter", what.c_str(), "cairo image backend", r, "at most 0.7");
+    for (const CairoQuad& q : quads)
+        if (q.pattern) cairo_pattern_destroy(q.pattern);
+    for (cairo_surface_t* t : textures) cairo_surface_destroy(t);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void CompareWithFullRepaint() {
+    Scene(1280, 720);
+    engine::Framebuffer& fb = engine::Framebuffer::ScreenBuffer();
+    engine::Framebuffer reference(1280, 720);
+    engine::UIRenderer::PaintFrame(fb);
+    const bench::Ratio idle = bench::MeasureRatio([&] { engine::UIRenderer::RepaintFrame(reference); },
+                                                  [&] { engine::UIRenderer::PaintFrame(fb); });
+    bench::PrintRatio("painter", "idle frame 1280x720", "full repaint", idle, "at most 0.02");
+
+    // One 64x64 sprite over the screen, moving a pixel a frame.
+    auto sprite = engine::ObjectTemplate::FromJson(
+        "sprite",
+        R"({"name": "Sprite", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [600, 300], "sizeDelta": [64, 64]}, {"type": "Image", "sprite": "panel"}]})");
+    engine::GameObject* canvas = nullptr;
+    for (engine::Canvas* c : engine::UILayout::SortingRoots()) canvas = c->gameObject();
+    engine::GameObject* go = engine::Object::Instantiate(*sprite, canvas);
+    auto* rt = go ? dynamic_cast<engine::RectTransform*>(go->transform()) : nullptr;
+    if (!rt) {
+        std::printf("painter: FAILED (no sprite)\n");
+        return;
     }
-    std::printf("painter: %.2f%% of the pixels differ from SDL's picture by more than 16 in a channel\n",
-                100.0 * differ / (W * H));
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    int frame = 0;
+    engine::UIRenderer::PaintFrame(fb);
+    const bench::Ratio moving =
+        bench::MeasureRatio([&] { engine::UIRenderer::RepaintFrame(reference); },
+                            [&] {
+                                rt->SetAnchoredPosition({600.0f + static_cast<float>(frame++ % 40), 300});
+                                engine::UIRenderer::PaintFrame(fb);
+                            });
+    bench::PrintRatio("painter", "one 64x64 moving sprite 1280x720", "full repaint", moving, "at most 0.1");
+}
+
+}  // namespace
+
+int main() {
+    CompareWithCairo(1280, 720);
+    CompareWithCairo(2400, 1080);
+    CompareWithFullRepaint();
     return 0;
 }

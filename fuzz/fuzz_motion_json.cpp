@@ -1,6 +1,7 @@
-// Animation clips and timelines from arbitrary text (both come in downloaded bundles): a clip
-// that reads must write out as a clip that reads back with the same curves and events; a
-// timeline that reads gives every track's clip weights in 0..1 at any time.
+// Animation clips, timelines and meshes from arbitrary text (all come in downloaded bundles): a
+// clip that reads must write out as a clip that reads back with the same curves and events; a
+// timeline that reads gives every track's clip weights in 0..1 at any time; a mesh that reads
+// is sound (every index names a vertex) and writes out as the same arrays.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "engine/anim/AnimationClipFormat.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/timeline/TimelineFormat.h"
 #include "fuzz/FuzzEngine.h"
 
@@ -34,6 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (!(in.weight >= 0 && in.weight <= 1)) fuzz::Fail("a clip weight outside 0..1");
     } else if (error.empty()) {
         fuzz::Fail("a refused timeline has no reason");
+    }
+    error.clear();
+    if (auto mesh = engine::MeshFormat::Parse("fuzz", text, error)) {
+        if (!engine::MeshFormat::Check(*mesh).empty()) fuzz::Fail("a mesh that reads is not sound");
+        auto back = engine::MeshFormat::Parse("back", engine::MeshFormat::Write(*mesh), error);
+        if (!back) fuzz::Fail("a written mesh does not read back");
+        if (back->vertices != mesh->vertices || back->triangles != mesh->triangles ||
+            back->boneWeights.size() != mesh->boneWeights.size() || back->bindposes.size() != mesh->bindposes.size())
+            fuzz::Fail("a written mesh reads back different");
+    } else if (error.empty()) {
+        fuzz::Fail("a refused mesh has no reason");
     }
     return 0;
 }

@@ -14,7 +14,9 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/GameObject.h"
+#include "lua/LuaCloseHooks.h"
 #include "lua/OwnedByLua.h"
+#include "lua/ScriptFunction.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -159,12 +161,17 @@ void RegisterClip(binding::LuaEnv& env) {
                 if (e) clip.AddEvent(*e);
             },
             // A Lua function called with the event when the time passes it.
-            [](AnimationClip& clip, float time, const std::function<void(std::shared_ptr<AnimationEvent>)>& fn) {
+            // The event goes with the script's environment.
+            [](AnimationClip& clip, float time, const ScriptFunction<void(std::shared_ptr<AnimationEvent>)>& fn) {
+                if (!fn) return;
                 AnimationEvent e;
                 e.time = time;
-                e.callback = [fn](const AnimationEvent& ev) {
-                    if (fn) fn(std::make_shared<AnimationEvent>(ev));
-                };
+                e.owner = fn.owner();
+                e.callback = [fn = fn.fn](const AnimationEvent& ev) { fn(std::make_shared<AnimationEvent>(ev)); };
+                AtLuaClose(*fn.source, [clip = clip.weak_from_this(), owner = e.owner] {
+                    if (auto held = std::static_pointer_cast<AnimationClip>(clip.lock()))
+                        held->RemoveEventsOwnedBy(owner);
+                });
                 clip.AddEvent(std::move(e));
             },
             [](AnimationClip& clip, float time, const std::string& functionName) {

@@ -10,7 +10,9 @@
 #include "binding/Enum.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/TimelineFormat.h"
+#include "lua/LuaCloseHooks.h"
 #include "lua/OwnedByLua.h"
+#include "lua/ScriptFunction.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -57,9 +59,19 @@ void RegisterAssets(binding::LuaEnv& env) {
         });
 }
 
+// A script's listener on a director: removed when the script's environment goes.
+template <class F>
+int Listen(PlayableDirector& d, const F& fn, int id) {
+    if (!fn.source) return id;
+    AtLuaClose(*fn.source, [director = engine::Ref<PlayableDirector>(&d), id] {
+        if (PlayableDirector* held = director.Get()) held->RemoveListener(id);
+    });
+    return id;
+}
+
 void RegisterDirector(binding::LuaEnv& env) {
     using D = PlayableDirector;
-    using Listener = std::function<void(D*)>;
+    using Listener = ScriptFunction<void(D*)>;
     binding::Class<D>(env, "Engine.Playables.PlayableDirector")
         .Base<engine::Component>()
         .Property(
@@ -97,12 +109,16 @@ void RegisterDirector(binding::LuaEnv& env) {
                     d.SetReferenceValue(name, value ? value->shared_from_this() : nullptr);
                 })
         .Method("ClearReferenceValue", [](D& d, const std::string& name) { d.ClearReferenceValue(name); })
-        .Method("AddPlayedListener", [](D& d, const Listener& fn) { return d.AddPlayed([fn](D& x) { fn(&x); }); })
-        .Method("AddPausedListener", [](D& d, const Listener& fn) { return d.AddPaused([fn](D& x) { fn(&x); }); })
-        .Method("AddStoppedListener", [](D& d, const Listener& fn) { return d.AddStopped([fn](D& x) { fn(&x); }); })
+        .Method("AddPlayedListener",
+                [](D& d, const Listener& fn) { return Listen(d, fn, d.AddPlayed([f = fn.fn](D& x) { f(&x); })); })
+        .Method("AddPausedListener",
+                [](D& d, const Listener& fn) { return Listen(d, fn, d.AddPaused([f = fn.fn](D& x) { f(&x); })); })
+        .Method("AddStoppedListener",
+                [](D& d, const Listener& fn) { return Listen(d, fn, d.AddStopped([f = fn.fn](D& x) { f(&x); })); })
         .Method("AddSignalListener",
-                [](D& d, const std::function<void(std::string, engine::Object*)>& fn) {
-                    return d.AddSignalListener([fn](const std::string& s, engine::Object* o) { fn(s, o); });
+                [](D& d, const ScriptFunction<void(std::string, engine::Object*)>& fn) {
+                    return Listen(
+                        d, fn, d.AddSignalListener([f = fn.fn](const std::string& s, engine::Object* o) { f(s, o); }));
                 })
         .Method("RemoveListener", &D::RemoveListener);
     binding::Enum<engine::PlayState>(env, "Engine.Playables.PlayState", {{"Paused", 0}, {"Playing", 1}});

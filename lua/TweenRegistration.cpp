@@ -5,8 +5,10 @@
 // image:DOFade(...), component:DOKill()). A tween object holds a safe handle: once the tween is
 // killed its operations do nothing and its state reads as inactive.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/Class.h"
 #include "binding/Enum.h"
@@ -22,6 +24,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "lua/LuaCloseHooks.h"
+#include "lua/ScriptFunction.h"
 #include "lua/ShellRegistration.h"
 
 namespace {
@@ -97,7 +101,14 @@ struct Convert<Exact<T>> {
 
 namespace {
 
-using Fn = std::function<void()>;
+using ScriptFn = ScriptFunction<void()>;
+
+// A script's function given to a tween: the tween now goes with the script's environment.
+template <class F>
+auto Owned(Tween* t, const F& f) {
+    if (t && f) t->SetOwner(f.owner());
+    return f.fn;
+}
 
 // ---- tween objects ------------------------------------------------------------------------------
 
@@ -195,8 +206,8 @@ void RegisterTweenSettings(binding::Class<LuaTween>& c) {
 
 void RegisterTweenCallbacks(binding::Class<LuaTween>& c) {
     auto on = [](Tween* (Tween::*set)(Tween::Callback)) {
-        return [set](LuaTween& w, const Fn& fn) {
-            if (auto* t = w.Get()) (t->*set)(fn);
+        return [set](LuaTween& w, const ScriptFn& fn) {
+            if (auto* t = w.Get()) (t->*set)(Owned(t, fn));
             return Self(w);
         };
     };
@@ -305,18 +316,62 @@ void RegisterSequenceOperations(binding::Class<LuaTween>& c) {
                     return Self(w);
                 })
         .Method("AppendCallback",
-                [](LuaTween& w, const Fn& fn) {
-                    if (auto* s = w.AsSequence()) s->AppendCallback(fn);
+                [](LuaTween& w, const ScriptFn& fn) {
+                    if (auto* s = w.AsSequence()) s->AppendCallback(Owned(s, fn));
                     return Self(w);
                 })
         .Method("PrependCallback",
-                [](LuaTween& w, const Fn& fn) {
-                    if (auto* s = w.AsSequence()) s->PrependCallback(fn);
+                [](LuaTween& w, const ScriptFn& fn) {
+                    if (auto* s = w.AsSequence()) s->PrependCallback(Owned(s, fn));
                     return Self(w);
                 })
-        .Method("InsertCallback", [](LuaTween& w, float at, const Fn& fn) {
-            if (auto* s = w.AsSequence()) s->InsertCallback(at, fn);
+        .Method("InsertCallback", [](LuaTween& w, float at, const ScriptFn& fn) {
+            if (auto* s = w.AsSequence()) s->InsertCallback(at, Owned(s, fn));
             return Self(w);
+        });
+}
+
+// ---- waiting from a coroutine ------------------------------------------------------------------
+
+// What a coroutine yields to wait for a tween (tween:WaitForCompletion() and friends): the
+// routine polls IsDone once a frame. A killed tween ends every wait.
+struct TweenWait {
+    enum class Until { Completion, Kill, ElapsedLoops, Position, Start };
+    engine::TweenHandle handle;
+    Until until = Until::Completion;
+    int loops = 0;
+    float position = 0;
+
+    bool IsDone() const {
+        const Tween* t = handle.Get();
+        if (!t || !t->IsActive()) return true;
+        switch (until) {
+            case Until::Completion: return t->IsComplete();
+            case Until::Kill: return false;
+            case Until::ElapsedLoops: return t->CompletedLoops() >= loops;
+            case Until::Position: return t->Elapsed(true) >= position;
+            case Until::Start: return t->IsInitialized();
+        }
+        return true;
+    }
+};
+using WaitPtr = std::shared_ptr<TweenWait>;
+
+void RegisterTweenWaits(binding::LuaEnv& env, binding::Class<LuaTween>& c) {
+    binding::Class<TweenWait>(env, "Tweening.TweenWait").Method("IsDone", &TweenWait::IsDone);
+    using U = TweenWait::Until;
+    auto wait = [](U until) {
+        return [until](LuaTween& w) { return std::make_shared<TweenWait>(TweenWait{w.handle, until}); };
+    };
+    c.Method("WaitForCompletion", wait(U::Completion))
+        .Method("WaitForKill", wait(U::Kill))
+        .Method("WaitForStart", wait(U::Start))
+        .Method("WaitForElapsedLoops",
+                [](LuaTween& w, int loops) {
+                    return std::make_shared<TweenWait>(TweenWait{w.handle, U::ElapsedLoops, loops});
+                })
+        .Method("WaitForPosition", [](LuaTween& w, float position) {
+            return std::make_shared<TweenWait>(TweenWait{w.handle, U::Position, 0, position});
         });
 }
 
@@ -324,10 +379,12 @@ void RegisterSequenceOperations(binding::Class<LuaTween>& c) {
 
 struct Tweens {};
 
+// A tween of a value a script reads and writes through its own getter and setter.
 template <class T>
-TweenPtr ToValue(std::function<T()> getter, std::function<void(T)> setter, T end, float duration, TweenValueKind kind) {
-    auto get = [getter] { return getter ? TweenValue(getter()) : TweenValue(); };
-    auto set = [setter](const TweenValue& v) {
+TweenPtr ToValue(const ScriptFunction<T()>& getter, const ScriptFunction<void(T)>& setter, T end, float duration,
+                 TweenValueKind kind) {
+    auto get = [getter = getter.fn] { return getter ? TweenValue(getter()) : TweenValue(); };
+    auto set = [setter = setter.fn](const TweenValue& v) {
         if (!setter) return;
         if constexpr (std::is_same_v<T, float>) setter(v.v[0]);
         if constexpr (std::is_same_v<T, Vector2>) setter(v.AsVector2());
@@ -336,12 +393,15 @@ TweenPtr ToValue(std::function<T()> getter, std::function<void(T)> setter, T end
         if constexpr (std::is_same_v<T, Color>) setter(v.AsColor());
         if constexpr (std::is_same_v<T, Quaternion>) setter(v.AsQuaternion());
     };
-    return Wrap(TweenManager::To(get, set, TweenValue(end), duration, kind));
+    Tween* t = TweenManager::To(get, set, TweenValue(end), duration, kind);
+    Owned(t, getter);
+    Owned(t, setter);
+    return Wrap(t);
 }
 
 template <class T>
 auto ToOverload(TweenValueKind kind) {
-    return [kind](const std::function<T()>& getter, const std::function<void(T)>& setter, const Exact<T>& end,
+    return [kind](const ScriptFunction<T()>& getter, const ScriptFunction<void(T)>& setter, const Exact<T>& end,
                   float duration) { return ToValue<T>(getter, setter, end.value, duration, kind); };
 }
 
@@ -360,16 +420,18 @@ void RegisterTweens(binding::LuaEnv& env) {
     binding::Class<Tweens> c(env, "Tweening.Tweens");
     c.StaticMethod(
          "To",
-         [](const std::function<float()>& getter, const std::function<void(float)>& setter, float end, float duration) {
-             return ToValue<float>(getter, setter, end, duration, TweenValueKind::Float);
-         },
-         [](const std::function<std::string()>& getter, const std::function<void(std::string)>& setter,
+         [](const ScriptFunction<float()>& getter, const ScriptFunction<void(float)>& setter, float end,
+            float duration) { return ToValue<float>(getter, setter, end, duration, TweenValueKind::Float); },
+         [](const ScriptFunction<std::string()>& getter, const ScriptFunction<void(std::string)>& setter,
             const std::string& end, float duration) {
-             return Wrap(TweenManager::To([getter] { return getter ? getter() : std::string(); },
-                                          [setter](const std::string& s) {
-                                              if (setter) setter(s);
-                                          },
-                                          end, duration));
+             Tween* t = TweenManager::To([getter = getter.fn] { return getter ? getter() : std::string(); },
+                                         [setter = setter.fn](const std::string& s) {
+                                             if (setter) setter(s);
+                                         },
+                                         end, duration);
+             Owned(t, getter);
+             Owned(t, setter);
+             return Wrap(t);
          },
          ToOverload<Color>(TweenValueKind::Color), ToOverload<Quaternion>(TweenValueKind::Quaternion),
          ToOverload<Vector4>(TweenValueKind::Vector4), ToOverload<Vector3>(TweenValueKind::Vector3),
@@ -377,25 +439,31 @@ void RegisterTweens(binding::LuaEnv& env) {
         .StaticMethod("Sequence", [] { return Wrap(TweenManager::CreateSequence()); })
         .StaticMethod(
             "Punch",
-            [](const std::function<Vector3()>& getter, const std::function<void(Vector3)>& setter,
+            [](const ScriptFunction<Vector3()>& getter, const ScriptFunction<void(Vector3)>& setter,
                const Vector3& direction, float duration, std::optional<int> vibrato, std::optional<float> elasticity) {
-                return Wrap(TweenManager::Punch([getter] { return TweenValue(getter ? getter() : Vector3()); },
-                                                [setter](const TweenValue& v) {
-                                                    if (setter) setter(v.AsVector3());
-                                                },
-                                                direction, duration, vibrato.value_or(10), elasticity.value_or(1)));
+                Tween* t = TweenManager::Punch([g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
+                                               [s = setter.fn](const TweenValue& v) {
+                                                   if (s) s(v.AsVector3());
+                                               },
+                                               direction, duration, vibrato.value_or(10), elasticity.value_or(1));
+                Owned(t, getter);
+                Owned(t, setter);
+                return Wrap(t);
             })
         .StaticMethod("Shake",
-                      [](const std::function<Vector3()>& getter, const std::function<void(Vector3)>& setter,
+                      [](const ScriptFunction<Vector3()>& getter, const ScriptFunction<void(Vector3)>& setter,
                          float duration, std::optional<float> strength, std::optional<int> vibrato,
                          std::optional<float> randomness, std::optional<bool> fadeOut) {
-                          const float s = strength.value_or(3);
-                          return Wrap(TweenManager::Shake(
-                              [getter] { return TweenValue(getter ? getter() : Vector3()); },
-                              [setter](const TweenValue& v) {
-                                  if (setter) setter(v.AsVector3());
-                              },
-                              Vector3(s, s, s), duration, vibrato.value_or(10), fadeOut.value_or(true)));
+                          const float k = strength.value_or(3);
+                          Tween* t = TweenManager::Shake([g = getter.fn] { return TweenValue(g ? g() : Vector3()); },
+                                                         [s = setter.fn](const TweenValue& v) {
+                                                             if (s) s(v.AsVector3());
+                                                         },
+                                                         Vector3(k, k, k), duration, vibrato.value_or(10),
+                                                         fadeOut.value_or(true));
+                          Owned(t, getter);
+                          Owned(t, setter);
+                          return Wrap(t);
                       })
         .StaticMethod("KillAll",
                       [](std::optional<bool> complete) { return TweenManager::KillAll(complete.value_or(false)); })
@@ -471,15 +539,17 @@ void RegisterTweens(binding::LuaEnv& env) {
 void RegisterEnums(binding::LuaEnv& env) {
     binding::Enum<Ease>(
         env, "Tweening.Ease",
-        {{"Unset", 0},         {"Linear", 1},       {"InSine", 2},          {"OutSine", 3},     {"InOutSine", 4},
-         {"InQuad", 5},        {"OutQuad", 6},      {"InOutQuad", 7},       {"InCubic", 8},     {"OutCubic", 9},
-         {"InOutCubic", 10},   {"InQuart", 11},     {"OutQuart", 12},       {"InOutQuart", 13}, {"InQuint", 14},
-         {"OutQuint", 15},     {"InOutQuint", 16},  {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
-         {"InCirc", 20},       {"OutCirc", 21},     {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
-         {"InOutElastic", 25}, {"InBack", 26},      {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
-         {"OutBounce", 30},    {"InOutBounce", 31}, {"INTERNAL_Custom", 37}});
+        {{"Unset", 0},         {"Linear", 1},         {"InSine", 2},          {"OutSine", 3},     {"InOutSine", 4},
+         {"InQuad", 5},        {"OutQuad", 6},        {"InOutQuad", 7},       {"InCubic", 8},     {"OutCubic", 9},
+         {"InOutCubic", 10},   {"InQuart", 11},       {"OutQuart", 12},       {"InOutQuart", 13}, {"InQuint", 14},
+         {"OutQuint", 15},     {"InOutQuint", 16},    {"InExpo", 17},         {"OutExpo", 18},    {"InOutExpo", 19},
+         {"InCirc", 20},       {"OutCirc", 21},       {"InOutCirc", 22},      {"InElastic", 23},  {"OutElastic", 24},
+         {"InOutElastic", 25}, {"InBack", 26},        {"OutBack", 27},        {"InOutBack", 28},  {"InBounce", 29},
+         {"OutBounce", 30},    {"InOutBounce", 31},   {"Flash", 32},          {"InFlash", 33},    {"OutFlash", 34},
+         {"InOutFlash", 35},   {"INTERNAL_Zero", 36}, {"INTERNAL_Custom", 37}});
     binding::Enum<LoopType>(env, "Tweening.LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
     binding::Enum<engine::RotateMode>(env, "Tweening.RotateMode", {{"Fast", 0}, {"FastBeyond360", 1}});
+    binding::Enum<engine::PathType>(env, "Tweening.PathType", {{"Linear", 0}, {"CatmullRom", 1}});
 }
 
 // ---- shortcuts on engine objects ----------------------------------------------------------------
@@ -552,6 +622,31 @@ void RegisterTransformShortcuts(binding::LuaEnv& env) {
         .Method("DOShakePosition", shakePosV, shakePosU)
         .Method("DOShakeRotation", shakeRotV, shakeRotU)
         .Method("DOShakeScale", shakeScaleV, shakeScaleU);
+    // Paths take a table of Vector3 waypoints; the path mode and gizmo colour the usual library
+    // takes after the resolution are accepted and have no effect here.
+    auto path = [](engine::Tweener* (*op)(Transform*, std::vector<Vector3>, float, engine::PathType, int)) {
+        return [op](Transform& t, const std::vector<Vector3>& waypoints, float d, std::optional<engine::PathType> type,
+                    std::optional<int> pathMode, std::optional<int> resolution) {
+            return Wrap(op(&t, waypoints, d, type.value_or(engine::PathType::Linear), resolution.value_or(10)));
+        };
+    };
+    auto jump = [](engine::Tweener* (*op)(Transform*, Vector3, float, int, float, bool)) {
+        return [op](Transform& t, const Vector3& to, float power, int jumps, float d, std::optional<bool> snapping) {
+            return Wrap(op(&t, to, power, jumps, d, snapping.value_or(false)));
+        };
+    };
+    auto blend = [](engine::Tweener* (*op)(Transform*, Vector3, float, bool)) {
+        return [op](Transform& t, const Vector3& by, float d, std::optional<bool> snapping) {
+            return Wrap(op(&t, by, d, snapping.value_or(false)));
+        };
+    };
+    binding::Class<Transform>(env, "Engine.Transform")
+        .Method("DOPath", path(&S::DOPath))
+        .Method("DOLocalPath", path(&S::DOLocalPath))
+        .Method("DOJump", jump(&S::DOJump))
+        .Method("DOLocalJump", jump(&S::DOLocalJump))
+        .Method("DOBlendableMoveBy", blend(&S::DOBlendableMoveBy))
+        .Method("DOBlendableLocalMoveBy", blend(&S::DOBlendableLocalMoveBy));
 }
 
 void RegisterInterfaceShortcuts(binding::LuaEnv& env) {
@@ -609,6 +704,11 @@ void RegisterTargetControls(binding::LuaEnv& env) {
 }  // namespace
 
 void RegisterTweenClasses(binding::LuaEnv& env) {
+    {
+        // The script's tweens go with its environment (restarts after a hot update).
+        std::lock_guard lock(env.Mutex());
+        AtLuaClose(env.L(), [core = env.Core().get()] { TweenManager::KillOwnedBy(core); });
+    }
     RegisterEnums(env);
     binding::Class<LuaTween> tween(env, "Tweening.Tween");
     RegisterTweenSettings(tween);
@@ -616,6 +716,7 @@ void RegisterTweenClasses(binding::LuaEnv& env) {
     RegisterTweenControls(tween);
     RegisterTweenState(tween);
     RegisterSequenceOperations(tween);
+    RegisterTweenWaits(env, tween);
     RegisterTweens(env);
     RegisterTransformShortcuts(env);
     RegisterInterfaceShortcuts(env);

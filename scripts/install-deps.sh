@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
   libxxhash-dev liblz4-dev libpng-dev libssl-dev
   libprotobuf-dev protobuf-compiler
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libsdl2-dev libx11-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libsdl2-dev libx11-dev libsndfile1-dev libsamplerate0-dev libcli11-dev libcairo2-dev
   nginx curl clang-format clang-tidy xvfb
 )
 

@@ -42,6 +42,10 @@ void AnimationClip::AddEvent(AnimationEvent event) {
     events_.insert(at, std::move(event));
 }
 
+void AnimationClip::RemoveEventsOwnedBy(const void* owner) {
+    if (owner) std::erase_if(events_, [owner](const AnimationEvent& e) { return e.owner == owner; });
+}
+
 void AnimationClip::SampleAnimation(GameObject* root, float time) const {
     for (const CurveBinding& b : curves_) {
         const AnimatedProperty p = AnimatedProperty::Resolve(root, b.path, b.type, b.propertyName);

@@ -47,6 +47,8 @@ public:
     void AddEvent(AnimationEvent event);
     const std::vector<AnimationEvent>& events() const { return events_; }
     void ClearEvents() { events_.clear(); }
+    // Drops the events whose callbacks an owner gave (its code is gone).
+    void RemoveEventsOwnedBy(const void* owner);
 
     // Applies every curve at `time` to the objects below root, at full weight.
     void SampleAnimation(GameObject* root, float time) const;

@@ -233,6 +233,16 @@ std::shared_ptr<AnimationClip> AnimationClipFormat::Parse(std::string name, std:
     return FromValue(std::move(name), doc, error);
 }
 
+Value AnimationClipFormat::CurveToValue(const AnimationCurve& curve) {
+    Value c = Value::MakeMap();
+    Value keys = Value::MakeArray();
+    for (const Keyframe& k : curve.keys()) keys.Push(KeyToValue(k));
+    c.Set("keys", std::move(keys));
+    c.Set("preWrapMode", WrapModeName(curve.preWrapMode()));
+    c.Set("postWrapMode", WrapModeName(curve.postWrapMode()));
+    return c;
+}
+
 std::string AnimationClipFormat::Write(const AnimationClip& clip) {
     Value doc = Value::MakeMap();
     doc.Set("frameRate", clip.frameRate);
@@ -243,11 +253,10 @@ std::string AnimationClipFormat::Write(const AnimationClip& clip) {
         c.Set("path", b.path);
         c.Set("type", b.type);
         c.Set("property", b.propertyName);
-        Value keys = Value::MakeArray();
-        for (const Keyframe& k : b.curve.keys()) keys.Push(KeyToValue(k));
-        c.Set("keys", std::move(keys));
-        c.Set("preWrapMode", WrapModeName(b.curve.preWrapMode()));
-        c.Set("postWrapMode", WrapModeName(b.curve.postWrapMode()));
+        Value curve = CurveToValue(b.curve);
+        c.Set("keys", curve.Get("keys"));
+        c.Set("preWrapMode", curve.Get("preWrapMode"));
+        c.Set("postWrapMode", curve.Get("postWrapMode"));
         curves.Push(std::move(c));
     }
     doc.Set("curves", std::move(curves));

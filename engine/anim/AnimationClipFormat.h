@@ -18,6 +18,8 @@ public:
     static std::shared_ptr<AnimationClip> FromValue(std::string name, const Value& doc, std::string& error);
     static std::string Write(const AnimationClip& clip);
     static bool ParseCurve(const Value& doc, AnimationCurve& curve, std::string& error);
+    // A curve as ParseCurve reads it: {"keys": [...], "preWrapMode", "postWrapMode"}.
+    static Value CurveToValue(const AnimationCurve& curve);
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@ struct AnimationEvent {
     float floatParameter = 0;
     int intParameter = 0;
     std::function<void(const AnimationEvent&)> callback;
+    // Who gave the callback (a script environment), for AnimationClip::RemoveEventsOwnedBy.
+    const void* owner = nullptr;
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/anim/AnimationClipFormat.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 
 namespace engine {
@@ -162,14 +164,22 @@ void ParticleSystem::EmitOverTime(float from, float to, float dt) {
 }
 
 void ParticleSystem::PlaceByShape(Vector3& position, Vector3& direction) {
-    const float angle = Random01() * 2 * std::numbers::pi_v<float>;
+    const float arc = std::clamp(shapeArc, 0.0f, 360.0f) / 360;
+    const float angle = Random01() * 2 * std::numbers::pi_v<float> * arc;
+    // The inner edge of the emitting ring, as a fraction of the radius.
+    const float inner = 1 - std::clamp(shapeRadiusThickness, 0.0f, 1.0f);
+    // A draw spread evenly over the area (power 2) or volume (power 3) between inner and 1.
+    auto ring = [this, inner](float power) {
+        const float from = std::pow(inner, power);
+        return from + (1 - from) * Random01();
+    };
     switch (shapeType) {
         case ParticleSystemShapeType::Point:
             position = {};
             direction = {0, 1, 0};
             return;
         case ParticleSystemShapeType::Circle: {
-            const float r = shapeRadius * std::sqrt(Random01());
+            const float r = shapeRadius * std::sqrt(ring(2));
             direction = {std::cos(angle), std::sin(angle), 0};
             position = direction * r;
             return;
@@ -177,12 +187,12 @@ void ParticleSystem::PlaceByShape(Vector3& position, Vector3& direction) {
         case ParticleSystemShapeType::Sphere: {
             const float z = Random01() * 2 - 1, s = std::sqrt(std::max(0.0f, 1 - z * z));
             direction = {s * std::cos(angle), s * std::sin(angle), z};
-            position = direction * (shapeRadius * std::cbrt(Random01()));
+            position = direction * (shapeRadius * std::cbrt(ring(3)));
             return;
         }
         case ParticleSystemShapeType::Cone: {
             // The base is a disc in the xz plane; the edge of the cone leans out by the angle.
-            const float u = std::sqrt(Random01());
+            const float u = std::sqrt(ring(2));
             const Vector3 out(std::cos(angle) * u, 0, std::sin(angle) * u);
             position = out * shapeRadius;
             const float lean = std::sin(shapeAngle * DEG);
@@ -246,7 +256,7 @@ void ParticleSystem::BuildMesh() const {
         if (sizeOverLifetimeEnabled) size *= sizeOverLifetime.Evaluate(life, p.random);
         Color c = p.startColor;
         if (colorOverLifetimeEnabled) {
-            const Color k = colorOverLifetime.Evaluate(life);
+            const Color k = colorOverLifetime.Evaluate(life, p.random);
             c = Color(c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a);
         }
         // The texture-sheet frame: tiles left to right, top row first.
@@ -282,22 +292,154 @@ void ParticleSystem::Start() {
 
 namespace {
 
-// A number, or [min, max] for a random value between two constants.
-MinMaxCurve ReadCurve(const Value& v, const MinMaxCurve& fallback) {
+// A curve of a template: {"keys": [...], ...} as in animation clips.
+bool ReadAnimationCurve(const Value& v, AnimationCurve& curve, const char* field) {
+    std::string error;
+    if (v.IsMap() && AnimationClipFormat::ParseCurve(v, curve, error)) return true;
+    Debug::LogError(std::string("ParticleSystem: '") + field + "': " + (error.empty() ? "not a curve" : error));
+    return false;
+}
+
+// A number; [min, max] for a random value between two constants; {"curve": {...}} for a curve
+// over the normalised time, {"min": {...}, "max": {...}} for a random value between two curves,
+// either with a "multiplier" (1). Anything else keeps the fallback, logged.
+MinMaxCurve ReadCurve(const Value& v, const MinMaxCurve& fallback, const char* field) {
+    if (v.IsNull()) return fallback;
     if (v.IsNumber()) return MinMaxCurve(static_cast<float>(v.AsFloat()));
     if (v.IsArray() && v.Size() == 2 && v.At(0).IsNumber() && v.At(1).IsNumber())
         return MinMaxCurve(static_cast<float>(v.At(0).AsFloat()), static_cast<float>(v.At(1).AsFloat()));
+    if (v.IsMap()) {
+        const float multiplier = static_cast<float>(v.GetFloat("multiplier", 1));
+        MinMaxCurve c;
+        c.curveMultiplier = std::isfinite(multiplier) ? multiplier : 1;
+        if (const Value* one = v.Find("curve")) {
+            c.mode = ParticleSystemCurveMode::Curve;
+            if (ReadAnimationCurve(*one, c.curveMax, field)) return c;
+            return fallback;
+        }
+        const Value* min = v.Find("min");
+        const Value* max = v.Find("max");
+        if (min && max) {
+            c.mode = ParticleSystemCurveMode::TwoCurves;
+            if (ReadAnimationCurve(*min, c.curveMin, field) && ReadAnimationCurve(*max, c.curveMax, field)) return c;
+            return fallback;
+        }
+    }
+    Debug::LogError(std::string("ParticleSystem: '") + field + "' is not a number, a range or a curve");
     return fallback;
 }
 
 Value WriteCurve(const MinMaxCurve& c) {
-    if (c.mode == ParticleSystemCurveMode::TwoConstants) {
-        Value a = Value::MakeArray();
-        a.Push(c.constantMin);
-        a.Push(c.constantMax);
-        return a;
+    switch (c.mode) {
+        case ParticleSystemCurveMode::TwoConstants: {
+            Value a = Value::MakeArray();
+            a.Push(c.constantMin);
+            a.Push(c.constantMax);
+            return a;
+        }
+        case ParticleSystemCurveMode::Curve: {
+            Value m = Value::MakeMap();
+            m.Set("curve", AnimationClipFormat::CurveToValue(c.curveMax));
+            m.Set("multiplier", c.curveMultiplier);
+            return m;
+        }
+        case ParticleSystemCurveMode::TwoCurves: {
+            Value m = Value::MakeMap();
+            m.Set("min", AnimationClipFormat::CurveToValue(c.curveMin));
+            m.Set("max", AnimationClipFormat::CurveToValue(c.curveMax));
+            m.Set("multiplier", c.curveMultiplier);
+            return m;
+        }
+        case ParticleSystemCurveMode::Constant: break;
     }
     return Value(c.constantMax);
+}
+
+constexpr std::size_t MAX_GRADIENT_KEYS = 64;
+
+// A gradient: [{"time": 0, "color": [r, g, b, a]}, ...], or {"colorKeys": [{"time", "color"}],
+// "alphaKeys": [{"time", "alpha"}]}.
+Gradient ReadGradient(const Value& v) {
+    auto colours = [](const Value& keys) {
+        std::vector<GradientKey> out;
+        for (std::size_t i = 0; keys.IsArray() && i < keys.Size() && i < MAX_GRADIENT_KEYS; ++i)
+            out.push_back({static_cast<float>(keys.At(i).GetFloat("time", 0)), keys.At(i).Get("color").AsColor()});
+        return out;
+    };
+    Gradient g;
+    if (v.IsArray()) {
+        g.SetKeys(colours(v));
+    } else if (v.IsMap()) {
+        std::vector<GradientAlphaKey> alphas;
+        const Value& keys = v.Get("alphaKeys");
+        for (std::size_t i = 0; keys.IsArray() && i < keys.Size() && i < MAX_GRADIENT_KEYS; ++i)
+            alphas.push_back({static_cast<float>(keys.At(i).GetFloat("time", 0)),
+                              static_cast<float>(keys.At(i).GetFloat("alpha", 1))});
+        g.SetKeys(colours(v.Get("colorKeys")), std::move(alphas));
+    }
+    return g;
+}
+
+Value WriteGradient(const Gradient& g) {
+    Value colours = Value::MakeArray();
+    for (const GradientKey& k : g.keys()) {
+        Value key = Value::MakeMap();
+        key.Set("time", k.time);
+        key.Set("color", k.color);
+        colours.Push(std::move(key));
+    }
+    if (g.alphaKeys().empty()) return colours;
+    Value alphas = Value::MakeArray();
+    for (const GradientAlphaKey& k : g.alphaKeys()) {
+        Value key = Value::MakeMap();
+        key.Set("time", k.time);
+        key.Set("alpha", k.alpha);
+        alphas.Push(std::move(key));
+    }
+    Value m = Value::MakeMap();
+    m.Set("colorKeys", std::move(colours));
+    m.Set("alphaKeys", std::move(alphas));
+    return m;
+}
+
+bool IsColour(const Value& v) { return v.IsArray() && v.Size() >= 3 && v.At(0).IsNumber(); }
+
+// A gradient (as above: a gradient over each particle's lifetime), or {"color": [...]},
+// {"min": colour, "max": colour}, {"gradient": g}, {"min": g, "max": g} or {"random": g} (a
+// random point of the gradient per particle).
+MinMaxGradient ReadMinMaxGradient(const Value& v) {
+    if (v.IsArray()) return MinMaxGradient(ReadGradient(v));
+    if (!v.IsMap()) return MinMaxGradient(Gradient());
+    if (v.Has("colorKeys")) return MinMaxGradient(ReadGradient(v));
+    if (const Value* c = v.Find("color")) return MinMaxGradient(c->AsColor());
+    if (const Value* g = v.Find("gradient")) return MinMaxGradient(ReadGradient(*g));
+    if (const Value* g = v.Find("random")) {
+        MinMaxGradient r(ReadGradient(*g));
+        r.mode = ParticleSystemGradientMode::RandomColor;
+        return r;
+    }
+    const Value& min = v.Get("min");
+    const Value& max = v.Get("max");
+    if (IsColour(min) && IsColour(max)) return MinMaxGradient(min.AsColor(), max.AsColor());
+    return MinMaxGradient(ReadGradient(min), ReadGradient(max));
+}
+
+Value WriteMinMaxGradient(const MinMaxGradient& g) {
+    Value m = Value::MakeMap();
+    switch (g.mode) {
+        case ParticleSystemGradientMode::Color: m.Set("color", g.colorMax); break;
+        case ParticleSystemGradientMode::Gradient: return WriteGradient(g.gradientMax);
+        case ParticleSystemGradientMode::TwoColors:
+            m.Set("min", g.colorMin);
+            m.Set("max", g.colorMax);
+            break;
+        case ParticleSystemGradientMode::TwoGradients:
+            m.Set("min", WriteGradient(g.gradientMin));
+            m.Set("max", WriteGradient(g.gradientMax));
+            break;
+        case ParticleSystemGradientMode::RandomColor: m.Set("random", WriteGradient(g.gradientMax)); break;
+    }
+    return m;
 }
 
 struct ShapeName {
@@ -345,18 +487,11 @@ void ParticleSystem::Serialize(Value& fields) const {
         if (s.type == shapeType) shape.Set("type", s.name);
     shape.Set("radius", shapeRadius);
     shape.Set("angle", shapeAngle);
+    shape.Set("arc", shapeArc);
+    shape.Set("radiusThickness", shapeRadiusThickness);
     shape.Set("scale", shapeScale);
     fields.Set("shape", std::move(shape));
-    if (colorOverLifetimeEnabled && !colorOverLifetime.keys().empty()) {
-        Value keys = Value::MakeArray();
-        for (const GradientKey& k : colorOverLifetime.keys()) {
-            Value key = Value::MakeMap();
-            key.Set("time", k.time);
-            key.Set("color", k.color);
-            keys.Push(std::move(key));
-        }
-        fields.Set("colorOverLifetime", std::move(keys));
-    }
+    if (colorOverLifetimeEnabled) fields.Set("colorOverLifetime", WriteMinMaxGradient(colorOverLifetime));
     if (sizeOverLifetimeEnabled) fields.Set("sizeOverLifetime", WriteCurve(sizeOverLifetime));
     if (velocityOverLifetimeEnabled) fields.Set("velocityOverLifetime", velocityOverLifetime);
     if (rotationOverLifetimeEnabled) fields.Set("rotationOverLifetime", WriteCurve(rotationOverLifetime));
@@ -374,11 +509,11 @@ void ParticleSystem::Deserialize(const Value& fields) {
     duration = std::max(0.05f, static_cast<float>(fields.GetFloat("duration", duration)));
     looping = fields.GetBool("looping", looping);
     prewarm = fields.GetBool("prewarm", prewarm);
-    startDelay = ReadCurve(fields.Get("startDelay"), startDelay);
-    startLifetime = ReadCurve(fields.Get("startLifetime"), startLifetime);
-    startSpeed = ReadCurve(fields.Get("startSpeed"), startSpeed);
-    startSize = ReadCurve(fields.Get("startSize"), startSize);
-    startRotation = ReadCurve(fields.Get("startRotation"), startRotation);
+    startDelay = ReadCurve(fields.Get("startDelay"), startDelay, "startDelay");
+    startLifetime = ReadCurve(fields.Get("startLifetime"), startLifetime, "startLifetime");
+    startSpeed = ReadCurve(fields.Get("startSpeed"), startSpeed, "startSpeed");
+    startSize = ReadCurve(fields.Get("startSize"), startSize, "startSize");
+    startRotation = ReadCurve(fields.Get("startRotation"), startRotation, "startRotation");
     startColor = fields.Get("startColor").AsColor(startColor);
     startColorMax = fields.Get("startColorMax").AsColor(fields.Has("startColor") ? startColor : startColorMax);
     gravityModifier = static_cast<float>(fields.GetFloat("gravityModifier", gravityModifier));
@@ -390,7 +525,7 @@ void ParticleSystem::Deserialize(const Value& fields) {
     playOnAwake = fields.GetBool("playOnAwake", playOnAwake);
     useAutoRandomSeed = fields.GetBool("useAutoRandomSeed", useAutoRandomSeed);
     randomSeed = static_cast<std::uint32_t>(fields.GetInt("randomSeed", randomSeed));
-    rateOverTime = ReadCurve(fields.Get("rateOverTime"), rateOverTime);
+    rateOverTime = ReadCurve(fields.Get("rateOverTime"), rateOverTime, "rateOverTime");
     if (const Value* list = fields.Find("bursts"); list && list->IsArray()) {
         bursts.clear();
         for (std::size_t i = 0; i < list->Size() && i < 64; ++i) {
@@ -407,17 +542,17 @@ void ParticleSystem::Deserialize(const Value& fields) {
             if (type == s.name) shapeType = s.type;
         shapeRadius = static_cast<float>(shape->GetFloat("radius", shapeRadius));
         shapeAngle = static_cast<float>(shape->GetFloat("angle", shapeAngle));
+        shapeArc = std::clamp(static_cast<float>(shape->GetFloat("arc", shapeArc)), 0.0f, 360.0f);
+        shapeRadiusThickness =
+            std::clamp(static_cast<float>(shape->GetFloat("radiusThickness", shapeRadiusThickness)), 0.0f, 1.0f);
         shapeScale = shape->Get("scale").AsVector3(shapeScale);
     }
-    if (const Value* keys = fields.Find("colorOverLifetime"); keys && keys->IsArray()) {
-        std::vector<GradientKey> parsed;
-        for (std::size_t i = 0; i < keys->Size() && i < 64; ++i)
-            parsed.push_back({static_cast<float>(keys->At(i).GetFloat("time", 0)), keys->At(i).Get("color").AsColor()});
-        colorOverLifetime.SetKeys(std::move(parsed));
+    if (const Value* c = fields.Find("colorOverLifetime"); c && (c->IsArray() || c->IsMap())) {
+        colorOverLifetime = ReadMinMaxGradient(*c);
         colorOverLifetimeEnabled = true;
     }
     if (fields.Has("sizeOverLifetime")) {
-        sizeOverLifetime = ReadCurve(fields.Get("sizeOverLifetime"), sizeOverLifetime);
+        sizeOverLifetime = ReadCurve(fields.Get("sizeOverLifetime"), sizeOverLifetime, "sizeOverLifetime");
         sizeOverLifetimeEnabled = true;
     }
     if (fields.Has("velocityOverLifetime")) {
@@ -425,7 +560,8 @@ void ParticleSystem::Deserialize(const Value& fields) {
         velocityOverLifetimeEnabled = true;
     }
     if (fields.Has("rotationOverLifetime")) {
-        rotationOverLifetime = ReadCurve(fields.Get("rotationOverLifetime"), rotationOverLifetime);
+        rotationOverLifetime =
+            ReadCurve(fields.Get("rotationOverLifetime"), rotationOverLifetime, "rotationOverLifetime");
         rotationOverLifetimeEnabled = true;
     }
     if (const Value* sheet = fields.Find("textureSheet"); sheet && sheet->IsArray() && sheet->Size() >= 2) {

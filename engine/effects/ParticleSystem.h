@@ -4,10 +4,10 @@
 // the usual engine's: main settings (duration, looping, prewarm, start delay, start lifetime,
 // speed, size, rotation and colour as constants, ranges or curves over the system's time,
 // gravity, simulation space, max particles), emission (a rate over time and bursts), a shape
-// (point, circle, cone, box, edge, sphere; particles leave along the object's +y, or outwards
-// for circles and spheres), and colour, size, velocity and rotation over each particle's
-// lifetime, and a texture-sheet animation. With useAutoRandomSeed false, randomSeed makes every
-// run the same, frame for frame.
+// (point, circle, cone, box, edge, sphere, with an arc and a radius thickness; particles leave
+// along the object's +y, or outwards for circles and spheres), and colour, size, velocity and rotation over each
+// particle's lifetime, and a texture-sheet animation. With useAutoRandomSeed false, randomSeed makes every run the
+// same, frame for frame.
 //
 // The system advances in its Update, by the frame's scaled delta time: first the particles alive
 // age and move, and those past their lifetime go; then new ones are emitted at age 0. Play starts
@@ -23,6 +23,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/effects/Gradient.h"
 #include "engine/effects/MinMaxCurve.h"
+#include "engine/effects/MinMaxGradient.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
@@ -78,11 +79,16 @@ public:
     ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
     float shapeRadius = 1;
     float shapeAngle = 25;  // degrees, cones
+    // The part of the circle (circles, cones; degrees from +x) particles leave from, and the
+    // part of the radius that emits, from the rim inwards (circles, cones and spheres; 0: the
+    // rim or surface only, 1: the whole disc or volume).
+    float shapeArc = 360;
+    float shapeRadiusThickness = 1;
     Vector3 shapeScale = Vector3::one();
 
     // ---- over lifetime (each only when enabled) ----
     bool colorOverLifetimeEnabled = false;
-    Gradient colorOverLifetime;
+    MinMaxGradient colorOverLifetime;
     bool sizeOverLifetimeEnabled = false;
     MinMaxCurve sizeOverLifetime{1.0f};
     bool velocityOverLifetimeEnabled = false;

@@ -2,7 +2,9 @@
 // Framebuffer: RGBA pixels of a width x height surface. Pixel (0, 0) is the lower-left corner,
 // as screen coordinates count. The screen's framebuffer (Framebuffer::ScreenBuffer()) follows the
 // Screen size: it is resized (and cleared) on access when the screen size has changed. The
-// renderers paint into it; screen capture reads it. Main thread only.
+// renderers paint into it; screen capture reads it. Every write (and every handing out of the
+// writable bytes) counts as a change, so a painter or a window can tell whether the pixels may
+// differ from when it last looked. Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,9 @@ class Framebuffer {
 public:
     Framebuffer() = default;
     Framebuffer(int width, int height);
+    // A copy is another framebuffer (its own serial); assigning over one is a write.
+    Framebuffer(const Framebuffer& other);
+    Framebuffer& operator=(const Framebuffer& other);
 
     // Sides below 0 become 0. Resizing clears to the clear colour.
     void Resize(int width, int height);
@@ -30,8 +35,15 @@ public:
 
     // Row-major from the bottom row, 4 bytes per pixel.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    // The same bytes for painters that write whole spans.
-    std::uint8_t* data() { return pixels_.data(); }
+    // The same bytes for painters that write whole spans (counts as a change).
+    std::uint8_t* data() {
+        ++changeCount_;
+        return pixels_.data();
+    }
+
+    // This framebuffer among all made in the process, and how many writes it has had.
+    std::uint64_t serial() const { return serial_; }
+    std::uint64_t changeCount() const { return changeCount_; }
 
     // The screen's framebuffer, sized like the Screen.
     static Framebuffer& ScreenBuffer();
@@ -39,6 +51,10 @@ public:
 private:
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
+    static std::uint64_t NextSerial();
+
+    std::uint64_t serial_ = NextSerial();
+    std::uint64_t changeCount_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;

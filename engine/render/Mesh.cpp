@@ -16,6 +16,27 @@ const std::shared_ptr<Mesh>& Mesh::Quad() {
     return quad;
 }
 
+namespace {
+std::map<std::string, std::weak_ptr<Mesh>, std::less<>>& Remembered() {
+    static std::map<std::string, std::weak_ptr<Mesh>, std::less<>> meshes;
+    return meshes;
+}
+}  // namespace
+
+void Mesh::Remember(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh) return;
+    auto& meshes = Remembered();
+    std::erase_if(meshes, [](const auto& entry) { return entry.second.expired(); });
+    meshes[mesh->GetName()] = mesh;
+}
+
+std::shared_ptr<Mesh> Mesh::Find(const std::string& name) {
+    if (auto builtIn = BuiltIn(name)) return builtIn;
+    auto& meshes = Remembered();
+    auto it = meshes.find(name);
+    return it == meshes.end() ? nullptr : it->second.lock();
+}
+
 std::shared_ptr<Mesh> Mesh::BuiltIn(const std::string& name) {
     if (name == "Quad") return Quad();
     return nullptr;

@@ -2,6 +2,7 @@
 // engine::Mesh: triangles of a world renderer: positions in the object's local space, texture
 // coordinates, and three vertex indices per triangle. Mesh::Quad is the shared built-in quad,
 // one unit square centred on the origin. Meshes are assets, shared by whoever holds them.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     static const std::shared_ptr<Mesh>& Quad();
     // A built-in mesh by name; null for a name that is not built in.
     static std::shared_ptr<Mesh> BuiltIn(const std::string& name);
+    // Keeps a weak entry so templates can name a loaded mesh; Find gives a built-in mesh or a
+    // remembered one (null once it is gone, or for an unknown name).
+    static void Remember(const std::shared_ptr<Mesh>& mesh);
+    static std::shared_ptr<Mesh> Find(const std::string& name);
 };
 
 }  // namespace engine

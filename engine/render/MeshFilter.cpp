@@ -1,6 +1,6 @@
 #include "engine/render/MeshFilter.h"
 
-#include "engine/runtime/Debug.h"
+#include "engine/render/MeshFormat.h"
 
 namespace engine {
 
@@ -9,10 +9,7 @@ void MeshFilter::Serialize(Value& fields) const {
 }
 
 void MeshFilter::Deserialize(const Value& fields) {
-    const Value* name = fields.Find("mesh");
-    if (!name || !name->IsString()) return;
-    sharedMesh = Mesh::BuiltIn(name->AsString());
-    if (!sharedMesh) Debug::LogError("MeshFilter: unknown mesh \"" + name->AsString() + "\"");
+    if (const Value* mesh = fields.Find("mesh")) sharedMesh = MeshFormat::FromField(*mesh, "MeshFilter");
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // engine::MeshFilter: holds the mesh a MeshRenderer on the same object draws. Field "mesh": the
-// name of a built-in mesh ("Quad"); an unknown name leaves no mesh (logged).
+// name of a built-in mesh ("Quad") or of a loaded mesh asset, or a mesh written inline
+// (docs/formats.md, "Meshes"); an unknown name or a bad mesh leaves no mesh (logged).
 #include <memory>
 
 #include "engine/core/Component.h"

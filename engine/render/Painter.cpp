@@ -12,8 +12,14 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/Texture2D.h"
 
+#include <xxhash.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PAINTER_AVX2 1
 #endif
 
 namespace engine {
@@ -138,14 +144,30 @@ private:
 struct Target {
     std::uint8_t* pixels;
     int width;
+    PaintClip scissor;  // already inside the framebuffer
+    bool repeat;
+    PaintBlend blend;
     Pixel At(int x, int y) const { return Pixel(pixels + (static_cast<std::size_t>(y) * width + x) * 4); }
 };
 
-inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-    if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+// The texel index along a side of n texels for texel coordinate i: clamped or wrapped.
+inline int Address(std::int64_t i, int n, bool repeat) {
+    if (!repeat) return Clamp(i, 0, n - 1);
+    const std::int64_t m = i % n;
+    return static_cast<int>(m < 0 ? m + n : m);
 }
 
-// The other blend modes: the result of the mode at full alpha, then Over by a.
+// dst + src * a / 255 rounded per colour channel, up to 255; dst alpha kept.
+inline std::uint32_t AddScaled(std::uint32_t src, std::uint32_t dst, std::uint32_t a) {
+    std::uint32_t out = dst & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = ((dst >> shift) & 0xFF) + Div255(((src >> shift) & 0xFF) * a);
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+// Additive, Multiply and Screen: the result of the mode at full alpha, then Over by a.
 inline void BlendMode(Pixel d, PaintBlend mode, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
     if (a == 0) return;
     const std::uint32_t dst = d.Get();
@@ -156,9 +178,7 @@ inline void BlendMode(Pixel d, PaintBlend mode, std::uint32_t r, std::uint32_t g
             rr = std::min<std::uint32_t>(255, dr + r), rg = std::min<std::uint32_t>(255, dg + g),
             rb = std::min<std::uint32_t>(255, db + b);
             break;
-        case PaintBlend::Multiply:
-            rr = Div255(r * dr), rg = Div255(g * dg), rb = Div255(b * db);
-            break;
+        case PaintBlend::Multiply: rr = Div255(r * dr), rg = Div255(g * dg), rb = Div255(b * db); break;
         default:
             rr = 255 - Div255((255 - r) * (255 - dr)), rg = 255 - Div255((255 - g) * (255 - dg)),
             rb = 255 - Div255((255 - b) * (255 - db));
@@ -167,18 +187,83 @@ inline void BlendMode(Pixel d, PaintBlend mode, std::uint32_t r, std::uint32_t g
     d.Set(Over(Pack(rr, rg, rb, 0), dst, a));
 }
 
-// A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y.
+inline void Blend(Pixel d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a, PaintBlend mode) {
+    switch (mode) {
+        case PaintBlend::Normal:
+            if (a != 0) d.Set(Over(Pack(r, g, b, 0), d.Get(), a));
+            return;
+        case PaintBlend::Opaque: d.Set(Pack(r, g, b, 255)); return;
+        case PaintBlend::AddScaled:
+            if (a != 0) d.Set(AddScaled(Pack(r, g, b, 0), d.Get(), a));
+            return;
+        default: BlendMode(d, mode, r, g, b, a); return;
+    }
+}
+
+// The modes the rectangle spans take (the others go through the scanline path).
+inline bool SpanMode(PaintBlend mode) {
+    return mode == PaintBlend::Normal || mode == PaintBlend::Opaque || mode == PaintBlend::AddScaled;
+}
+
+// A rectangle [x0, x1) x [y0, y1) of one colour with uv linear in x and y. The texel
+// coordinates are worked out from the clipped rectangle's first pixel; the scissor then picks
+// the pixels written, [sx0, sx1) x [sy0, sy1), stepping to them from there.
 struct RectJob {
     int x0, x1, y0, y1;
+    int sx0, sx1, sy0, sy1;
     Color32 c;
     std::int64_t u0, du;  // texel x in 16.16 at the first pixel centre, and per pixel
     double vAt0, dv;      // texel y at the first row's centre, and per row
 };
 
 // Blends n source pixels (straight alpha in their top byte) over dst. Same arithmetic as Over,
-// four pixels at a time where SSE2 is there (every x86-64).
+// eight pixels a step with AVX2, four with SSE2 (every x86-64); a step whose eight sources are
+// all transparent is skipped and one whose sources are all opaque is copied.
+#if defined(PAINTER_AVX2)
+// Four pixels per 128-bit half as 16-bit lanes; a broadcast per pixel, the source's alpha lane 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendWide(__m256i s, __m256i d) {
+    const __m256i round = _mm256_set1_epi16(128), full = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    s = _mm256_or_si256(_mm256_and_si256(s, colourLanes), alphaLane);
+    const __m256i t = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), round);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int OverSpanAvx2(std::uint8_t* dst, const std::uint32_t* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaBytes);
+        if (_mm256_testz_si256(alpha, alpha)) continue;
+        auto* out = reinterpret_cast<__m256i*>(dst + static_cast<std::size_t>(i) * 4);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(out);
+        const __m256i lo = BlendWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = BlendWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
     int i = 0;
+#if defined(PAINTER_AVX2)
+    if (HasAvx2()) i = OverSpanAvx2(dst, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
     const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -206,6 +291,23 @@ void OverSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
     }
 }
 
+// n source pixels onto dst in the target's blend mode.
+void BlendSpan(const Target& t, std::uint8_t* dst, const std::uint32_t* src, int n) {
+    if (t.blend == PaintBlend::Normal) {
+        OverSpan(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Pixel d(dst + static_cast<std::size_t>(i) * 4);
+        const std::uint32_t a = src[i] >> 24;
+        if (t.blend == PaintBlend::Opaque) {
+            d.Set(src[i] | 0xFF000000u);
+        } else if (a) {
+            d.Set(AddScaled(src[i] & 0x00FFFFFFu, d.Get(), a));
+        }
+    }
+}
+
 // A row of source pixels for OverSpan, reused between calls.
 std::vector<std::uint32_t>& SpanBuffer(int n) {
     static std::vector<std::uint32_t> buffer;
@@ -214,38 +316,39 @@ std::vector<std::uint32_t>& SpanBuffer(int n) {
 }
 
 void FillSolid(const Target& t, const RectJob& j) {
-    if (j.c.a == 0) return;
-    const int n = j.x1 - j.x0;
+    if (j.c.a == 0 && t.blend != PaintBlend::Opaque) return;
+    const int n = j.sx1 - j.sx0;
     const std::uint32_t src = Pack(j.c.r, j.c.g, j.c.b, j.c.a);
     auto& row = SpanBuffer(n);
     std::fill(row.begin(), row.begin() + n, src);
-    for (int y = j.y0; y < j.y1; ++y) {
-        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.x0) * 4;
-        if (j.c.a == 255) {
+    for (int y = j.sy0; y < j.sy1; ++y) {
+        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.sx0) * 4;
+        if (j.c.a == 255 && t.blend != PaintBlend::AddScaled) {
             std::memcpy(d, row.data(), static_cast<std::size_t>(n) * 4);
         } else {
-            OverSpan(d, row.data(), n);
+            BlendSpan(t, d, row.data(), n);
         }
     }
 }
 
-int TexelRow(const RectJob& j, int y, int h) {
+int TexelRow(const RectJob& j, int y, int h, bool repeat) {
     const double v = std::floor(j.vAt0 + (y - j.y0) * j.dv);
-    return v == v ? static_cast<int>(std::clamp(v, 0.0, static_cast<double>(h - 1))) : 0;
+    if (v != v) return 0;
+    return Address(static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)), h, repeat);
 }
 
-// Every row samples the same texel columns: work them out once.
-void TexelColumns(const RectJob& j, int w, std::vector<int>& cols) {
-    cols.resize(static_cast<std::size_t>(j.x1 - j.x0));
-    std::int64_t u = j.u0;
-    for (auto& c : cols) c = Clamp(u >> 16, 0, w - 1), u += j.du;
+// Every row samples the same texel columns: work them out once, for the scissored pixels.
+void TexelColumns(const RectJob& j, int w, bool repeat, std::vector<int>& cols) {
+    cols.resize(static_cast<std::size_t>(j.sx1 - j.sx0));
+    std::int64_t u = j.u0 + static_cast<std::int64_t>(j.sx0 - j.x0) * j.du;
+    for (auto& c : cols) c = Address(u >> 16, w, repeat), u += j.du;
 }
 
 // One row of source pixels: texels (times the colour unless it is opaque white) or glyph
 // coverage (the colour with coverage times its alpha).
 void SourceRow(const RectJob& j, const PaintTexture& tex, std::size_t rowStart, const std::vector<int>& cols,
                std::uint32_t* out) {
-    const int n = j.x1 - j.x0;
+    const int n = j.sx1 - j.sx0;
     if (tex.alphaOnly) {
         const std::uint8_t* row = tex.alpha.data() + rowStart;
         const std::uint32_t tint = Pack(j.c.r, j.c.g, j.c.b, 0);
@@ -266,30 +369,34 @@ void SourceRow(const RectJob& j, const PaintTexture& tex, std::size_t rowStart, 
 
 void FillTextured(const Target& t, const RectJob& j, const PaintTexture& tex) {
     static std::vector<int> cols;
-    TexelColumns(j, tex.w, cols);
-    const int n = j.x1 - j.x0;
+    TexelColumns(j, tex.w, t.repeat, cols);
+    const int n = j.sx1 - j.sx0;
     auto& src = SpanBuffer(n);
-    const bool copy = !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255);
+    const bool copy =
+        !tex.alphaOnly && tex.opaque && j.c == Color32(255, 255, 255, 255) && t.blend != PaintBlend::AddScaled;
     std::size_t lastRow = SIZE_MAX;
-    for (int y = j.y0; y < j.y1; ++y) {
-        const std::size_t rowStart = static_cast<std::size_t>(TexelRow(j, y, tex.h)) * tex.w;
+    for (int y = j.sy0; y < j.sy1; ++y) {
+        const std::size_t rowStart = static_cast<std::size_t>(TexelRow(j, y, tex.h, t.repeat)) * tex.w;
         // Stretched images repeat texel rows: the source row is made once for each.
         if (rowStart != lastRow) SourceRow(j, tex, rowStart, cols, src.data());
         lastRow = rowStart;
-        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.x0) * 4;
+        std::uint8_t* d = t.pixels + (static_cast<std::size_t>(y) * t.width + j.sx0) * 4;
         if (copy) {
             std::memcpy(d, src.data(), static_cast<std::size_t>(n) * 4);
         } else {
-            OverSpan(d, src.data(), n);
+            BlendSpan(t, d, src.data(), n);
         }
     }
 }
 
+enum class QuadShape { NotRect, Empty, Rect };
+
 // Four vertices in quad order (lower-left, upper-left, upper-right, lower-right or any rotation
-// of an axis-aligned rectangle), one colour, u depending on x only and v on y only.
-bool PaintRectQuad(const Target& t, const PaintVertex* q[4], const PaintTexture* tex, const PaintClip& clip) {
+// of an axis-aligned rectangle), one colour, u depending on x only and v on y only: the pixel
+// rectangle and texel mapping it paints, cut to the clip.
+QuadShape RectOfQuad(const PaintVertex* const q[4], const PaintTexture* tex, const PaintClip& clip, RectJob& j) {
     for (int k = 1; k < 4; ++k)
-        if (!(q[k]->color == q[0]->color)) return false;
+        if (!(q[k]->color == q[0]->color)) return QuadShape::NotRect;
     const PaintVertex& a = *q[0];
     const PaintVertex& c = *q[2];
     const PaintVertex& b = *q[1];
@@ -297,18 +404,18 @@ bool PaintRectQuad(const Target& t, const PaintVertex* q[4], const PaintTexture*
     // Opposite corners a, c; b and d share one coordinate with each.
     const bool bVertical = b.x == a.x && b.y == c.y && d.x == c.x && d.y == a.y;
     const bool bHorizontal = b.y == a.y && b.x == c.x && d.y == c.y && d.x == a.x;
-    if (!bVertical && !bHorizontal) return false;
-    if (bVertical && !(b.u == a.u && b.v == c.v && d.u == c.u && d.v == a.v)) return false;
-    if (bHorizontal && !(b.v == a.v && b.u == c.u && d.v == c.v && d.u == a.u)) return false;
-    if (a.x == c.x || a.y == c.y) return true;  // no area: nothing to paint
+    if (!bVertical && !bHorizontal) return QuadShape::NotRect;
+    if (bVertical && !(b.u == a.u && b.v == c.v && d.u == c.u && d.v == a.v)) return QuadShape::NotRect;
+    if (bHorizontal && !(b.v == a.v && b.u == c.u && d.v == c.v && d.u == a.u)) return QuadShape::NotRect;
+    if (a.x == c.x || a.y == c.y) return QuadShape::Empty;  // no area: nothing to paint
     const PaintVertex& lo = a.x < c.x ? a : c;
     const PaintVertex& hi = a.x < c.x ? c : a;
     const PaintVertex& bottom = a.y < c.y ? a : c;
     const PaintVertex& top = a.y < c.y ? c : a;
-    RectJob j{};
+    j = RectJob{};
     j.x0 = std::max(FirstPixel(lo.x), clip.x0), j.x1 = std::min(FirstPixel(hi.x), clip.x1);
     j.y0 = std::max(FirstPixel(bottom.y), clip.y0), j.y1 = std::min(FirstPixel(top.y), clip.y1);
-    if (j.x0 >= j.x1 || j.y0 >= j.y1) return true;
+    if (j.x0 >= j.x1 || j.y0 >= j.y1) return QuadShape::Empty;
     j.c = a.color;
     if (tex) {
         const double du = (static_cast<double>(hi.u) - lo.u) / (static_cast<double>(hi.x) - lo.x) * tex->w;
@@ -317,6 +424,18 @@ bool PaintRectQuad(const Target& t, const PaintVertex* q[4], const PaintTexture*
         j.du = Fixed(du);
         j.vAt0 = bottom.v * static_cast<double>(tex->h) + (j.y0 + 0.5 - bottom.y) * dv;
         j.dv = dv;
+    }
+    return QuadShape::Rect;
+}
+
+bool PaintRectQuad(const Target& t, const PaintVertex* const q[4], const PaintTexture* tex, const PaintClip& clip) {
+    RectJob j;
+    const QuadShape shape = RectOfQuad(q, tex, clip, j);
+    if (shape != QuadShape::Rect) return shape == QuadShape::Empty;
+    j.sx0 = std::max(j.x0, t.scissor.x0), j.sx1 = std::min(j.x1, t.scissor.x1);
+    j.sy0 = std::max(j.y0, t.scissor.y0), j.sy1 = std::min(j.y1, t.scissor.y1);
+    if (j.sx0 >= j.sx1 || j.sy0 >= j.sy1) return true;
+    if (tex) {
         FillTextured(t, j, *tex);
     } else {
         FillSolid(t, j);
@@ -349,7 +468,7 @@ inline double EdgeX(const PaintVertex& a, const PaintVertex& b, double y) {
 // (c = light * texel + dark * (255 - texel), per channel).
 template <bool kTintBlack>
 void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1, const PaintVertex& v2,
-                   const PaintTexture* tex, const PaintClip& clip, PaintBlend mode, const Color32* d0 = nullptr,
+                   const PaintTexture* tex, const PaintClip& clip, const Color32* d0 = nullptr,
                    const Color32* d1 = nullptr, const Color32* d2 = nullptr) {
     const double det = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
                        (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
@@ -370,16 +489,20 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
         kg = MakePlane(v0, v1, v2, d0->g, d1->g, d2->g, det);
         kb = MakePlane(v0, v1, v2, d0->b, d1->b, d2->b, det);
     }
-    const int yStart = std::max(FirstPixel(s[0]->y), clip.y0), yEnd = std::min(FirstPixel(s[2]->y), clip.y1);
+    // Rows and each row's first pixel come from the clip; the scissor only skips pixels.
+    const int yStart = std::max({FirstPixel(s[0]->y), clip.y0, t.scissor.y0});
+    const int yEnd = std::min({FirstPixel(s[2]->y), clip.y1, t.scissor.y1});
     for (int y = yStart; y < yEnd; ++y) {
         const double yc = y + 0.5;
         double xa = EdgeX(*s[0], *s[2], yc);
         double xb = yc < s[1]->y ? EdgeX(*s[0], *s[1], yc) : EdgeX(*s[1], *s[2], yc);
         if (xa > xb) std::swap(xa, xb);
         const int x0 = std::max(FirstPixel(xa), clip.x0), x1 = std::min(FirstPixel(xb), clip.x1);
-        if (x0 >= x1) continue;
+        const int sx0 = std::max(x0, t.scissor.x0), sx1 = std::min(x1, t.scissor.x1);
+        if (sx0 >= sx1) continue;
         const double cx = x0 + 0.5 - v0.x, cy = yc - v0.y;
-        auto start = [&](const Plane& p) { return Fixed(p.at0 + p.dx * cx + p.dy * cy); };
+        const std::int64_t skip = sx0 - x0;
+        auto start = [&](const Plane& p) { return Fixed(p.at0 + p.dx * cx + p.dy * cy) + skip * Fixed(p.dx); };
         std::int64_t r = start(pr), g = start(pg), b = start(pb), a = start(pa), u = start(pu), v = start(pv);
         const std::int64_t dr = Fixed(pr.dx), dg = Fixed(pg.dx), db = Fixed(pb.dx), da = Fixed(pa.dx),
                            du = Fixed(pu.dx), dv = Fixed(pv.dx);
@@ -388,12 +511,12 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
             kr0 = start(kr), kg0 = start(kg), kb0 = start(kb);
             dkr = Fixed(kr.dx), dkg = Fixed(kg.dx), dkb = Fixed(kb.dx);
         }
-        for (int x = x0; x < x1; ++x, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
+        for (int x = sx0; x < sx1; ++x, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             std::uint32_t cr = Clamp(r >> 16, 0, 255), cg = Clamp(g >> 16, 0, 255), cb = Clamp(b >> 16, 0, 255),
                           ca = Clamp(a >> 16, 0, 255);
             if (tex) {
-                const std::size_t texel =
-                    static_cast<std::size_t>(Clamp(v >> 16, 0, tex->h - 1)) * tex->w + Clamp(u >> 16, 0, tex->w - 1);
+                const std::size_t texel = static_cast<std::size_t>(Address(v >> 16, tex->h, t.repeat)) * tex->w +
+                                          Address(u >> 16, tex->w, t.repeat);
                 if (tex->alphaOnly) {
                     ca = Div255(tex->alpha[texel] * ca);
                 } else if constexpr (kTintBlack) {
@@ -410,18 +533,14 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
                 }
             }
             if constexpr (kTintBlack) kr0 += dkr, kg0 += dkg, kb0 += dkb;
-            if (mode == PaintBlend::Normal) {
-                Blend(t.At(x, y), cr, cg, cb, ca);
-            } else {
-                BlendMode(t.At(x, y), mode, cr, cg, cb, ca);
-            }
+            Blend(t.At(x, y), cr, cg, cb, ca, t.blend);
         }
     }
 }
 
 }  // namespace
 
-Painter::Painter(Framebuffer& target) : target_(target) {}
+Painter::Painter(Framebuffer& target) : target_(target), scissor_(FullClip()) {}
 
 PaintClip Painter::FullClip() const { return {0, 0, target_.width(), target_.height()}; }
 
@@ -431,24 +550,32 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     clip.x0 = std::max(clip.x0, 0), clip.y0 = std::max(clip.y0, 0);
     clip.x1 = std::min(clip.x1, target_.width()), clip.y1 = std::min(clip.y1, target_.height());
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
+    PaintClip scissor = scissor_;
+    scissor.x0 = std::max(scissor.x0, 0), scissor.y0 = std::max(scissor.y0, 0);
+    scissor.x1 = std::min(scissor.x1, target_.width()), scissor.y1 = std::min(scissor.y1, target_.height());
+    if (scissor.x0 >= scissor.x1 || scissor.y0 >= scissor.y1) return;
+    if (recording_) {
+        Record(vertices, vertexCount, indices, indexCount, texture, clip, blend, darkColors);
+        return;
+    }
     const PaintTexture* tex = Converted(texture);
-    const Target t{target_.data(), target_.width()};
+    const Target t{target_.data(), target_.width(), scissor, repeat_, blend};
     // Indices out of range and vertices that are not finite numbers drop their triangle.
     auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
     if (darkColors) {
         for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
             const int* x = indices + i;
             if (valid(x[0]) && valid(x[1]) && valid(x[2]))
-                PaintTriangle<true>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip, blend,
-                                    &darkColors[x[0]], &darkColors[x[1]], &darkColors[x[2]]);
+                PaintTriangle<true>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip, &darkColors[x[0]],
+                                    &darkColors[x[1]], &darkColors[x[2]]);
         }
         return;
     }
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.
-        if (blend == PaintBlend::Normal && i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) && valid(x[2]) &&
-            valid(x[4])) {
+        if (SpanMode(blend) && i + 5 < indexCount && x[3] == x[2] && x[5] == x[0] && valid(x[0]) && valid(x[1]) &&
+            valid(x[2]) && valid(x[4])) {
             const PaintVertex* q[4] = {&vertices[x[0]], &vertices[x[1]], &vertices[x[2]], &vertices[x[4]]};
             if (PaintRectQuad(t, q, tex, clip)) {
                 i += 6;
@@ -456,9 +583,71 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
             }
         }
         if (valid(x[0]) && valid(x[1]) && valid(x[2]))
-            PaintTriangle<false>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip, blend);
+            PaintTriangle<false>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip);
         i += 3;
     }
+}
+
+bool Painter::CoversOpaque(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
+                           std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintClip area) const {
+    if (!vertices || !indices || indexCount != 6 || area.x0 >= area.x1 || area.y0 >= area.y1) return false;
+    const int* x = indices;
+    if (x[3] != x[2] || x[5] != x[0]) return false;
+    for (int k : {0, 1, 2, 4})
+        if (x[k] < 0 || static_cast<std::size_t>(x[k]) >= vertexCount || !Finite(vertices[x[k]])) return false;
+    const PaintTexture* tex = texture ? Converted(texture) : nullptr;
+    if (texture && (!tex || tex->alphaOnly || !tex->opaque)) return false;
+    const PaintVertex* q[4] = {&vertices[x[0]], &vertices[x[1]], &vertices[x[2]], &vertices[x[4]]};
+    clip.x0 = std::max(clip.x0, 0), clip.y0 = std::max(clip.y0, 0);
+    clip.x1 = std::min(clip.x1, target_.width()), clip.y1 = std::min(clip.y1, target_.height());
+    RectJob j;
+    if (RectOfQuad(q, tex, clip, j) != QuadShape::Rect || j.c.a != 255) return false;
+    return j.x0 <= area.x0 && j.y0 <= area.y0 && j.x1 >= area.x1 && j.y1 >= area.y1;
+}
+
+void Painter::StartRecording() {
+    recording_ = true;
+    recordedAny_ = false;
+    record_ = PaintRecord{};
+}
+
+PaintRecord Painter::StopRecording() {
+    recording_ = false;
+    return record_;
+}
+
+void Painter::Record(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
+                     const Texture2D* texture, const PaintClip& clip, PaintBlend blend, const Color32* darkColors) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (std::size_t i = 0; i < indexCount; ++i) {
+        const int k = indices[i];
+        if (k < 0 || static_cast<std::size_t>(k) >= vertexCount || !Finite(vertices[k])) continue;
+        x0 = std::min(x0, vertices[k].x), y0 = std::min(y0, vertices[k].y);
+        x1 = std::max(x1, vertices[k].x), y1 = std::max(y1, vertices[k].y);
+    }
+    std::uint64_t h = XXH3_64bits_withSeed(vertices, vertexCount * sizeof(PaintVertex), record_.digest);
+    h = XXH3_64bits_withSeed(indices, indexCount * sizeof(int), h);
+    if (darkColors) h = XXH3_64bits_withSeed(darkColors, vertexCount * sizeof(Color32), h ^ 0x7469);
+    const std::int64_t state[] = {texture ? texture->GetInstanceID() : 0,
+                                  texture ? texture->applyCount() : 0,
+                                  clip.x0,
+                                  clip.y0,
+                                  clip.x1,
+                                  clip.y1,
+                                  static_cast<std::int64_t>(blend),
+                                  repeat_};
+    record_.digest = XXH3_64bits_withSeed(state, sizeof state, h);
+    if (!(x0 <= x1 && y0 <= y1)) return;
+    auto pixel = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1e9f, 1e9f)); };
+    PaintClip b{std::max(pixel(x0) - 1, clip.x0), std::max(pixel(y0) - 1, clip.y0), std::min(pixel(x1) + 2, clip.x1),
+                std::min(pixel(y1) + 2, clip.y1)};
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+    if (recordedAny_) {
+        b = {std::min(b.x0, record_.bounds.x0), std::min(b.y0, record_.bounds.y0), std::max(b.x1, record_.bounds.x1),
+             std::max(b.y1, record_.bounds.y1)};
+    }
+    record_.bounds = b;
+    recordedAny_ = true;
 }
 
 void Painter::ClearTextureCache() { Cache().clear(); }

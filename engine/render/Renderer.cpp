@@ -1,6 +1,8 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/assets/AssetTypes.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -68,6 +70,13 @@ void RegisterWorldRendererTypes() {
     RegisterType<MeshRenderer>();
     RegisterType<SpriteRenderer>();
     RegisterType<SkinnedMeshRenderer>();
+    RegisterType<Mesh>();
+    AssetTypes::Register("Mesh", [](std::string name, std::vector<std::uint8_t> bytes, std::string& error) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        auto mesh = MeshFormat::Parse(name, text, error);
+        Mesh::Remember(mesh);
+        return std::static_pointer_cast<Object>(mesh);
+    });
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 
 class Camera;
 class Framebuffer;
+class Painter;
 class Mesh;
 class Texture2D;
 
@@ -39,7 +40,9 @@ public:
     // Renderers that paint their own triangles (skeletons: blend modes and several textures per
     // renderer) say so and get Paint instead of the mesh path; they are ordered like the others.
     virtual bool PaintsItself() const { return false; }
-    virtual void Paint(const Camera& camera, Framebuffer& target) {}
+    // Paint goes through the given painter (its scissor and recording apply) and must draw the
+    // same triangles when called twice in a frame.
+    virtual void Paint(const Camera& camera, Painter& painter) {}
     // The queue that orders it: the first material's, GEOMETRY_QUEUE without one.
     int RenderQueue() const;
 

@@ -33,6 +33,8 @@ struct ScreenWindow::Impl {
     bool minimised = false;
     bool presentDue = true;  // the window needs the frame again (shown, exposed, resized)
     XXH64_hash_t lastFrame = 0;
+    // The framebuffer (serial, change count) last hashed: an unwritten frame is not hashed again.
+    std::uint64_t lastSerial = 0, lastChangeCount = 0;
     std::uint64_t presents = 0;
     bool closed = false;
     bool displayLost = false;
@@ -235,7 +237,11 @@ void ScreenWindow::Present(const Framebuffer& frame) {
     Impl& w = *impl_;
     if (!isOpen() || w.minimised || frame.width() != w.width || frame.height() != w.height) return;
     // Only a frame that differs from the one shown (or a window that lost its contents) is
-    // copied and presented: an idle screen costs a hash, not a present.
+    // copied and presented: an idle screen, which the painter leaves unwritten, costs nothing;
+    // a written one a hash.
+    const bool written = frame.serial() != w.lastSerial || frame.changeCount() != w.lastChangeCount;
+    if (!w.presentDue && !written) return;
+    w.lastSerial = frame.serial(), w.lastChangeCount = frame.changeCount();
     const XXH64_hash_t hash = XXH3_64bits(frame.pixels().data(), frame.pixels().size());
     if (!w.presentDue && hash == w.lastFrame) return;
     void* pixels = nullptr;

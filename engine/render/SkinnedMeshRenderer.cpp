@@ -1,6 +1,9 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshFormat.h"
+#include "engine/runtime/Debug.h"
 
 namespace engine {
 
@@ -53,6 +56,48 @@ const Mesh* SkinnedMeshRenderer::RenderMesh() const {
     m.colors = sharedMesh->colors;
     m.triangles = sharedMesh->triangles;
     return &m;
+}
+
+Transform* SkinnedMeshRenderer::FindBone(const std::string& path) const {
+    const Transform* own = transform();
+    if (!own) return nullptr;
+    if (path.empty()) return const_cast<Transform*>(own);
+    if (Transform* t = own->Find(path)) return t;
+    const Transform* top = own->root();
+    if (top && top->gameObject() && top->gameObject()->GetName() == path) return const_cast<Transform*>(top);
+    return top ? top->Find(path) : nullptr;
+}
+
+void SkinnedMeshRenderer::Start() {
+    if (!bonePaths_.empty()) {
+        bones.clear();
+        for (const std::string& path : bonePaths_) {
+            Transform* bone = FindBone(path);
+            if (!bone) Debug::LogError("SkinnedMeshRenderer: no bone at \"" + path + "\"");
+            bones.emplace_back(bone);
+        }
+        bonePaths_.clear();
+    }
+    if (!rootBonePath_.empty()) {
+        rootBone = Ref<Transform>(FindBone(rootBonePath_));
+        rootBonePath_.clear();
+    }
+}
+
+void SkinnedMeshRenderer::Serialize(Value& fields) const {
+    Renderer::Serialize(fields);
+    if (sharedMesh) fields.Set("mesh", MeshFormat::ToValue(*sharedMesh));
+}
+
+void SkinnedMeshRenderer::Deserialize(const Value& fields) {
+    Renderer::Deserialize(fields);
+    if (const Value* mesh = fields.Find("mesh")) sharedMesh = MeshFormat::FromField(*mesh, "SkinnedMeshRenderer");
+    if (const Value* list = fields.Find("bones"); list && list->IsArray()) {
+        bonePaths_.clear();
+        for (std::size_t i = 0; i < list->Size() && i < MeshFormat::MAX_BONES; ++i)
+            bonePaths_.push_back(list->At(i).AsString());
+    }
+    if (const Value* root = fields.Find("rootBone"); root && root->IsString()) rootBonePath_ = root->AsString();
 }
 
 }  // namespace engine

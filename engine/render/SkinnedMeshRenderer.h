@@ -5,9 +5,12 @@
 // skinned positions are computed each time the painter asks (the world pass), into the
 // renderer's own space. Bones are weak: a destroyed bone (or a missing index) leaves the
 // vertex's share of it where the renderer's own transform holds it. The skeletal-animation
-// runtime reuses this skinning. Fields: "materials" (the mesh and bones are set from code or
-// Lua).
+// runtime reuses this skinning. Fields: "materials", "mesh" (as MeshFilter's: a mesh's name or
+// the mesh inline), "bones" (paths of the bone objects, in bind-pose order) and "rootBone" (a
+// path); a path is looked up below the renderer's object, then below the top of its hierarchy,
+// when the renderer starts (a bone not found is logged and left empty).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -26,10 +29,17 @@ public:
     Ref<Transform> rootBone;
 
     const Mesh* RenderMesh() const override;
+    void Start() override;
+    void Serialize(Value& fields) const override;
+    void Deserialize(const Value& fields) override;
     // The skinned vertices in the renderer's space (what RenderMesh draws).
     std::vector<Vector3> SkinnedVertices() const;
 
 private:
+    Transform* FindBone(const std::string& path) const;
+
+    std::vector<std::string> bonePaths_;
+    std::string rootBonePath_;
     mutable std::shared_ptr<Mesh> skinned_ = std::make_shared<Mesh>("Skinned");
 };
 

@@ -1,9 +1,9 @@
 #include "engine/render/WorldRenderPass.h"
 
+#include <xxhash.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -18,149 +18,47 @@ namespace engine {
 
 namespace {
 
-struct ScreenVertex {
-    float x, y, z;
-    Vector2 uv;
-    Color color;
-};
-
-struct Paint {
-    std::shared_ptr<Texture2D> texture;  // null: the tint alone
-    Vector2 scale, offset;
-    Color tint;
-    ShaderBlend blend = ShaderBlend::Alpha;
-};
-
 float Length(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// Nearest texel with the texture repeating in both directions, times the vertex colour.
-Color32 Sample(const Paint& paint, Vector2 uv, const Color& vertex) {
-    Color c(paint.tint.r * vertex.r, paint.tint.g * vertex.g, paint.tint.b * vertex.b, paint.tint.a * vertex.a);
-    if (paint.texture && paint.texture->width() > 0 && paint.texture->height() > 0) {
-        const float u = uv.x * paint.scale.x + paint.offset.x;
-        const float v = uv.y * paint.scale.y + paint.offset.y;
-        const int w = paint.texture->width(), h = paint.texture->height();
-        int tx = static_cast<int>(std::floor((u - std::floor(u)) * w));
-        int ty = static_cast<int>(std::floor((v - std::floor(v)) * h));
-        Color32 t = paint.texture->GetPixel(std::clamp(tx, 0, w - 1), std::clamp(ty, 0, h - 1));
-        c = Color(c.r * t.r / 255.0f, c.g * t.g / 255.0f, c.b * t.b / 255.0f, c.a * t.a / 255.0f);
+struct Look {
+    Vector2 scale{1, 1}, offset{0, 0};
+    Color tint;
+    PaintBlend blend = PaintBlend::Normal;
+};
+
+PaintBlend BlendOf(ShaderBlend b) {
+    switch (b) {
+        case ShaderBlend::Opaque: return PaintBlend::Opaque;
+        case ShaderBlend::Additive: return PaintBlend::AddScaled;
+        case ShaderBlend::Alpha: break;
     }
-    return Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    return PaintBlend::Normal;
 }
 
-void Blend(Framebuffer& target, int x, int y, Color32 src, ShaderBlend mode) {
-    if (mode == ShaderBlend::Opaque) {
-        target.SetPixel(x, y, Color32(src.r, src.g, src.b, 255));
-        return;
-    }
-    if (src.a == 0) return;
-    if (mode == ShaderBlend::Additive) {
-        const Color32 dst = target.GetPixel(x, y);
-        auto add = [a = src.a](int s, int d) {
-            return static_cast<std::uint8_t>(std::min(255, d + (s * a + 127) / 255));
-        };
-        target.SetPixel(x, y, Color32(add(src.r, dst.r), add(src.g, dst.g), add(src.b, dst.b), dst.a));
-        return;
-    }
-    if (src.a == 255) {
-        target.SetPixel(x, y, src);
-        return;
-    }
-    Color32 dst = target.GetPixel(x, y);
-    auto mix = [a = src.a](int s, int d) { return static_cast<std::uint8_t>((s * a + d * (255 - a) + 127) / 255); };
-    target.SetPixel(x, y,
-                    Color32(mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b),
-                            static_cast<std::uint8_t>(src.a + dst.a * (255 - src.a) / 255)));
-}
-
-float EdgeFrom(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
-    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-}
-
-// Worked out from the same end of the edge whichever way it runs, so the two triangles sharing
-// an edge get exactly opposite values and no pixel centre falls between them.
-float Edge(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
-    const bool forward = a.x < b.x || (a.x == b.x && a.y <= b.y);
-    return forward ? EdgeFrom(a, b, px, py) : -EdgeFrom(b, a, px, py);
-}
-
-// An edge owns the pixel centres lying exactly on it when it runs upwards, or leftwards along
-// a row: of two triangles sharing the edge (same winding) exactly one owns it, so the diagonal
-// of a translucent quad is not blended twice.
-bool Covers(float e, const ScreenVertex& a, const ScreenVertex& b) {
-    if (e != 0) return e > 0;
-    const float dy = b.y - a.y;
-    return dy > 0 || (dy == 0 && b.x < a.x);
-}
-
-// Pixels whose centres lie inside the triangle, uv interpolated affinely: the world has no
-// rotation, so a mesh faces the camera and affine interpolation is exact.
-void FillTriangle(Framebuffer& target, std::array<ScreenVertex, 3> v, const Paint& paint) {
-    float area = Edge(v[0], v[1], v[2].x, v[2].y);
-    if (area == 0 || !std::isfinite(area)) return;
-    if (area < 0) {
-        std::swap(v[1], v[2]);
-        area = -area;
-    }
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
-    const int x1 = std::min(target.width() - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
-    const int y1 = std::min(target.height() - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            const float e0 = Edge(v[1], v[2], px, py), e1 = Edge(v[2], v[0], px, py), e2 = Edge(v[0], v[1], px, py);
-            if (!Covers(e0, v[1], v[2]) || !Covers(e1, v[2], v[0]) || !Covers(e2, v[0], v[1])) continue;
-            const float w0 = e0 / area, w1 = e1 / area, w2 = e2 / area;
-            const Vector2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
-            const Color color(v[0].color.r * w0 + v[1].color.r * w1 + v[2].color.r * w2,
-                              v[0].color.g * w0 + v[1].color.g * w1 + v[2].color.g * w2,
-                              v[0].color.b * w0 + v[1].color.b * w1 + v[2].color.b * w2,
-                              v[0].color.a * w0 + v[1].color.a * w1 + v[2].color.a * w2);
-            Blend(target, x, y, Sample(paint, uv, color), paint.blend);
-        }
-    }
-}
-
-Paint PaintOf(const Renderer& renderer) {
-    Paint paint{nullptr, {1, 1}, {0, 0}, renderer.RenderTint()};
-    paint.texture = renderer.RenderTexture();
+Look LookOf(const Renderer& renderer) {
+    Look look{{1, 1}, {0, 0}, renderer.RenderTint()};
     if (const Material* m = renderer.sharedMaterial()) {
-        paint.scale = m->mainTextureScale;
-        paint.offset = m->mainTextureOffset;
-        paint.tint = Color(paint.tint.r * m->color.r, paint.tint.g * m->color.g, paint.tint.b * m->color.b,
-                           paint.tint.a * m->color.a);
-        if (m->shader) paint.blend = m->shader->blend();
+        look.scale = m->mainTextureScale;
+        look.offset = m->mainTextureOffset;
+        look.tint = Color(look.tint.r * m->color.r, look.tint.g * m->color.g, look.tint.b * m->color.b,
+                          look.tint.a * m->color.a);
+        if (m->shader) look.blend = BlendOf(m->shader->blend());
     }
-    return paint;
+    return look;
 }
 
-void DrawRenderer(const Camera& camera, const Renderer& renderer, Framebuffer& target) {
-    const Mesh* mesh = renderer.RenderMesh();
-    Transform* t = renderer.transform();
-    if (!mesh || !t) return;
-    const Matrix4x4& toWorld = t->localToWorldMatrix();
-    std::vector<ScreenVertex> screen;
-    screen.reserve(mesh->vertices.size());
-    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
-        Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
-        screen.push_back({s.x, s.y, s.z, i < mesh->uv.size() ? mesh->uv[i] : Vector2{},
-                          i < mesh->colors.size() ? mesh->colors[i] : Color::white()});
+// The pixels a vertex set can touch: a pixel more than the vertices' extent on each side.
+PaintClip BoundsOf(const std::vector<PaintVertex>& vertices, const std::vector<int>& indices) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i : indices) {
+        const PaintVertex& v = vertices[static_cast<std::size_t>(i)];
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
     }
-    const Paint paint = PaintOf(renderer);
-    auto visible = [&](const ScreenVertex& sv) { return sv.z >= camera.nearClipPlane && sv.z <= camera.farClipPlane; };
-    for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
-        std::array<ScreenVertex, 3> tri;
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            const int index = mesh->triangles[i + k];
-            ok = index >= 0 && static_cast<std::size_t>(index) < screen.size() && visible(screen[index]);
-            if (ok) tri[k] = screen[index];
-        }
-        if (ok) FillTriangle(target, tri, paint);
-    }
+    auto pixel = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1e9f, 1e9f)); };
+    if (!(x0 <= x1) || !(y0 <= y1)) return {};
+    return {pixel(x0) - 1, pixel(y0) - 1, pixel(x1) + 2, pixel(y1) + 2};
 }
 
 }  // namespace
@@ -182,14 +80,80 @@ std::vector<WorldRenderPass::Item> WorldRenderPass::Collect(const Camera& camera
     return items;
 }
 
-void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target, int minQueue, int maxQueue) {
-    for (const Item& item : Collect(camera, minQueue, maxQueue)) {
-        if (item.renderer->PaintsItself()) {
-            item.renderer->Paint(camera, target);
-        } else {
-            DrawRenderer(camera, *item.renderer, target);
-        }
+bool WorldRenderPass::Prepare(const Camera& camera, Renderer& renderer, Framebuffer& target, Drawing& out) {
+    out.vertices.clear();
+    out.indices.clear();
+    out.texture.reset();
+    out.self = nullptr;
+    out.camera = &camera;
+    if (renderer.PaintsItself()) {
+        // Asked what it would paint: its triangles' pixels and digest, nothing written.
+        Painter recorder(target);
+        recorder.StartRecording();
+        renderer.Paint(camera, recorder);
+        const PaintRecord record = recorder.StopRecording();
+        out.self = &renderer;
+        out.bounds = record.bounds;
+        out.digest = record.digest;
+        out.blend = PaintBlend::Additive;  // never taken as an opaque cover
+        return record.bounds.x0 < record.bounds.x1;
     }
+    const Mesh* mesh = renderer.RenderMesh();
+    Transform* t = renderer.transform();
+    if (!mesh || !t) return false;
+    const Matrix4x4& toWorld = t->localToWorldMatrix();
+    const Look look = LookOf(renderer);
+    // Nothing shows through a transparent tint, except in opaque painting.
+    if (look.blend != PaintBlend::Opaque && ToByte(look.tint.a) == 0) return false;
+    out.blend = look.blend;
+    std::vector<bool> visible(mesh->vertices.size());
+    out.vertices.reserve(mesh->vertices.size());
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3 s = camera.WorldToScreenPoint(toWorld.MultiplyPoint3x4(mesh->vertices[i]));
+        const Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2{};
+        const Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::white();
+        const Color32 colour(ToByte(look.tint.r * c.r), ToByte(look.tint.g * c.g), ToByte(look.tint.b * c.b),
+                             ToByte(look.tint.a * c.a));
+        visible[i] = s.z >= camera.nearClipPlane && s.z <= camera.farClipPlane;
+        out.vertices.push_back(
+            {s.x, s.y, colour, uv.x * look.scale.x + look.offset.x, uv.y * look.scale.y + look.offset.y});
+    }
+    for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+        bool ok = true;
+        for (int k = 0; k < 3 && ok; ++k) {
+            const int index = mesh->triangles[i + k];
+            ok = index >= 0 && static_cast<std::size_t>(index) < visible.size() && visible[index];
+        }
+        if (ok) out.indices.insert(out.indices.end(), mesh->triangles.begin() + i, mesh->triangles.begin() + i + 3);
+    }
+    if (out.indices.empty()) return false;
+    out.texture = renderer.RenderTexture();
+    if (out.texture && (out.texture->width() == 0 || out.texture->height() == 0)) out.texture.reset();
+    out.bounds = BoundsOf(out.vertices, out.indices);
+    const std::int64_t texture[3] = {out.texture ? out.texture->GetInstanceID() : 0,
+                                     out.texture ? out.texture->applyCount() : 0, static_cast<std::int64_t>(out.blend)};
+    std::uint64_t digest = XXH3_64bits(out.vertices.data(), out.vertices.size() * sizeof(PaintVertex));
+    digest = XXH3_64bits_withSeed(out.indices.data(), out.indices.size() * sizeof(int), digest);
+    out.digest = XXH3_64bits_withSeed(texture, sizeof texture, digest);
+    return true;
+}
+
+void WorldRenderPass::Paint(Painter& painter, const Drawing& drawing) {
+    if (drawing.self) {
+        drawing.self->Paint(*drawing.camera, painter);
+        return;
+    }
+    painter.SetRepeat(true);
+    painter.DrawTriangles(drawing.vertices.data(), drawing.vertices.size(), drawing.indices.data(),
+                          drawing.indices.size(), drawing.texture.get(), painter.FullClip(), drawing.blend);
+    painter.SetRepeat(false);
+}
+
+void WorldRenderPass::Draw(const Camera& camera, Framebuffer& target, int minQueue, int maxQueue) {
+    Painter painter(target);
+    Drawing drawing;
+    for (const Item& item : Collect(camera, minQueue, maxQueue))
+        if (Prepare(camera, *item.renderer, target, drawing)) Paint(painter, drawing);
 }
 
 }  // namespace engine

@@ -90,7 +90,7 @@ void SkeletonAnimation::Awake() { Initialize(); }
 
 void SkeletonAnimation::Update() { Advance(static_cast<float>(Time::deltaTime())); }
 
-void SkeletonAnimation::Paint(const Camera& camera, Framebuffer& target) {
+void SkeletonAnimation::Paint(const Camera& camera, Painter& painter) {
     Transform* t = transform();
     if (!skeleton_ || !t) return;
     const spine::SkeletonMesh& m = mesh();
@@ -121,7 +121,6 @@ void SkeletonAnimation::Paint(const Camera& camera, Framebuffer& target) {
             dark_[i] = tinted ? Color32(Scale(v.dark.r, tint.r), Scale(v.dark.g, tint.g), Scale(v.dark.b, tint.b), 255)
                               : v.dark;
     }
-    Painter painter(target);
     const PaintClip clip = painter.FullClip();
     for (const spine::SkeletonBatch& b : m.batches())
         painter.DrawTriangles(paint_.data(), paint_.size(), m.indices().data() + b.firstIndex,

@@ -62,7 +62,7 @@ public:
     void Update() override;
     const Mesh* RenderMesh() const override { return nullptr; }
     bool PaintsItself() const override { return skeleton_ != nullptr; }
-    void Paint(const Camera& camera, Framebuffer& target) override;
+    void Paint(const Camera& camera, Painter& painter) override;
     void Serialize(Value& fields) const override;
     void Deserialize(const Value& fields) override;
 

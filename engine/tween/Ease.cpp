@@ -70,11 +70,56 @@ float InOutBack(float t, float s) {
     return 0.5f * (t * t * ((s + 1) * t + s) + 2);
 }
 
-constexpr std::array<const char*, 32> NAMES{
-    "Unset",      "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",
-    "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",
-    "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",
-    "OutElastic", "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce"};
+// The flash eases: the time runs back and forth in `flashes` steps, each step eased by `shape`
+// (0 linear, 1 in, 2 out, 3 in-out); the period weights the steps so they settle.
+float WeightedFlash(float flashes, float period, int step, float dir, float res) {
+    float eased = 0;
+    float decimals = 0;
+    // The step before for odd ones, so a back ease is not clamped.
+    if (dir > 0 && int(flashes) % 2 == 0) ++step;
+    else if (dir < 0 && int(flashes) % 2 != 0) ++step;
+    if (period > 0) {
+        const float truncated = std::trunc(flashes);
+        decimals = flashes - truncated;
+        if (std::fmod(truncated, 2.0f) > 0) decimals = 1 - decimals;
+        decimals = decimals * float(step) / flashes;
+        eased = res * (flashes - float(step)) / flashes;
+    } else if (period < 0) {
+        period = -period;
+        eased = res * float(step) / flashes;
+    }
+    res += (eased - res) * period + decimals;
+    return res > 1 ? 1 : res;
+}
+
+float FlashEase(int shape, float t, float flashes, float period) {
+    if (!(flashes > 0)) flashes = 1;
+    const int step = int(std::ceil(t * flashes));
+    const float stepDuration = 1 / flashes;
+    t -= stepDuration * float(step - 1);
+    const float dir = step % 2 != 0 ? 1.0f : -1.0f;
+    if (dir < 0) t -= stepDuration;
+    t = t * dir / stepDuration;
+    float res = t;
+    switch (shape) {
+        case 1: res = t * t; break;
+        case 2: res = -t * (t - 2); break;
+        case 3: {
+            const float u = t * 2;
+            res = u < 1 ? 0.5f * u * u : -0.5f * ((u - 1) * (u - 3) - 1);
+            break;
+        }
+        default: break;
+    }
+    return WeightedFlash(flashes, period, step, dir, res);
+}
+
+constexpr std::array<const char*, 37> NAMES{
+    "Unset",      "Linear",       "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",
+    "InCubic",    "OutCubic",     "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",
+    "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InElastic",
+    "OutElastic", "InOutElastic", "InBack",     "OutBack",    "InOutBack",    "InBounce",   "OutBounce", "InOutBounce",
+    "Flash",      "InFlash",      "OutFlash",   "InOutFlash", "INTERNAL_Zero"};
 
 }  // namespace
 
@@ -135,6 +180,11 @@ float EaseValue(Ease ease, float t, float s, float period) {
         case Ease::OutBounce: return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) * 0.5f : OutBounce(2 * t - 1) * 0.5f + 0.5f;
+        case Ease::Flash: return FlashEase(0, t, s, period);
+        case Ease::InFlash: return FlashEase(1, t, s, period);
+        case Ease::OutFlash: return FlashEase(2, t, s, period);
+        case Ease::InOutFlash: return FlashEase(3, t, s, period);
+        case Ease::INTERNAL_Zero: return 1;
     }
     return t;
 }

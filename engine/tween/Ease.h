@@ -1,10 +1,10 @@
 #pragma once
 // engine::Ease: the easing functions of the tweening library, as the Penner formulas on a
-// normalised time t in 0..1 (0 at the start, 1 at the end). Back takes its overshoot and Elastic
-// its amplitude from overshootOrAmplitude (default 1.70158, as in the usual tweening libraries,
-// where the two share one setting); Elastic's period defaults (period 0) to 0.3 of the duration,
-// 0.45 for InOutElastic. Values of the enumeration follow the usual tweening library's numbering,
-// which Lua scripts may use directly.
+// normalised time t in 0..1 (0 at the start, 1 at the end). Back takes its overshoot, Elastic its
+// amplitude and Flash its number of flashes from overshootOrAmplitude (default 1.70158, as in the
+// usual tweening libraries, where they share one setting); Elastic's period defaults (period 0)
+// to 0.3 of the duration, 0.45 for InOutElastic. Values of the enumeration follow the usual
+// tweening library's numbering, which Lua scripts may use directly.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -44,6 +44,14 @@ enum class Ease : std::uint8_t {
     InBounce,
     OutBounce,
     InOutBounce,
+    // Flashes: overshootOrAmplitude is the number of flashes (back and forth between the start
+    // and the end), period the power that damps them (0: none; above 0 they settle towards
+    // the end, below 0 towards the start).
+    Flash,
+    InFlash,
+    OutFlash,
+    InOutFlash,
+    INTERNAL_Zero,
     // Set through a curve (Tween::SetEase(curve)); evaluated by the curve, not here.
     INTERNAL_Custom = 37,
 };

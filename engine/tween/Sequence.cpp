@@ -43,6 +43,8 @@ void Sequence::Place(float at, Tween* tween) {
     tween->delayComplete_ = true;
     tween->sequenced_ = true;
     tween->playing_ = false;
+    // A sequence holding a script's tween goes with the script.
+    if (tween->owner_ && !owner_) owner_ = tween->owner_;
     TweenManager::Adopt(*tween);
     // A speed-based tween's length is known only at its start: it counts as its speed.
     const float length = tween->duration_ * float(tween->loops_);

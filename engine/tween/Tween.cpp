@@ -88,6 +88,7 @@ Tween* Tween::OnComplete(Callback cb) { return hasUpdateCallbacks_ = true, Extra
 Tween* Tween::OnKill(Callback cb) { return Extras().onKill = std::move(cb), this; }
 Tween* Tween::OnPause(Callback cb) { return Extras().onPause = std::move(cb), this; }
 Tween* Tween::OnRewind(Callback cb) { return Extras().onRewind = std::move(cb), this; }
+Tween* Tween::SetOwner(const void* owner) { return owner_ = owner, this; }
 
 TweenExtras& Tween::Extras() {
     if (!extras_) extras_ = std::make_unique<TweenExtras>();
@@ -117,6 +118,7 @@ void Tween::Reset() {
     hasUpdateCallbacks_ = false;
     target_.reset();
     targetKey_ = nullptr;
+    owner_ = nullptr;
     if (extras_) {
         TweenExtras& x = *extras_;
         x.onStart = x.onPlay = x.onUpdate = x.onStepComplete = x.onComplete = x.onKill = x.onPause = x.onRewind =

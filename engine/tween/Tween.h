@@ -84,6 +84,9 @@ public:
     Tween* OnKill(Callback cb);
     Tween* OnPause(Callback cb);
     Tween* OnRewind(Callback cb);
+    // The owner of the code the tween's callbacks run (a script environment): when the owner
+    // goes, TweenManager::KillOwnedBy(owner) kills its tweens without calling them.
+    Tween* SetOwner(const void* owner);
 
     float timeScale = 1;
 
@@ -127,6 +130,7 @@ public:
     Object* target() const;
     bool HasTarget(const Object* target) const { return hasTarget_ && targetKey_ == target; }
     bool IsSequenced() const { return sequenced_; }
+    const void* owner() const { return owner_; }
 
 protected:
     explicit Tween(TweenType type) : type_(type) {}
@@ -192,6 +196,7 @@ protected:
     bool hasUpdateCallbacks_ = false;  // OnUpdate, OnStepComplete or OnComplete set
     std::weak_ptr<Object> target_;
     const Object* targetKey_ = nullptr;
+    const void* owner_ = nullptr;
     std::unique_ptr<TweenExtras> extras_;
 };
 

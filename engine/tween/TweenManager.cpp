@@ -22,6 +22,7 @@ struct ManagerState {
     bool updating = false;
     bool compactDue = false;
     bool reserved = false;
+    bool silent = false;  // kills fire no OnKill (their owner's code is gone)
 };
 
 ManagerState& M() {
@@ -226,7 +227,7 @@ void TweenManager::Despawn(Tween& t) {
     t.playing_ = false;
     m.slots[t.handle_.slot].generation = 0;
     if (t.type() == TweenType::Sequence) static_cast<Sequence&>(t).KillItems();
-    t.FireEvent(&TweenExtras::onKill, "OnKill");
+    if (!m.silent) t.FireEvent(&TweenExtras::onKill, "OnKill");
     if (!t.listed_) m.dead.push_back(&t);
     m.compactDue = true;
 }
@@ -272,6 +273,16 @@ int TweenManager::Kill(const Object* target, bool complete) {
 }
 int TweenManager::KillAll(bool complete) {
     return ForEachListed(Any(), [complete](Tween& t) { t.Kill(complete); });
+}
+int TweenManager::KillOwnedBy(const void* owner) {
+    if (!owner) return 0;
+    ManagerState& m = M();
+    const bool wasSilent = m.silent;
+    m.silent = true;
+    const int n = ForEachListed([owner](const Tween& t) { return t.owner() == owner; }, [](Tween& t) { Despawn(t); });
+    m.silent = wasSilent;
+    if (m.compactDue && !m.updating && detail::tweenCallbackDepth == 0) Compact();
+    return n;
 }
 int TweenManager::Complete(const TweenId& id) {
     return ForEachListed(ById(id), [](Tween& t) { t.Complete(); });

@@ -47,6 +47,9 @@ public:
     static int Kill(const TweenId& id, bool complete = false);
     static int Kill(const Object* target, bool complete = false);
     static int KillAll(bool complete = false);
+    // Kills the tweens of an owner (Tween::SetOwner) without firing any callback, sequenced
+    // ones with the sequences that hold them: the owner's code is gone.
+    static int KillOwnedBy(const void* owner);
     static int Complete(const TweenId& id);
     static int Complete(const Object* target);
     static int CompleteAll();

@@ -1,6 +1,8 @@
 #include "engine/tween/TweenShortcuts.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/RectTransform.h"
@@ -82,7 +84,84 @@ Tweener* Vector(Transform* t, TransformProperty p, Vector3 to, float duration, b
     return Targeted(TweenManager::To(Getter(t, p), Setter(t, p), to, duration, TweenValueKind::Vector3), t, snapping);
 }
 
+Vector3 PositionOf(const Transform* t, bool world) { return world ? t->position() : t->localPosition(); }
+void SetPositionOf(Transform* t, bool world, Vector3 p) { world ? t->SetPosition(p) : t->SetLocalPosition(p); }
+Vector3 Rounded(Vector3 p, bool snapping) {
+    return snapping ? Vector3(std::round(p.x), std::round(p.y), std::round(p.z)) : p;
+}
+
+// A path tween moves a fraction 0..1 along a path built from the position at its start.
+Tweener* PathTween(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type, int resolution,
+                   bool world) {
+    struct State {
+        std::vector<Vector3> waypoints;
+        TweenPath path;
+    };
+    auto state = std::make_shared<State>(State{std::move(waypoints), {}});
+    auto get = [t, world, state, type, resolution] {
+        state->path = TweenPath(PositionOf(t, world), state->waypoints, type, resolution);
+        return TweenValue(0.0f);
+    };
+    auto set = [t, world, state](const TweenValue& v) { SetPositionOf(t, world, state->path.PointAt(v.v[0])); };
+    return Targeted(TweenManager::To(get, set, 1.0f, duration), t);
+}
+
+// A jump moves a fraction 0..1: the straight way from the start to the end plus, per hop, a
+// parabola of the jump's height.
+Tweener* JumpTween(Transform* t, Vector3 to, float power, int jumps, float duration, bool snapping, bool world) {
+    auto start = std::make_shared<Vector3>();
+    jumps = std::max(1, jumps);
+    auto get = [t, world, start] {
+        *start = PositionOf(t, world);
+        return TweenValue(0.0f);
+    };
+    auto set = [t, world, start, to, power, jumps, snapping](const TweenValue& v) {
+        const float k = v.v[0];
+        const float hop = k * float(jumps) - std::floor(k * float(jumps));
+        Vector3 p = Vector3::LerpUnclamped(*start, to, k);
+        if (k > 0 && k < 1) p.y += power * 4 * hop * (1 - hop);
+        SetPositionOf(t, world, Rounded(p, snapping));
+    };
+    return Targeted(TweenManager::To(get, set, 1.0f, duration), t);
+}
+
+// A blendable move applies the change of its own value since the last frame, so moves add up.
+Tweener* BlendableMove(Transform* t, Vector3 by, float duration, bool snapping, bool world) {
+    auto applied = std::make_shared<Vector3>();
+    auto get = [applied] {
+        *applied = Vector3();
+        return TweenValue(Vector3());
+    };
+    auto set = [t, world, applied, snapping](const TweenValue& v) {
+        const Vector3 now = Rounded(v.AsVector3(), snapping);
+        SetPositionOf(t, world, PositionOf(t, world) + (now - *applied));
+        *applied = now;
+    };
+    return Targeted(TweenManager::To(get, set, by, duration, TweenValueKind::Vector3), t);
+}
+
 }  // namespace
+
+Tweener* TweenShortcuts::DOPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type,
+                                int resolution) {
+    return Present(t, "DOPath") ? PathTween(t, std::move(waypoints), duration, type, resolution, true) : nullptr;
+}
+Tweener* TweenShortcuts::DOLocalPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type,
+                                     int resolution) {
+    return Present(t, "DOLocalPath") ? PathTween(t, std::move(waypoints), duration, type, resolution, false) : nullptr;
+}
+Tweener* TweenShortcuts::DOJump(Transform* t, Vector3 to, float power, int jumps, float duration, bool snapping) {
+    return Present(t, "DOJump") ? JumpTween(t, to, power, jumps, duration, snapping, true) : nullptr;
+}
+Tweener* TweenShortcuts::DOLocalJump(Transform* t, Vector3 to, float power, int jumps, float duration, bool snapping) {
+    return Present(t, "DOLocalJump") ? JumpTween(t, to, power, jumps, duration, snapping, false) : nullptr;
+}
+Tweener* TweenShortcuts::DOBlendableMoveBy(Transform* t, Vector3 by, float duration, bool snapping) {
+    return Present(t, "DOBlendableMoveBy") ? BlendableMove(t, by, duration, snapping, true) : nullptr;
+}
+Tweener* TweenShortcuts::DOBlendableLocalMoveBy(Transform* t, Vector3 by, float duration, bool snapping) {
+    return Present(t, "DOBlendableLocalMoveBy") ? BlendableMove(t, by, duration, snapping, false) : nullptr;
+}
 
 Tweener* TweenShortcuts::DOMove(Transform* t, Vector3 to, float duration, bool snapping) {
     return Present(t, "DOMove") ? Vector(t, WORLD_POSITION, to, duration, snapping) : nullptr;

@@ -5,11 +5,13 @@
 // the Euler angles. Punch and shake move around the current value and end on it. Every shortcut returns the new
 // tweener, already playing; a null object gives null (and a logged warning).
 #include <string>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/math/Quaternion.h"
+#include "engine/tween/TweenPath.h"
 #include "engine/tween/Tweener.h"
 
 namespace engine {
@@ -58,6 +60,23 @@ public:
     static Tweener* DOShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato = 10,
                                     bool fadeOut = true);
     static Tweener* DOShakeScale(Transform* t, float duration, Vector3 strength, int vibrato = 10, bool fadeOut = true);
+
+    // Paths: from the position at the start through the waypoints, at an even speed along the
+    // path (the tween's ease moves along its length).
+    static Tweener* DOPath(Transform* t, std::vector<Vector3> waypoints, float duration,
+                           PathType type = PathType::Linear, int resolution = 10);
+    static Tweener* DOLocalPath(Transform* t, std::vector<Vector3> waypoints, float duration,
+                                PathType type = PathType::Linear, int resolution = 10);
+    // Jumps: towards the end position with `numJumps` hops of `jumpPower` up (each a parabola
+    // along Y), landing on the end.
+    static Tweener* DOJump(Transform* t, Vector3 to, float jumpPower, int numJumps, float duration,
+                           bool snapping = false);
+    static Tweener* DOLocalJump(Transform* t, Vector3 to, float jumpPower, int numJumps, float duration,
+                                bool snapping = false);
+    // A move by an offset that adds to the other blendable moves running on the transform (and
+    // to direct changes of its position) instead of overwriting them.
+    static Tweener* DOBlendableMoveBy(Transform* t, Vector3 by, float duration, bool snapping = false);
+    static Tweener* DOBlendableLocalMoveBy(Transform* t, Vector3 by, float duration, bool snapping = false);
 
     // Graphics (images, texts) and canvas groups.
     static Tweener* DOColor(Graphic* g, Color to, float duration);

@@ -1,5 +1,6 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -59,8 +60,23 @@ void Graphic::Rebuild() {
     builtRect_ = rect();
     OnPopulateMesh(mesh_);
     RunModifiers();
+    MeasureMesh();
     dirty_ = false;
     ++rebuildCount_;
+}
+
+void Graphic::MeasureMesh() {
+    const auto& vertices = mesh_.vertices();
+    if (vertices.empty()) {
+        meshBounds_ = Rect{};
+        return;
+    }
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const UIVertex& v : vertices) {
+        x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x), y1 = std::max(y1, v.position.y);
+    }
+    meshBounds_ = Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 void Graphic::RunModifiers() {

@@ -78,6 +78,8 @@ public:
     void Rebuild();
     // How many times the mesh was built (tests check that clean graphics are not rebuilt).
     int rebuildCount() const { return rebuildCount_; }
+    // The extent of the mesh's vertices in local units as last built (empty for no vertices).
+    const Rect& meshBounds() const { return meshBounds_; }
 
     // Selectable tint, applied at once (duration and timescale are accepted for compatibility;
     // an instant change keeps painting independent of frame timing).
@@ -102,6 +104,7 @@ protected:
 
 private:
     void RunModifiers();
+    void MeasureMesh();
 
     Color color_ = Color::white();
     Color tint_ = Color::white();
@@ -110,6 +113,7 @@ private:
     bool dirty_ = true;
     int rebuildCount_ = 0;
     Rect builtRect_{};
+    Rect meshBounds_{};
     float pixelsPerUnit_ = 1;
     VertexHelper mesh_;
 };

@@ -6,7 +6,13 @@
 // queues, and last the overlay canvases; within each group every sorting-root canvas in order (UILayout::SortingRoots),
 // each graphic in drawing order with its colour times its tint and canvas-group alpha, clipped
 // by the rectangle masks above it. Screenshots taken after the step show the result.
+// A frame repaints only what changed since the frame before (PaintDamage): the damaged
+// rectangles are cleared and everything over them painted again through a scissor, which gives
+// the pixels a full repaint gives. An unchanged screen is not written at all. Under a rectangle
+// that an opaque quad covers whole, nothing below that quad is painted (nor the clear).
 // Main thread only.
+#include <cstdint>
+
 #include "engine/render/Color32.h"
 
 namespace engine {
@@ -17,15 +23,16 @@ class UIRenderer {
 public:
     // Adds the rendering callback to the frame loop (again after Engine::Reset); returns its id.
     static int Attach();
-    // Layout, clear, world renderers and canvases into `target`.
+    // Layout, clear, world renderers and canvases into `target`, where they changed.
     static void PaintFrame(Framebuffer& target);
+    // The same, everything repainted, leaving what the next PaintFrame compares with alone
+    // (tests and benchmarks compare the two).
+    static void RepaintFrame(Framebuffer& target);
     // The canvases alone, over what `target` holds.
     static void PaintCanvases(Framebuffer& target);
     static Color32 ClearColor();
-
-private:
-    enum class CanvasLayer { All, SeenThroughCamera, Overlay };
-    static void PaintSortingRoots(Framebuffer& target, CanvasLayer layer);
+    // Pixels the last PaintFrame repainted (0 for an unchanged screen).
+    static std::uint64_t lastRepaintedPixels();
 };
 
 }  // namespace engine

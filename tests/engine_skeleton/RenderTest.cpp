@@ -21,6 +21,7 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/SkeletonSubmeshGraphic.h"
+#include "engine/ui/UIRenderer.h"
 #include "tests/engine_skeleton/TestCharacter.h"
 #include "tests/engine_ui/ExpectedImage.h"
 #include "tests/engine_ui/UiFixture.h"
@@ -236,6 +237,29 @@ TEST_F(SkeletonRenderTest, CharacterIdleAndWaveMixed) {
     left->skeleton()->scaleX *= 2, left->skeleton()->scaleY *= 2;
     for (int i = 0; i < 9; ++i) Frames(1);  // 0.15 s
     EXPECT_TRUE(uitest::MatchesExpectedImage("skeleton_character"));
+}
+
+// Frames that repaint only what changed: an animated character (the renderer paints itself)
+// and a moving one, each frame equal to a full repaint, the frames in between repainting less
+// than the whole screen.
+TEST_F(SkeletonRenderTest, IncrementalFramesEqualFullRepaints) {
+    auto asset = skeltest::CharacterAsset();
+    SkeletonAnimation* still = Place(asset, {-60, -30, 10});
+    SkeletonAnimation* waving = Place(asset, {40, -30, 10});
+    still->state()->SetAnimation(0, "idle", true);
+    waving->state()->SetAnimation(1, "wave", true);
+    for (int i = 0; i < 12; ++i) {
+        if (i == 6) waving->transform()->SetLocalPosition({30, -25, 10});
+        if (i == 9) still->skeleton()->SetFlipX(true);
+        Frames(1);
+        const engine::Framebuffer& screen = engine::Framebuffer::ScreenBuffer();
+        engine::Framebuffer full(screen.width(), screen.height());
+        engine::UIRenderer::RepaintFrame(full);
+        EXPECT_EQ(screen.pixels(), full.pixels()) << "frame " << i;
+        if (i > 0) {
+            EXPECT_LT(engine::UIRenderer::lastRepaintedPixels(), 200u * 100u) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(SkeletonRenderTest, CanvasGraphicUnderAMaskAndAGroupAlpha) {

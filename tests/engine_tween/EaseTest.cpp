@@ -115,10 +115,51 @@ TEST(EaseTest, OvershootAndPeriodChangeTheirEases) {
     EXPECT_NEAR(engine::EaseValue(Ease::OutElastic, float(t), 0.5f, float(p)), expected, 1e-5);
 }
 
+// Flashes run back and forth between the start and the end, once per flash: an even count ends
+// at the start, an odd one at the end; each flash is eased in its own shape, and a period damps
+// them (above 0 towards the end of the count, below 0 towards the start).
+struct FlashCase {
+    Ease ease;
+    float flashes, period, t;
+    double expected;
+};
+
+TEST(EaseTest, FlashesAtATableOfPoints) {
+    const std::vector<FlashCase> cases = {
+        {Ease::Flash, 2, 0, 0, 0},
+        {Ease::Flash, 2, 0, 0.25f, 0.5},
+        {Ease::Flash, 2, 0, 0.5f, 1},
+        {Ease::Flash, 2, 0, 0.75f, 0.5},
+        {Ease::Flash, 2, 0, 1, 0},
+        {Ease::Flash, 3, 0, 1, 1},
+        {Ease::Flash, 3, 0, 0.5f, 0.5},
+        {Ease::InFlash, 2, 0, 0.25f, 0.25},
+        {Ease::InFlash, 2, 0, 0.75f, 0.25},
+        {Ease::OutFlash, 2, 0, 0.25f, 0.75},
+        {Ease::OutFlash, 2, 0, 0.75f, 0.75},
+        {Ease::InOutFlash, 2, 0, 0.125f, 0.125},
+        {Ease::InOutFlash, 2, 0, 0.25f, 0.5},
+        {Ease::InOutFlash, 2, 0, 0.375f, 0.875},
+        // Damped: the first flash of two reaches half way with period 0.5, none with 1.
+        {Ease::Flash, 2, 0.5f, 0.5f, 0.5},
+        {Ease::Flash, 2, 1, 0.5f, 0},
+        // Damped towards the start: the first of four flashes reaches a quarter of its way.
+        {Ease::Flash, 4, -1, 0.125f, 0.25},
+    };
+    for (const FlashCase& c : cases)
+        EXPECT_NEAR(engine::EaseValue(c.ease, c.t, c.flashes, c.period), c.expected, 1e-5)
+            << engine::EaseName(c.ease) << " x" << c.flashes << " period " << c.period << " at " << c.t;
+    // A count of 0 flashes counts as one, not a division by zero.
+    EXPECT_NEAR(engine::EaseValue(Ease::Flash, 0.5f, 0, 0), 0.5, 1e-6);
+}
+
 TEST(EaseTest, NamesRoundTrip) {
     for (const Case& c : Cases()) EXPECT_EQ(engine::ParseEase(engine::EaseName(c.ease)), c.ease);
     EXPECT_EQ(static_cast<int>(Ease::OutQuad), 6);
     EXPECT_EQ(static_cast<int>(Ease::InOutBounce), 31);
+    EXPECT_EQ(static_cast<int>(Ease::InOutFlash), 35);
+    for (Ease e : {Ease::Flash, Ease::InFlash, Ease::OutFlash, Ease::InOutFlash})
+        EXPECT_EQ(engine::ParseEase(engine::EaseName(e)), e);
     EXPECT_FALSE(engine::ParseEase("Wobbly"));
 }
 

@@ -10,6 +10,8 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/AnimationReferenceAsset.h"
@@ -136,6 +138,35 @@ TEST(PackAssetTypes, AnimationClipsAndTimelines) {
         EXPECT_FALSE(tools::PackTool::Pack(options, summary, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
+}
+
+// Meshes (".mesh") are stored as mesh assets, found by templates once loaded; a mesh its reader
+// refuses fails the pack with the reason.
+TEST(PackAssetTypes, Meshes) {
+    engine::RegisterRenderTypes();
+    testsupport::TempDir dir;
+    const fs::path art = dir.path() / "project/Assets/AssetsPackage/Art";
+    fs::create_directories(art);
+    std::ofstream(art / "Strip.mesh") << R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2]})";
+    auto bundle = PackAndLoad(dir, "art.assetbundle");
+    ASSERT_TRUE(bundle);
+    auto mesh = bundle->LoadAsset<engine::Mesh>("Assets/AssetsPackage/Art/Strip.mesh");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->triangles.size(), 3u);
+    bundle->Unload(true);
+
+    testsupport::TempDir other;
+    const fs::path at = other.path() / "project/Assets/AssetsPackage/Art";
+    fs::create_directories(at);
+    std::ofstream(at / "Broken.mesh") << R"({"vertices": [[0, 0, 0]], "triangles": [0, 0, 5]})";
+    tools::PackOptions options;
+    options.projectDir = other / "project";
+    options.packagedDir = other / "packaged";
+    tools::PackSummary summary;
+    std::string error;
+    EXPECT_FALSE(tools::PackTool::Pack(options, summary, error));
+    EXPECT_NE(error.find("Broken.mesh"), std::string::npos) << error;
+    EXPECT_NE(error.find("outside the vertices"), std::string::npos) << error;
 }
 
 }  // namespace

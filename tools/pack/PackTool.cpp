@@ -26,6 +26,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Value.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/runtime/AtomicFile.h"
 #include "engine/skeleton/AnimationReferenceAsset.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
@@ -176,6 +177,7 @@ std::string AssetTypeOf(const std::string& packagePath) {
     if (ext == ".skeleton") return engine::SkeletonDataAsset::StaticTypeName();
     if (ext == ".atlas") return engine::SpineAtlasAsset::StaticTypeName();
     if (ext == ".animref") return engine::AnimationReferenceAsset::StaticTypeName();
+    if (ext == ".mesh") return engine::Mesh::StaticTypeName();
     return engine::TextAsset::StaticTypeName();
 }
 
@@ -272,6 +274,13 @@ bool InferDependencies(const std::vector<Asset>& assets, std::map<std::string, s
         if (a.type == engine::AnimationClip::StaticTypeName()) {
             if (!engine::AnimationClipFormat::Parse(a.packagePath, text, why)) {
                 error = "animation clip " + a.packagePath + ": " + why;
+                return false;
+            }
+            continue;
+        }
+        if (a.type == engine::Mesh::StaticTypeName()) {
+            if (!engine::MeshFormat::Parse(a.packagePath, text, why)) {
+                error = "mesh " + a.packagePath + ": " + why;
                 return false;
             }
             continue;
