@@ -56,7 +56,9 @@ void SkeletonClipper::Triangulate() {
     auto inside = [&](int p, int a, int b, int c) {
         return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
     };
-    while (remaining_.size() > 3) {
+    // Ear clipping costs up to the cube of the corners; beyond MAX_EAR_CORNERS the fan below cuts
+    // the whole polygon (exact for a polygon every corner of which its first corner sees).
+    while (remaining_.size() > 3 && remaining_.size() <= MAX_EAR_CORNERS) {
         const std::size_t n = remaining_.size();
         bool cut = false;
         for (std::size_t i = 0; i < n && !cut; ++i) {

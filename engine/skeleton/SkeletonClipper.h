@@ -5,6 +5,7 @@
 // convex; each triangle to draw is then clipped edge by edge against every convex piece and what
 // is left of it in each piece is cut into a fan. Positions and uvs of new corners are
 // interpolated along the cut edge. Scratch storage is kept between calls.
+#include <cstddef>
 #include <vector>
 
 namespace engine::spine {
@@ -17,6 +18,10 @@ public:
     bool active() const { return active_; }
     // The convex pieces the polygon was cut into (1 for a convex polygon).
     int pieceCount() const { return static_cast<int>(pieceStarts_.size()) - 1; }
+
+    // Polygons of more corners than this that are not convex are cut as a fan from their first
+    // corner instead of by ear clipping.
+    static constexpr std::size_t MAX_EAR_CORNERS = 128;
 
     // One triangle of (x, y, u, v) corners; appends the pieces inside as (x, y, u, v) triples of
     // corners (a multiple of 3 corners) to `out`.

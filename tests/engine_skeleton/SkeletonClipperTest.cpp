@@ -84,6 +84,28 @@ TEST(SkeletonClipperTest, TheNotchOfAConcavePolygonIsCut) {
     EXPECT_NEAR(Area(out), 0, 1e-6);
 }
 
+TEST(SkeletonClipperTest, ManyCornersAreCutAsAFan) {
+    // A 400-gon with every other corner pushed in a little: not convex and past the ear-clipping
+    // limit. Its first corner sees all of it, so the fan from there covers it exactly.
+    std::vector<float> polygon;
+    const int n = 400;
+    double area = 0;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n, r = i % 2 ? 38 : 40;
+        polygon.push_back(static_cast<float>(r * std::cos(a)));
+        polygon.push_back(static_cast<float>(r * std::sin(a)));
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        area += 0.5 * (static_cast<double>(polygon[2 * i]) * polygon[2 * j + 1] -
+                       static_cast<double>(polygon[2 * j]) * polygon[2 * i + 1]);
+    }
+    SkeletonClipper clipper;
+    clipper.Begin(polygon.data(), static_cast<int>(polygon.size()));
+    ASSERT_TRUE(clipper.active());
+    EXPECT_NEAR(Area(CutSquare(clipper)), area, 0.05);
+}
+
 TEST(SkeletonClipperTest, DegeneratePolygonsClipNothingOrSomethingButDoNotFail) {
     SkeletonClipper clipper;
     const std::vector<float> line = {0, 0, 10, 0, 20, 0};
