@@ -56,9 +56,10 @@ void SkeletonClipper::Triangulate() {
     auto inside = [&](int p, int a, int b, int c) {
         return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
     };
-    // Ear clipping costs up to the cube of the corners; beyond MAX_EAR_CORNERS the fan below cuts
-    // the whole polygon (exact for a polygon every corner of which its first corner sees).
-    while (remaining_.size() > 3 && remaining_.size() <= MAX_EAR_CORNERS) {
+    // Ear clipping may cost up to the cube of the corners: past MAX_EAR_TESTS corner tests the
+    // fan below cuts what is left.
+    std::size_t tests = 0;
+    while (remaining_.size() > 3 && tests < MAX_EAR_TESTS) {
         const std::size_t n = remaining_.size();
         bool cut = false;
         for (std::size_t i = 0; i < n && !cut; ++i) {
@@ -66,6 +67,7 @@ void SkeletonClipper::Triangulate() {
             const float turn = Cross(a, b, c);
             if (turn < 0) continue;
             bool ear = true;
+            tests += n;
             for (std::size_t k = 0; k < n && ear && turn > 0; ++k) {
                 const int p = remaining_[k];
                 if (p == a || p == b || p == c) continue;

@@ -19,9 +19,10 @@ public:
     // The convex pieces the polygon was cut into (1 for a convex polygon).
     int pieceCount() const { return static_cast<int>(pieceStarts_.size()) - 1; }
 
-    // Polygons of more corners than this that are not convex are cut as a fan from their first
-    // corner instead of by ear clipping.
-    static constexpr std::size_t MAX_EAR_CORNERS = 128;
+    // The corner tests ear clipping may make for one polygon (a few hundred corners take far
+    // fewer); past them what is left is cut as a fan from its first corner, which is exact only
+    // when that corner sees all of it.
+    static constexpr std::size_t MAX_EAR_TESTS = std::size_t{1} << 21;
 
     // One triangle of (x, y, u, v) corners; appends the pieces inside as (x, y, u, v) triples of
     // corners (a multiple of 3 corners) to `out`.

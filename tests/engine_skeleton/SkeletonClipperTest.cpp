@@ -84,9 +84,9 @@ TEST(SkeletonClipperTest, TheNotchOfAConcavePolygonIsCut) {
     EXPECT_NEAR(Area(out), 0, 1e-6);
 }
 
-TEST(SkeletonClipperTest, ManyCornersAreCutAsAFan) {
-    // A 400-gon with every other corner pushed in a little: not convex and past the ear-clipping
-    // limit. Its first corner sees all of it, so the fan from there covers it exactly.
+TEST(SkeletonClipperTest, ManyCornersAreEarClippedToo) {
+    // A 400-gon with every other corner pushed in a little: no corner sees all of it, so only a
+    // real triangulation covers it exactly.
     std::vector<float> polygon;
     const int n = 400;
     double area = 0;
@@ -103,6 +103,7 @@ TEST(SkeletonClipperTest, ManyCornersAreCutAsAFan) {
     SkeletonClipper clipper;
     clipper.Begin(polygon.data(), static_cast<int>(polygon.size()));
     ASSERT_TRUE(clipper.active());
+    EXPECT_GT(clipper.pieceCount(), 1);
     EXPECT_NEAR(Area(CutSquare(clipper)), area, 0.05);
 }
 
