@@ -393,9 +393,8 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Field("timeScale", &engine::SkeletonGraphic::timeScale)
         .Field("initialSkinName", &engine::SkeletonGraphic::initialSkinName)
         .Property("valid", &engine::SkeletonGraphic::valid)
-        .Method("Initialize", [](engine::SkeletonGraphic& g, std::optional<bool> overwrite) {
-            return g.Initialize(overwrite.value_or(false));
-        })
+        .Method("Initialize", [](engine::SkeletonGraphic& g,
+                                 std::optional<bool> overwrite) { return g.Initialize(overwrite.value_or(false)); })
         .Property("BatchCount", &engine::SkeletonGraphic::BatchCount);
     binding::Class<engine::SkeletonSubmeshGraphic>(env, "Spine.SkeletonSubmeshGraphic")
         .Base<engine::Graphic>()

@@ -7,7 +7,8 @@ namespace engine::spine {
 // (a - o) x (b - o) of polygon corners: > 0 when o, a, b turn left (counter-clockwise).
 float SkeletonClipper::Cross(int o, int a, int b) const {
     const float* p = polygon_.data();
-    return (p[2 * a] - p[2 * o]) * (p[2 * b + 1] - p[2 * o + 1]) - (p[2 * a + 1] - p[2 * o + 1]) * (p[2 * b] - p[2 * o]);
+    return (p[2 * a] - p[2 * o]) * (p[2 * b + 1] - p[2 * o + 1]) -
+           (p[2 * a + 1] - p[2 * o + 1]) * (p[2 * b] - p[2 * o]);
 }
 
 void SkeletonClipper::Begin(const float* polygon, int floatCount) {

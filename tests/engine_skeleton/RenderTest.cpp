@@ -136,7 +136,8 @@ TEST_F(SkeletonRenderTest, ClippingByAPolygonThatIsNotConvex) {
     const struct {
         int x, y;
         bool red;
-    } cases[] = {{105, 60, true}, {105, 35, true}, {115, 35, true}, {115, 60, false}, {112, 45, false}, {95, 40, false}};
+    } cases[] = {{105, 60, true},  {105, 35, true},  {115, 35, true},
+                 {115, 60, false}, {112, 45, false}, {95, 40, false}};
     int red = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(Pixel(c.x, c.y), c.red ? Color32(255, 0, 0) : Color32(128, 128, 128)) << c.x << ", " << c.y;
@@ -175,8 +176,7 @@ TEST_F(SkeletonRenderTest, TintBlackPaintsTheDarkColourWhereTheTexelIsDark) {
         Color32 black, grey, white, halfWhite;
     } cases[] = {
         {false, Color32(0, 0, 0), Color32(128, 64, 0), Color32(255, 128, 0), Color32(half(255), half(128), half(0))},
-        {true, Color32(0, 0, 255), Color32(128, 64, 127), Color32(255, 128, 0),
-         Color32(half(255), half(128), half(0))},
+        {true, Color32(0, 0, 255), Color32(128, 64, 127), Color32(255, 128, 0), Color32(half(255), half(128), half(0))},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -197,8 +197,9 @@ TEST(TintBlackPainterTest, BlackDarkColoursPaintAsNone) {
     auto texture = std::make_shared<engine::Texture2D>(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            texture->SetPixel(x, y, Color32(static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(60 * y), 90,
-                                            static_cast<std::uint8_t>(255 - 40 * x)));
+            texture->SetPixel(x, y,
+                              Color32(static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(60 * y), 90,
+                                      static_cast<std::uint8_t>(255 - 40 * x)));
     texture->Apply();
     const engine::PaintVertex quad[4] = {{10, 5, Color32(255, 0, 0), 0, 0},
                                          {60, 12, Color32(0, 255, 0), 1, 0},
@@ -320,8 +321,8 @@ TEST_F(SkeletonRenderTest, CanvasGraphicSplitsByPageAndBlendModeInDrawOrder) {
         int x;
         Color32 want;
     } cases[] = {
-        {90, Color32(255, 0, 0)},    {97, Color32(0, 255, 0)},     {105, Color32(0, 255, 0)},
-        {112, Color32(0, 0, 255)},   {117, Color32(0, 0, 255)},    {82, Color32(255, 0, 128)},
+        {90, Color32(255, 0, 0)},     {97, Color32(0, 255, 0)},      {105, Color32(0, 255, 0)},
+        {112, Color32(0, 0, 255)},    {117, Color32(0, 0, 255)},     {82, Color32(255, 0, 128)},
         {77, Color32(128, 128, 255)}, {125, Color32(128, 128, 128)},
     };
     for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, 50), c.want) << "x " << c.x;
@@ -332,16 +333,17 @@ TEST_F(SkeletonRenderTest, CanvasSeparatorsUnderAMaskAndAGroupAlpha) {
     auto asset = TwoPageSkeleton();
     // The mask ends at x 100 and the group halves the alpha: the separators' runs are cut and
     // faded as the graphic's own.
-    Build(uitest::CanvasJson(uitest::ElementJson(
-        "Mask", 0, 0, 100, 100, R"({"type": "RectMask2D"}, {"type": "CanvasGroup", "alpha": 0.5})",
-        uitest::ElementJson("Hero", 100, 50, 0, 0, R"({"type": "SkeletonGraphic", "skeletonDataAsset": "twopages"})"))));
+    Build(uitest::CanvasJson(
+        uitest::ElementJson("Mask", 0, 0, 100, 100, R"({"type": "RectMask2D"}, {"type": "CanvasGroup", "alpha": 0.5})",
+                            uitest::ElementJson("Hero", 100, 50, 0, 0,
+                                                R"({"type": "SkeletonGraphic", "skeletonDataAsset": "twopages"})"))));
     Frames(1);
     const struct {
         int x;
         Color32 want;
     } cases[] = {
-        {90, Color32(192, 64, 64)},    // red at alpha 128 over grey
-        {97, Color32(96, 160, 32)},    // green at alpha 128 over that
+        {90, Color32(192, 64, 64)},     // red at alpha 128 over grey
+        {97, Color32(96, 160, 32)},     // green at alpha 128 over that
         {105, Color32(128, 128, 128)},  // cut by the mask
         {112, Color32(128, 128, 128)},
     };
