@@ -55,24 +55,23 @@ TEST_F(DownloadFaultsTest, AFailureEndsThePassAndTheRetryFetchesOnlyWhatIsMissin
     for (int i = 0; i < 12; ++i) changed.insert("data" + std::to_string(i) + ".assetbundle");
     const std::vector<std::string> pending = Pending(changed);
     ASSERT_EQ(pending.size(), 13u);
-    // The first pass takes the last five names; the second of them fails.
+    // The first pass takes the last five names; the second of them fails. The other four come
+    // slowly, so no slot of the first pass frees (and is refilled) before all five have asked:
+    // the server's first five bundle requests are then the first pass, whatever their order.
     const std::string failing = pending[pending.size() - 2];
     server->FaultOnce("/res/" + failing, ContentServer::Fault::Fail);
+    for (std::size_t i = pending.size() - 5; i < pending.size(); ++i) {
+        if (pending[i] == failing) continue;
+        ContentServer::Behaviour slow;
+        slow.fault = ContentServer::Fault::Trickle;
+        slow.bytesPerSecond = 32768;
+        server->Set("/res/" + pending[i], slow);
+    }
     ASSERT_TRUE(RunChain());
 
     const std::vector<std::string> fetched = BundleRequests();
     ASSERT_EQ(fetched.size(), 14u);
-    // The first batch, as the pump's first progress lines list its downloads (the server may see
-    // a refill before a slow connection of the first batch, so its arrival order cannot tell).
-    std::set<std::string> firstBatch;
-    for (const std::string& line : log.Texts()) {
-        const std::string mark = "downloadingRequest[i].url :";
-        const std::size_t at = line.find(mark);
-        if (at == std::string::npos) continue;
-        const std::string url = line.substr(at + mark.size(), line.find(' ', at + mark.size()) - at - mark.size());
-        firstBatch.insert(url.substr(url.rfind('/') + 1));
-        if (firstBatch.size() == 5) break;
-    }
+    const std::set<std::string> firstBatch(fetched.begin(), fetched.begin() + 5);
     EXPECT_EQ(firstBatch, std::set<std::string>(pending.end() - 5, pending.end()));
     for (const auto& name : pending) EXPECT_EQ(Count(fetched, name), name == failing ? 2u : 1u) << name;
     // Nothing new started after the failure: between it and the retry notice only the downloads
