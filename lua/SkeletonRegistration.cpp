@@ -25,6 +25,7 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/skeleton/SkeletonSubmeshGraphic.h"
 #include "engine/skeleton/Skin.h"
 #include "engine/skeleton/Slot.h"
 #include "engine/ui/Graphic.h"
@@ -295,6 +296,9 @@ void RegisterState(binding::LuaEnv& env) {
         .Field("MixTime", &sp::TrackEntry::mixTime)
         .Field("MixDuration", &sp::TrackEntry::mixDuration)
         .Field("MixBlend", &sp::TrackEntry::mixBlend)
+        .Field("EventThreshold", &sp::TrackEntry::eventThreshold)
+        .Field("AttachmentThreshold", &sp::TrackEntry::attachmentThreshold)
+        .Field("DrawOrderThreshold", &sp::TrackEntry::drawOrderThreshold)
         .Property("AnimationTime", &sp::TrackEntry::AnimationTime)
         .Property("AnimationLast", &sp::TrackEntry::animationLast)
         .Property("IsComplete", &sp::TrackEntry::IsComplete)
@@ -371,6 +375,7 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Field("initialSkinName", &SkeletonAnimation::initialSkinName)
         .Field("initialFlipX", &SkeletonAnimation::initialFlipX)
         .Field("initialFlipY", &SkeletonAnimation::initialFlipY)
+        .Field("tintBlack", &SkeletonAnimation::tintBlack)
         .Property("valid", &SkeletonAnimation::valid)
         .Method("Initialize", [](SkeletonAnimation& r,
                                  std::optional<bool> overwrite) { return r.Initialize(overwrite.value_or(false)); })
@@ -388,9 +393,14 @@ void RegisterComponents(binding::LuaEnv& env) {
         .Field("timeScale", &engine::SkeletonGraphic::timeScale)
         .Field("initialSkinName", &engine::SkeletonGraphic::initialSkinName)
         .Property("valid", &engine::SkeletonGraphic::valid)
-        .Method("Initialize", [](engine::SkeletonGraphic& g, std::optional<bool> overwrite) {
-            return g.Initialize(overwrite.value_or(false));
-        });
+        .Method("Initialize", [](engine::SkeletonGraphic& g,
+                                 std::optional<bool> overwrite) { return g.Initialize(overwrite.value_or(false)); })
+        .Property("BatchCount", &engine::SkeletonGraphic::BatchCount);
+    binding::Class<engine::SkeletonSubmeshGraphic>(env, "Spine.SkeletonSubmeshGraphic")
+        .Base<engine::Graphic>()
+        .Base<engine::Component>()
+        .Property("batchIndex", [](engine::SkeletonSubmeshGraphic& g) { return g.batchIndex; })
+        .Property("owner", [](engine::SkeletonSubmeshGraphic& g) { return g.owner(); });
     binding::Class<engine::BoneFollower>(env, "Spine.BoneFollower")
         .Base<engine::Component>()
         .Property("SkeletonRenderer", &engine::BoneFollower::skeletonRenderer,

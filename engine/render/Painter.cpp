@@ -464,8 +464,12 @@ inline double EdgeX(const PaintVertex& a, const PaintVertex& b, double y) {
     return a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
 }
 
+// kTintBlack: d0..d2 are the corners' dark colours, which the texel's colour leaves showing
+// (c = light * texel + dark * (255 - texel), per channel).
+template <bool kTintBlack>
 void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1, const PaintVertex& v2,
-                   const PaintTexture* tex, const PaintClip& clip) {
+                   const PaintTexture* tex, const PaintClip& clip, const Color32* d0 = nullptr,
+                   const Color32* d1 = nullptr, const Color32* d2 = nullptr) {
     const double det = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
                        (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
     if (!(std::fabs(det) > 1e-12)) return;
@@ -479,6 +483,12 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
     const Plane pa = MakePlane(v0, v1, v2, v0.color.a, v1.color.a, v2.color.a, det);
     const Plane pu = MakePlane(v0, v1, v2, v0.u * tw, v1.u * tw, v2.u * tw, det);
     const Plane pv = MakePlane(v0, v1, v2, v0.v * th, v1.v * th, v2.v * th, det);
+    Plane kr, kg, kb;
+    if constexpr (kTintBlack) {
+        kr = MakePlane(v0, v1, v2, d0->r, d1->r, d2->r, det);
+        kg = MakePlane(v0, v1, v2, d0->g, d1->g, d2->g, det);
+        kb = MakePlane(v0, v1, v2, d0->b, d1->b, d2->b, det);
+    }
     // Rows and each row's first pixel come from the clip; the scissor only skips pixels.
     const int yStart = std::max({FirstPixel(s[0]->y), clip.y0, t.scissor.y0});
     const int yEnd = std::min({FirstPixel(s[2]->y), clip.y1, t.scissor.y1});
@@ -496,6 +506,11 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
         std::int64_t r = start(pr), g = start(pg), b = start(pb), a = start(pa), u = start(pu), v = start(pv);
         const std::int64_t dr = Fixed(pr.dx), dg = Fixed(pg.dx), db = Fixed(pb.dx), da = Fixed(pa.dx),
                            du = Fixed(pu.dx), dv = Fixed(pv.dx);
+        [[maybe_unused]] std::int64_t kr0 = 0, kg0 = 0, kb0 = 0, dkr = 0, dkg = 0, dkb = 0;
+        if constexpr (kTintBlack) {
+            kr0 = start(kr), kg0 = start(kg), kb0 = start(kb);
+            dkr = Fixed(kr.dx), dkg = Fixed(kg.dx), dkb = Fixed(kb.dx);
+        }
         for (int x = sx0; x < sx1; ++x, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             std::uint32_t cr = Clamp(r >> 16, 0, 255), cg = Clamp(g >> 16, 0, 255), cb = Clamp(b >> 16, 0, 255),
                           ca = Clamp(a >> 16, 0, 255);
@@ -504,12 +519,20 @@ void PaintTriangle(const Target& t, const PaintVertex& v0, const PaintVertex& v1
                                           Address(u >> 16, tex->w, t.repeat);
                 if (tex->alphaOnly) {
                     ca = Div255(tex->alpha[texel] * ca);
+                } else if constexpr (kTintBlack) {
+                    const std::uint32_t s4 = tex->rgba[texel];
+                    const std::uint32_t sr = s4 & 0xFF, sg = (s4 >> 8) & 0xFF, sb = (s4 >> 16) & 0xFF;
+                    cr = Div255(sr * cr + (255 - sr) * Clamp(kr0 >> 16, 0, 255));
+                    cg = Div255(sg * cg + (255 - sg) * Clamp(kg0 >> 16, 0, 255));
+                    cb = Div255(sb * cb + (255 - sb) * Clamp(kb0 >> 16, 0, 255));
+                    ca = Div255((s4 >> 24) * ca);
                 } else {
                     const std::uint32_t s4 = tex->rgba[texel];
                     cr = Div255((s4 & 0xFF) * cr), cg = Div255(((s4 >> 8) & 0xFF) * cg),
                     cb = Div255(((s4 >> 16) & 0xFF) * cb), ca = Div255((s4 >> 24) * ca);
                 }
             }
+            if constexpr (kTintBlack) kr0 += dkr, kg0 += dkg, kb0 += dkb;
             Blend(t.At(x, y), cr, cg, cb, ca, t.blend);
         }
     }
@@ -522,7 +545,8 @@ Painter::Painter(Framebuffer& target) : target_(target), scissor_(FullClip()) {}
 PaintClip Painter::FullClip() const { return {0, 0, target_.width(), target_.height()}; }
 
 void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices,
-                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintBlend blend) {
+                            std::size_t indexCount, const Texture2D* texture, PaintClip clip, PaintBlend blend,
+                            const Color32* darkColors) {
     clip.x0 = std::max(clip.x0, 0), clip.y0 = std::max(clip.y0, 0);
     clip.x1 = std::min(clip.x1, target_.width()), clip.y1 = std::min(clip.y1, target_.height());
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || !vertices || !indices) return;
@@ -531,13 +555,22 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
     scissor.x1 = std::min(scissor.x1, target_.width()), scissor.y1 = std::min(scissor.y1, target_.height());
     if (scissor.x0 >= scissor.x1 || scissor.y0 >= scissor.y1) return;
     if (recording_) {
-        Record(vertices, vertexCount, indices, indexCount, texture, clip, blend);
+        Record(vertices, vertexCount, indices, indexCount, texture, clip, blend, darkColors);
         return;
     }
     const PaintTexture* tex = Converted(texture);
     const Target t{target_.data(), target_.width(), scissor, repeat_, blend};
     // Indices out of range and vertices that are not finite numbers drop their triangle.
     auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < vertexCount && Finite(vertices[i]); };
+    if (darkColors) {
+        for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
+            const int* x = indices + i;
+            if (valid(x[0]) && valid(x[1]) && valid(x[2]))
+                PaintTriangle<true>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip, &darkColors[x[0]],
+                                    &darkColors[x[1]], &darkColors[x[2]]);
+        }
+        return;
+    }
     for (std::size_t i = 0; i + 2 < indexCount;) {
         const int* x = indices + i;
         // Two triangles (a, b, c), (c, d, a): one quad, maybe a rectangle.
@@ -550,7 +583,7 @@ void Painter::DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount
             }
         }
         if (valid(x[0]) && valid(x[1]) && valid(x[2]))
-            PaintTriangle(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip);
+            PaintTriangle<false>(t, vertices[x[0]], vertices[x[1]], vertices[x[2]], tex, clip);
         i += 3;
     }
 }
@@ -584,7 +617,7 @@ PaintRecord Painter::StopRecording() {
 }
 
 void Painter::Record(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
-                     const Texture2D* texture, const PaintClip& clip, PaintBlend blend) {
+                     const Texture2D* texture, const PaintClip& clip, PaintBlend blend, const Color32* darkColors) {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (std::size_t i = 0; i < indexCount; ++i) {
         const int k = indices[i];
@@ -594,6 +627,7 @@ void Painter::Record(const PaintVertex* vertices, std::size_t vertexCount, const
     }
     std::uint64_t h = XXH3_64bits_withSeed(vertices, vertexCount * sizeof(PaintVertex), record_.digest);
     h = XXH3_64bits_withSeed(indices, indexCount * sizeof(int), h);
+    if (darkColors) h = XXH3_64bits_withSeed(darkColors, vertexCount * sizeof(Color32), h ^ 0x7469);
     const std::int64_t state[] = {texture ? texture->GetInstanceID() : 0,
                                   texture ? texture->applyCount() : 0,
                                   clip.x0,

@@ -65,8 +65,14 @@ public:
 
     // Triangles by index; indices out of range drop their triangle. A null texture paints the
     // vertex colours alone. The clip is cut to the framebuffer.
+    // Two-colour tinting: with darkColors (one per vertex, alpha unused) a texel's colour goes
+    // from the dark colour at 0 to the vertex colour at 255: c = (vertex * t + dark * (255 - t))
+    // / 255 rounded, per channel; alpha as above. A black dark colour gives the colours of
+    // painting without it. In premultiplied terms: light * texel + dark * (texel alpha - texel).
+    // Scanline path only.
     void DrawTriangles(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
-                       const Texture2D* texture, PaintClip clip, PaintBlend blend = PaintBlend::Normal);
+                       const Texture2D* texture, PaintClip clip, PaintBlend blend = PaintBlend::Normal,
+                       const Color32* darkColors = nullptr);
     // The whole framebuffer as a clip.
     PaintClip FullClip() const;
 
@@ -92,7 +98,7 @@ public:
 
 private:
     void Record(const PaintVertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount,
-                const Texture2D* texture, const PaintClip& clip, PaintBlend blend);
+                const Texture2D* texture, const PaintClip& clip, PaintBlend blend, const Color32* darkColors);
 
     Framebuffer& target_;
     PaintClip scissor_;

@@ -1,6 +1,7 @@
 #include "engine/skeleton/AnimationState.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -131,51 +132,93 @@ bool AnimationState::Apply(Skeleton& skeleton) {
 }
 
 // The entries below `to` pose first (the oldest at the bottom), each at the weight its own
-// fade leaves it.
+// fade leaves it. An entry fading out fires its events, shows its attachment keys and its draw
+// order only while the fade is below its thresholds; its complete fires on.
 void AnimationState::ApplyMixingFrom(TrackEntry& to, Skeleton& skeleton, MixBlend blend) {
     TrackEntry& from = *to.mixingFrom_;
     if (from.mixingFrom_) {
         ApplyMixingFrom(from, skeleton, blend);
         const float m = from.mixDuration > 0 ? std::min(1.0f, from.mixTime / from.mixDuration) : 1.0f;
-        ApplyEntry(from, skeleton, blend, m, from.mixingFrom_.get());
+        ApplyEntry(from, skeleton, blend, m, from.mixingFrom_.get(), false);
         if (m >= 1) from.mixDone_ = true;
     }
     const float mix = to.mixDuration > 0 ? std::min(1.0f, to.mixTime / to.mixDuration) : 1.0f;
     const Animation& animation = *from.animation;
     const float time = from.AnimationTime();
+    wrapSplit_ = SIZE_MAX;
     for (const auto& t : animation.timelines()) {
-        if (t->type() == TimelineType::Event) continue;  // an entry fading out fires no events
-        // What the new entry also animates stays whole here and cross-fades as the new entry
-        // replaces it; the rest fades back to the pose below, unless the new entry holds it.
-        const bool shared = to.animation->HasTimeline(t->PropertyId());
-        const float weight = (shared || to.holdPrevious) ? from.alpha : from.alpha * (1 - mix);
+        float weight;
+        switch (t->type()) {
+            case TimelineType::Event:
+                if (mix < from.eventThreshold) CollectEvents(from, static_cast<const EventTimeline&>(*t));
+                continue;
+            // Below its threshold the key shows whole; past it the slot or order goes back to the
+            // pose below (a weight under the switch point).
+            case TimelineType::Attachment: weight = mix < from.attachmentThreshold ? from.alpha : 0; break;
+            case TimelineType::DrawOrder: weight = mix < from.drawOrderThreshold ? from.alpha : 0; break;
+            default: {
+                // What the new entry also animates stays whole here and cross-fades as the new
+                // entry replaces it; the rest fades back to the pose below, unless the new entry
+                // holds it.
+                const bool shared = to.animation->HasTimeline(t->PropertyId());
+                weight = (shared || to.holdPrevious) ? from.alpha : from.alpha * (1 - mix);
+            }
+        }
         t->Apply(skeleton, from.animationLast_, time, nullptr, weight, blend, MixDirection::Out);
     }
+    QueueCompleteAndEvents(from);
     from.nextAnimationLast_ = time;
     from.nextTrackLast_ = from.trackTime;
 }
 
 void AnimationState::ApplyEntry(TrackEntry& entry, Skeleton& skeleton, MixBlend blend, float mix,
-                                const TrackEntry* from) {
+                                const TrackEntry* from, bool events) {
     const float alpha = entry.alpha * mix;
     const float time = entry.AnimationTime();
-    // Reversed entries fire no events; a loop that wrapped fires the end of the pass that ended,
-    // then the start of the new one.
-    const float last = entry.reverse ? time : entry.animationLast_;
-    const float duration = entry.Duration();
-    const bool wrapped = entry.loop && duration > 0 && entry.trackLast_ >= 0 &&
-                         std::floor(entry.trackTime / duration) > std::floor(entry.trackLast_ / duration);
     wrapSplit_ = SIZE_MAX;
     for (const auto& t : entry.animation->timelines()) {
         const MixBlend b = from && from->animation->HasTimeline(t->PropertyId()) ? MixBlend::Replace : blend;
-        if (t->type() != TimelineType::Event) {
-            t->Apply(skeleton, last, time, nullptr, alpha, b, MixDirection::In);
-        } else if (!entry.reverse && wrapped) {
-            t->Apply(skeleton, last, entry.animationEnd, &events_, alpha, b, MixDirection::In);
+        switch (t->type()) {
+            case TimelineType::Event:
+                if (events) CollectEvents(entry, static_cast<const EventTimeline&>(*t));
+                break;
+            // Attachments and draw order show from the start of a fade in (the entry's own alpha
+            // still decides).
+            case TimelineType::Attachment:
+            case TimelineType::DrawOrder:
+                t->Apply(skeleton, entry.animationLast_, time, nullptr, entry.alpha, b, MixDirection::In);
+                break;
+            default: t->Apply(skeleton, entry.animationLast_, time, nullptr, alpha, b, MixDirection::In); break;
+        }
+    }
+}
+
+// The entry's event keys it passed since it was last applied, in the order it passed them. A
+// loop that wrapped gives the end of the pass that ended, then the start of the new one
+// (wrapSplit_ marks where); a reversed entry walks its keys backwards, from the end to the start.
+void AnimationState::CollectEvents(const TrackEntry& entry, const EventTimeline& timeline) {
+    const float time = entry.AnimationTime();
+    const float duration = entry.Duration();
+    const bool first = entry.animationLast_ < 0;
+    const bool wrapped = entry.loop && duration > 0 && entry.trackLast_ >= 0 &&
+                         std::floor(entry.trackTime / duration) > std::floor(entry.trackLast_ / duration);
+    if (!entry.reverse) {
+        const float last = first ? -1.0f : entry.animationLast_;
+        if (wrapped) {
+            timeline.Collect(last, entry.animationEnd, events_);
             wrapSplit_ = events_.size();
-            t->Apply(skeleton, -1, time, &events_, alpha, b, MixDirection::In);
-        } else if (!entry.reverse) {
-            t->Apply(skeleton, last, time, &events_, alpha, b, MixDirection::In);
+            timeline.Collect(-1, time, events_);
+        } else {
+            timeline.Collect(last, time, events_);
+        }
+    } else {
+        const float last = first ? FLT_MAX : entry.animationLast_;
+        if (wrapped) {
+            timeline.CollectBackwards(last, entry.animationStart, events_);
+            wrapSplit_ = events_.size();
+            timeline.CollectBackwards(FLT_MAX, time, events_);
+        } else {
+            timeline.CollectBackwards(last, time, events_);
         }
     }
 }

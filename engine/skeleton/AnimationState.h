@@ -5,7 +5,9 @@
 // entries when their delay is over and drops finished fades; Apply poses the skeleton: tracks in
 // order, the lowest from the setup pose, each entry's fade mixing its animation over the one it
 // replaces (properties both animate cross-fade linearly; those only the old one animates go back
-// to the pose below; those only the new one animates come in from it). Listeners run after the
+// to the pose below; those only the new one animates come in from it; attachments and draw
+// order of the new one show at once, the old one's only below its thresholds, as its events
+// fire only below its event threshold). Listeners run after the
 // state changed (never in the middle of an update), in the order things happened; a listener
 // may set or add animations. Once its entries exist, Update and Apply allocate nothing.
 // Main thread only.
@@ -72,7 +74,9 @@ private:
     void SetCurrent(int track, std::shared_ptr<TrackEntry> entry, bool interrupting);
     bool UpdateMixingFrom(TrackEntry& to, float delta);
     void ApplyMixingFrom(TrackEntry& to, Skeleton& skeleton, MixBlend blend);
-    void ApplyEntry(TrackEntry& entry, Skeleton& skeleton, MixBlend blend, float mix, const TrackEntry* from);
+    void ApplyEntry(TrackEntry& entry, Skeleton& skeleton, MixBlend blend, float mix, const TrackEntry* from,
+                    bool events = true);
+    void CollectEvents(const TrackEntry& entry, const EventTimeline& timeline);
     void QueueCompleteAndEvents(TrackEntry& entry);
     void DisposeNext(TrackEntry& entry);
     void EndChain(std::shared_ptr<TrackEntry> entry);

@@ -75,14 +75,27 @@ std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, std::string& error) {
 }
 
 std::shared_ptr<Atlas> Atlas::Make(std::shared_ptr<Texture2D> texture, std::vector<AtlasRegion> regions) {
-    auto atlas = std::make_shared<Atlas>();
-    AtlasPage page;
-    page.width = texture ? texture->width() : 1;
-    page.height = texture ? texture->height() : 1;
-    page.image = texture ? texture->GetName() : std::string();
-    page.texture = std::move(texture);
-    atlas->pages_.push_back(std::move(page));
     for (AtlasRegion& r : regions) r.page = 0;
+    return Make(std::vector<std::shared_ptr<Texture2D>>{std::move(texture)}, std::move(regions));
+}
+
+std::shared_ptr<Atlas> Atlas::Make(std::vector<std::shared_ptr<Texture2D>> textures, std::vector<AtlasRegion> regions) {
+    auto atlas = std::make_shared<Atlas>();
+    for (auto& texture : textures) {
+        AtlasPage page;
+        page.width = texture ? texture->width() : 1;
+        page.height = texture ? texture->height() : 1;
+        page.image = texture ? texture->GetName() : std::string();
+        page.texture = std::move(texture);
+        atlas->pages_.push_back(std::move(page));
+    }
+    for (const AtlasRegion& r : regions) {
+        if (r.page < 0 || static_cast<std::size_t>(r.page) >= atlas->pages_.size()) {
+            Debug::LogError("Atlas: region \"" + r.name + "\" is on page " + std::to_string(r.page) + " of " +
+                            std::to_string(atlas->pages_.size()));
+            return nullptr;
+        }
+    }
     atlas->regions_ = std::move(regions);
     atlas->ComputeUVs();
     return atlas;

@@ -37,6 +37,10 @@ public:
     static std::shared_ptr<Atlas> Parse(std::string_view json, std::string& error);
     // One page of the given size holding the given regions (tests and generated characters).
     static std::shared_ptr<Atlas> Make(std::shared_ptr<Texture2D> texture, std::vector<AtlasRegion> regions);
+    // Several pages, the regions on the pages their `page` names (null, logged, when one is out
+    // of range).
+    static std::shared_ptr<Atlas> Make(std::vector<std::shared_ptr<Texture2D>> textures,
+                                       std::vector<AtlasRegion> regions);
 
     const std::vector<AtlasPage>& pages() const { return pages_; }
     std::vector<AtlasPage>& pages() { return pages_; }

@@ -104,7 +104,9 @@ void SkeletonAnimation::Paint(const Camera& camera, Painter& painter) {
     const Material* material = sharedMaterial();
     const Color tint = material ? material->color : Color::white();
     const bool tinted = !(tint == Color::white());
+    const bool twoColour = tintBlack && m.hasDarkColors();
     paint_.resize(m.vertices().size());
+    dark_.resize(twoColour ? m.vertices().size() : 0);
     for (std::size_t i = 0; i < paint_.size(); ++i) {
         const spine::SkeletonVertex& v = m.vertices()[i];
         PaintVertex& p = paint_[i];
@@ -114,11 +116,16 @@ void SkeletonAnimation::Paint(const Camera& camera, Painter& painter) {
         p.color = tinted ? Color32(Scale(v.color.r, tint.r), Scale(v.color.g, tint.g), Scale(v.color.b, tint.b),
                                    Scale(v.color.a, tint.a))
                          : v.color;
+        // The material tints the dark colour as it tints the light one.
+        if (twoColour)
+            dark_[i] = tinted ? Color32(Scale(v.dark.r, tint.r), Scale(v.dark.g, tint.g), Scale(v.dark.b, tint.b), 255)
+                              : v.dark;
     }
     const PaintClip clip = painter.FullClip();
     for (const spine::SkeletonBatch& b : m.batches())
         painter.DrawTriangles(paint_.data(), paint_.size(), m.indices().data() + b.firstIndex,
-                              static_cast<std::size_t>(b.indexCount), b.texture, clip, ToPaint(b.blend));
+                              static_cast<std::size_t>(b.indexCount), b.texture, clip, ToPaint(b.blend),
+                              twoColour ? dark_.data() : nullptr);
 }
 
 void SkeletonAnimation::Serialize(Value& fields) const {
@@ -130,6 +137,7 @@ void SkeletonAnimation::Serialize(Value& fields) const {
     fields.Set("timeScale", Value(static_cast<double>(timeScale)));
     fields.Set("initialFlipX", Value(initialFlipX));
     fields.Set("initialFlipY", Value(initialFlipY));
+    fields.Set("tintBlack", Value(tintBlack));
 }
 
 void SkeletonAnimation::Deserialize(const Value& fields) {
@@ -141,6 +149,7 @@ void SkeletonAnimation::Deserialize(const Value& fields) {
     timeScale = static_cast<float>(fields.GetFloat("timeScale", timeScale));
     initialFlipX = fields.GetBool("initialFlipX", initialFlipX);
     initialFlipY = fields.GetBool("initialFlipY", initialFlipY);
+    tintBlack = fields.GetBool("tintBlack", tintBlack);
 }
 
 }  // namespace engine

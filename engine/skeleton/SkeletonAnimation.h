@@ -3,9 +3,11 @@
 // and its AnimationState, advances them every frame (Update: state by the scaled delta x
 // timeScale, applied, world transforms) and paints the skeleton through the world pass: slots in
 // draw order with their blend modes, cut by clipping attachments, in skeleton units = the
-// object's local units, tinted by the material colour. Template fields: "skeletonDataAsset" (an
-// asset name), "initialSkinName", "animationName", "loop", "timeScale", "initialFlipX",
-// "initialFlipY", "materials". Main thread only.
+// object's local units, tinted by the material colour. With tintBlack, slots with a dark colour
+// paint two-colour tinted (a texel's colour goes from the dark colour at black to the light colour
+// at white); without it dark colours are ignored. Template fields: "skeletonDataAsset" (an asset
+// name), "initialSkinName", "animationName", "loop", "timeScale", "initialFlipX", "initialFlipY",
+// "tintBlack", "materials". Main thread only.
 #include <memory>
 #include <string>
 
@@ -34,6 +36,7 @@ public:
     bool loop = true;
     float timeScale = 1;
     bool initialFlipX = false, initialFlipY = false;
+    bool tintBlack = false;
 
     const std::shared_ptr<SkeletonDataAsset>& skeletonDataAsset() const { return asset_; }
     void SetSkeletonDataAsset(std::shared_ptr<SkeletonDataAsset> asset);
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<spine::AnimationState> state_;
     spine::SkeletonMesh mesh_;
     std::vector<PaintVertex> paint_;
+    std::vector<Color32> dark_;
 };
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/render/Painter.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Debug.h"
@@ -9,6 +15,7 @@
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
+#include "engine/skeleton/SkeletonSubmeshGraphic.h"
 
 namespace engine {
 
@@ -52,13 +59,74 @@ void SkeletonGraphic::Advance(float delta) {
     state_->Apply(*skeleton_);
     skeleton_->Update(delta * timeScale);
     skeleton_->UpdateWorldTransform();
+    mesh_.Build(*skeleton_, asset_ ? asset_->atlas().get() : nullptr);
+    SyncSeparators();
     SetVerticesDirty();
 }
 
+void SkeletonGraphic::SyncSeparators() {
+    GameObject* go = gameObject();
+    if (!go) return;
+    const int runs = BatchCount();
+    int found = 0;
+    for (std::size_t i = 0; i < go->childCount(); ++i) {
+        auto* sep = go->GetChild(i)->GetComponent<SkeletonSubmeshGraphic>();
+        if (!sep) continue;
+        sep->batchIndex = ++found;  // beyond the runs there are: an empty mesh
+        sep->SetVerticesDirty();
+    }
+    for (; found + 1 < runs; ++found) {
+        GameObject* child = GameObject::Create("Separator " + std::to_string(found + 1), go);
+        // Its pivot sits on the graphic's, so both share the graphic's local units.
+        const RectTransform* own = rectTransform();
+        auto* rt = child->AddComponent<RectTransform>();
+        const Vector2 pivot = own ? own->pivot() : Vector2(0.5f, 0.5f);
+        rt->SetAnchorMin(pivot);
+        rt->SetAnchorMax(pivot);
+        rt->SetSizeDelta({0, 0});
+        child->SetSiblingIndex(found);
+        child->AddComponent<SkeletonSubmeshGraphic>()->batchIndex = found + 1;
+    }
+}
+
+const Texture2D* SkeletonGraphic::BatchTexture(int i) const {
+    if (i >= 0 && i < BatchCount()) return mesh_.batches()[static_cast<std::size_t>(i)].texture;
+    return nullptr;
+}
+
+PaintBlend SkeletonGraphic::BatchBlend(int i) const {
+    if (i < 0 || i >= BatchCount()) return PaintBlend::Normal;
+    return static_cast<PaintBlend>(static_cast<int>(mesh_.batches()[static_cast<std::size_t>(i)].blend));
+}
+
+void SkeletonGraphic::FillBatch(int i, VertexHelper& vh) const {
+    if (i < 0 || i >= BatchCount()) return;
+    const spine::SkeletonBatch& b = mesh_.batches()[static_cast<std::size_t>(i)];
+    const int* idx = mesh_.indices().data() + b.firstIndex;
+    // A run's vertices are one stretch of the mesh's.
+    int lo = INT_MAX, hi = -1;
+    for (int k = 0; k < b.indexCount; ++k) lo = std::min(lo, idx[k]), hi = std::max(hi, idx[k]);
+    if (hi < lo) return;
+    const Color c = color();
+    auto scale = [](std::uint8_t v, float k) {
+        return static_cast<std::uint8_t>(std::clamp(v * k + 0.5f, 0.0f, 255.0f));
+    };
+    for (int k = lo; k <= hi; ++k) {
+        const spine::SkeletonVertex& v = mesh_.vertices()[static_cast<std::size_t>(k)];
+        vh.AddVert(Vector3(v.x, v.y, 0),
+                   Color32(scale(v.color.r, c.r), scale(v.color.g, c.g), scale(v.color.b, c.b), scale(v.color.a, c.a)),
+                   Vector2(v.u, v.v));
+    }
+    for (int k = 0; k + 2 < b.indexCount; k += 3) vh.AddTriangle(idx[k] - lo, idx[k + 1] - lo, idx[k + 2] - lo);
+}
+
 const Texture2D* SkeletonGraphic::mainTexture() const {
+    if (BatchCount() > 0) return BatchTexture(0);
     const spine::Atlas* atlas = asset_ ? asset_->atlas().get() : nullptr;
     return atlas && !atlas->pages().empty() ? atlas->pages().front().texture.get() : nullptr;
 }
+
+PaintBlend SkeletonGraphic::paintBlend() const { return BatchBlend(0); }
 
 void SkeletonGraphic::Awake() { Initialize(); }
 
@@ -66,18 +134,7 @@ void SkeletonGraphic::Update() { Advance(static_cast<float>(Time::deltaTime()));
 
 void SkeletonGraphic::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
-    if (!skeleton_) return;
-    mesh_.Build(*skeleton_, asset_ ? asset_->atlas().get() : nullptr);
-    const Color c = color();
-    auto scale = [](std::uint8_t v, float k) {
-        return static_cast<std::uint8_t>(std::clamp(v * k + 0.5f, 0.0f, 255.0f));
-    };
-    for (const spine::SkeletonVertex& v : mesh_.vertices())
-        vh.AddVert(Vector3(v.x, v.y, 0),
-                   Color32(scale(v.color.r, c.r), scale(v.color.g, c.g), scale(v.color.b, c.b), scale(v.color.a, c.a)),
-                   Vector2(v.u, v.v));
-    const auto& idx = mesh_.indices();
-    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) vh.AddTriangle(idx[i], idx[i + 1], idx[i + 2]);
+    if (skeleton_) FillBatch(0, vh);
 }
 
 void SkeletonGraphic::Serialize(Value& fields) const {

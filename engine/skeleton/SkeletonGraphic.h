@@ -2,8 +2,10 @@
 // engine::SkeletonGraphic: a skeleton in an interface canvas: a Graphic whose mesh is the
 // skeleton's triangles in the element's local units (skeleton units, relative to the pivot),
 // rebuilt every frame it advances, so the canvas's masks and canvas-group alpha apply as to any
-// graphic. Canvases paint one texture per graphic and blend normally: the atlas's first page is
-// used and slot blend modes draw as normal here. Template fields: "skeletonDataAsset",
+// graphic. A canvas paints one texture and one blend mode per graphic, so the skeleton's
+// triangles are cut, in draw order, into runs of one atlas page and one slot blend mode: the
+// graphic draws the first run and a "separator" child (SkeletonSubmeshGraphic, made when needed,
+// first among its children) draws each later one. Template fields: "skeletonDataAsset",
 // "initialSkinName", "startingAnimation", "startingLoop", "timeScale", "initialFlipX",
 // "initialFlipY", and the graphic's. Main thread only.
 #include <memory>
@@ -46,7 +48,15 @@ public:
 
     void Advance(float delta);
 
+    // The runs of triangles as of the last Advance: texture and blend mode of run i (0 is the
+    // graphic's own), and its triangles into vh in the graphic's local units and colour.
+    int BatchCount() const { return static_cast<int>(mesh_.batches().size()); }
+    const Texture2D* BatchTexture(int i) const;
+    PaintBlend BatchBlend(int i) const;
+    void FillBatch(int i, VertexHelper& vh) const;
+
     const Texture2D* mainTexture() const override;
+    PaintBlend paintBlend() const override;
     void Awake() override;
     void Update() override;
     void Serialize(Value& fields) const override;
@@ -56,6 +66,9 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
+    // One separator child per run after the first (made when missing, emptied when unused).
+    void SyncSeparators();
+
     std::shared_ptr<SkeletonDataAsset> asset_;
     std::shared_ptr<spine::Skeleton> skeleton_;
     std::shared_ptr<spine::AnimationState> state_;

@@ -20,6 +20,11 @@ Color32 Tint(const Color& a, const Color& b, const Color& c) {
     return Color32(Byte(a.r * b.r * c.r), Byte(a.g * b.g * c.g), Byte(a.b * b.b * c.b), Byte(a.a * b.a * c.a));
 }
 
+Color32 Dark(const Slot& slot) {
+    if (!slot.hasDarkColor) return Color32(0, 0, 0, 255);
+    return Color32(Byte(slot.darkColor.r), Byte(slot.darkColor.g), Byte(slot.darkColor.b), 255);
+}
+
 const Texture2D* PageTexture(const Atlas* atlas, const AtlasRegion* region) {
     if (!atlas || !region || region->page < 0 || static_cast<std::size_t>(region->page) >= atlas->pages().size())
         return nullptr;
@@ -32,6 +37,7 @@ void SkeletonMesh::Build(const Skeleton& skeleton, const Atlas* atlas) {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    hasDark_ = false;
     clipper_.End();
     const SlotData* clipEnd = nullptr;
     for (const Slot* slot : skeleton.drawOrder()) {
@@ -47,7 +53,7 @@ void SkeletonMesh::Build(const Skeleton& skeleton, const Atlas* atlas) {
             world_.resize(8);
             r->ComputeWorldVertices(slot->bone(), world_.data());
             AddTriangles(world_.data(), r->uvs.data(), 4, QUAD_TRIANGLES, 6,
-                         Tint(skeleton.color, slot->color, r->color), PageTexture(atlas, r->region),
+                         Tint(skeleton.color, slot->color, r->color), Dark(*slot), PageTexture(atlas, r->region),
                          slot->data().blendMode);
         } else if (a && a->type() == AttachmentType::Mesh) {
             const auto* m = static_cast<const MeshAttachment*>(a);
@@ -55,19 +61,21 @@ void SkeletonMesh::Build(const Skeleton& skeleton, const Atlas* atlas) {
             m->ComputeWorldVertices(*slot, world_.data());
             AddTriangles(world_.data(), m->uvs.data(), m->worldVerticesLength / 2, m->triangles.data(),
                          static_cast<int>(m->triangles.size()), Tint(skeleton.color, slot->color, m->color),
-                         PageTexture(atlas, m->region), slot->data().blendMode);
+                         Dark(*slot), PageTexture(atlas, m->region), slot->data().blendMode);
         }
         if (clipper_.active() && clipEnd == &slot->data()) clipper_.End();
     }
 }
 
 void SkeletonMesh::AddTriangles(const float* world, const float* uvs, int vertexCount, const int* triangles,
-                                int triangleIndexCount, Color32 color, const Texture2D* texture, BlendMode blend) {
+                                int triangleIndexCount, Color32 color, Color32 dark, const Texture2D* texture,
+                                BlendMode blend) {
     if (color.a == 0) return;
+    hasDark_ = hasDark_ || dark.r || dark.g || dark.b;
     const int base = static_cast<int>(vertices_.size());
     if (!clipper_.active()) {
         for (int i = 0; i < vertexCount; ++i)
-            vertices_.push_back({world[2 * i], world[2 * i + 1], uvs[2 * i], uvs[2 * i + 1], color});
+            vertices_.push_back({world[2 * i], world[2 * i + 1], uvs[2 * i], uvs[2 * i + 1], color, dark});
         for (int i = 0; i < triangleIndexCount; ++i) indices_.push_back(base + triangles[i]);
         Batch(texture, blend, triangleIndexCount);
         return;
@@ -85,7 +93,7 @@ void SkeletonMesh::AddTriangles(const float* world, const float* uvs, int vertex
     const int n = static_cast<int>(clipped_.size() / 4);
     for (int i = 0; i < n; ++i) {
         const float* c = &clipped_[static_cast<std::size_t>(i) * 4];
-        vertices_.push_back({c[0], c[1], c[2], c[3], color});
+        vertices_.push_back({c[0], c[1], c[2], c[3], color, dark});
         indices_.push_back(base + i);
     }
     Batch(texture, blend, n);

@@ -6,6 +6,7 @@
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/skeleton/SkeletonFlipTrack.h"
 #include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/skeleton/SkeletonSubmeshGraphic.h"
 #include "engine/skeleton/SpineSkeletonFlipClip.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ void RegisterSkeletonTypes() {
     done = true;
     RegisterType<SkeletonAnimation>();
     RegisterType<SkeletonGraphic>();
+    RegisterType<SkeletonSubmeshGraphic>();
     RegisterType<BoneFollower>();
     RegisterType<SkeletonDataAsset>();
     RegisterType<SpineAtlasAsset>();

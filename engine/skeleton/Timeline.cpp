@@ -163,10 +163,20 @@ void DrawOrderTimeline::Apply(Skeleton& skeleton, float, float time, EventSink*,
 }
 
 void EventTimeline::Apply(Skeleton&, float lastTime, float time, EventSink* sink, float, MixBlend, MixDirection) const {
-    if (!sink) return;
+    if (sink) Collect(lastTime, time, *sink);
+}
+
+void EventTimeline::Collect(float lastTime, float time, EventSink& sink) const {
     for (const Event& e : events) {
         if (e.time > time) break;
-        if (e.time > lastTime) sink->push_back(&e);
+        if (e.time > lastTime) sink.push_back(&e);
+    }
+}
+
+void EventTimeline::CollectBackwards(float lastTime, float time, EventSink& sink) const {
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->time < time) break;
+        if (e->time < lastTime) sink.push_back(&*e);
     }
 }
 

@@ -171,6 +171,11 @@ public:
     float Duration() const override { return events.empty() ? 0 : events.back().time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, EventSink* events, float alpha, MixBlend blend,
                MixDirection direction) const override;
+    // Keys in (lastTime, time], earliest first.
+    void Collect(float lastTime, float time, EventSink& sink) const;
+    // Keys in [time, lastTime), latest first: what playing backwards from lastTime to time
+    // passes.
+    void CollectBackwards(float lastTime, float time, EventSink& sink) const;
     std::vector<Event> events;  // in time order
 };
 

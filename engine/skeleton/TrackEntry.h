@@ -6,7 +6,14 @@
 // how far that fade has gone. alpha scales how much it poses the skeleton; mixBlend how it meets
 // the tracks below (the lowest track always starts from the setup pose); holdPrevious keeps the
 // entry it replaces at full weight while this one fades in over it; reverse plays it backwards
-// (firing no events).
+// (its events fire walking backwards, the latest key first).
+//
+// Thresholds, for the time the entry is being faded out by the one that replaced it (mix = that
+// entry's mixTime / mixDuration): its events still fire while mix < eventThreshold, its
+// attachment keys still show while mix < attachmentThreshold and its draw-order keys while
+// mix < drawOrderThreshold. All 0 by default: an entry fading out fires no events and its
+// attachments and draw order give way to the pose below at once. Its complete fires on while
+// it fades.
 //
 // Listeners: start (it begins playing), interrupt (another entry replaced it, its fade starts),
 // end (it stops posing the skeleton), complete (its animation reached its end, every loop),
@@ -43,6 +50,9 @@ public:
     float mixTime = 0;
     float mixDuration = 0;
     MixBlend mixBlend = MixBlend::Replace;
+    float eventThreshold = 0;
+    float attachmentThreshold = 0;
+    float drawOrderThreshold = 0;
 
     Listener start, interrupt, end, complete, dispose;
     EventListener event;

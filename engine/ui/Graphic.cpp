@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/RectTransform.h"
+#include "engine/render/Painter.h"
 #include "engine/runtime/Debug.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FieldIO.h"
@@ -119,6 +120,8 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
                         UIVertex{{r.x + r.width, r.y + r.height, 0}, c, {1, 1}},
                         UIVertex{{r.x + r.width, r.y, 0}, c, {1, 0}}});
 }
+
+PaintBlend Graphic::paintBlend() const { return PaintBlend::Normal; }
 
 Color32 Graphic::vertexColor() const { return uifields::ToColor32(color_); }
 

@@ -19,6 +19,7 @@ namespace engine {
 class Canvas;
 class RectTransform;
 class Texture2D;
+enum class PaintBlend;
 
 // screen = origin + local.x * xAxis + local.y * yAxis: the element's placement as it reaches the
 // screen, turned when the element or a parent is rotated. `scale` is the length of each axis in
@@ -56,6 +57,8 @@ public:
 
     // The texture the mesh's uvs refer to; null paints the vertex colours alone.
     virtual const Texture2D* mainTexture() const { return nullptr; }
+    // How the mesh meets what is under it (normal unless the graphic says otherwise).
+    virtual PaintBlend paintBlend() const;
 
     RectTransform* rectTransform() const;
     Canvas* canvas() const;

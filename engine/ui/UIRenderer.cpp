@@ -86,6 +86,7 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
         float origin[2], xAxis[2], yAxis[2];
         std::uint32_t tint[4];
         PaintClip clip;
+        std::int32_t blend;
     } key{};
     key.rebuilds = g.rebuildCount();
     key.texture = texture ? texture->GetInstanceID() : 0;
@@ -94,6 +95,7 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
     key.xAxis[0] = m.xAxis.x, key.xAxis[1] = m.xAxis.y, key.yAxis[0] = m.yAxis.x, key.yAxis[1] = m.yAxis.y;
     std::memcpy(key.tint, op.tint, sizeof key.tint);
     key.clip = op.clip;
+    key.blend = static_cast<std::int32_t>(g.paintBlend());
     // The fields are laid out without gaps but for the tail: hash them one by one.
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* p, std::size_t n) {
@@ -103,7 +105,7 @@ bool CanvasEntry(const CanvasItem& item, const PaintClip& screen, PaintOp& op, P
     mix(&key.rebuilds, sizeof key.rebuilds), mix(&key.texture, sizeof key.texture);
     mix(&key.textureVersion, sizeof key.textureVersion), mix(key.origin, sizeof key.origin);
     mix(key.xAxis, sizeof key.xAxis), mix(key.yAxis, sizeof key.yAxis), mix(key.tint, sizeof key.tint),
-        mix(&key.clip, sizeof key.clip);
+        mix(&key.clip, sizeof key.clip), mix(&key.blend, sizeof key.blend);
     entry.digest = h;
     return true;
 }
@@ -218,6 +220,7 @@ private:
                                          d->texture.get(), painter_.FullClip(), area);
         const VertexHelper& mesh = op.item->graphic->mesh();
         if (mesh.vertices().size() != 4 || mesh.indices().size() != 6) return false;
+        if (op.item->graphic->paintBlend() != PaintBlend::Normal) return false;
         CanvasVertices(op, scratch_);
         return painter_.CoversOpaque(scratch_.data(), scratch_.size(), mesh.indices().data(), mesh.indices().size(),
                                      op.item->graphic->mainTexture(), op.clip, area);
@@ -232,7 +235,7 @@ private:
         const VertexHelper& mesh = op.item->graphic->mesh();
         CanvasVertices(op, scratch_);
         painter_.DrawTriangles(scratch_.data(), scratch_.size(), mesh.indices().data(), mesh.indices().size(),
-                               op.item->graphic->mainTexture(), op.clip);
+                               op.item->graphic->mainTexture(), op.clip, op.item->graphic->paintBlend());
     }
 
     Framebuffer& target_;

@@ -53,7 +53,7 @@ TEST_F(LuaSkeletonTest, EnumerationsAndClasses) {
         assert(S.Inherit.NoScaleOrReflection == 4 and S.AttachmentType.Clipping == 4)
         for _, name in ipairs({"Skeleton", "SkeletonData", "Bone", "BoneData", "Slot", "SlotData", "Skin", "Attachment",
                                "Animation", "AnimationState", "AnimationStateData", "TrackEntry", "Event", "EventData",
-                               "SkeletonAnimation", "SkeletonGraphic", "BoneFollower", "SkeletonDataAsset",
+                               "SkeletonAnimation", "SkeletonGraphic", "SkeletonSubmeshGraphic", "BoneFollower", "SkeletonDataAsset",
                                "AnimationReferenceAsset"}) do
           assert(type(S[name]) == "table", name .. " is not registered")
         end
@@ -80,8 +80,8 @@ TEST_F(LuaSkeletonTest, ScriptPlaysMixesAndListens) {
     )");
     Frames(12);  // 1.2 s: idle completes once, wave starts at 1.0 and its mix ends
     Run(R"(
-        -- idle fades out from 0.8 s (its 1 s less the 0.2 s mix), before it would complete
-        local want = {"start idle", "interrupt idle", "start wave", "end idle", "dispose idle"}
+        -- idle fades out from 0.8 s (its 1 s less the 0.2 s mix) and completes as its fade ends
+        local want = {"start idle", "interrupt idle", "start wave", "complete idle", "end idle", "dispose idle"}
         assert(#log == #want, table.concat(log, ", "))
         for i = 1, #want do assert(log[i] == want[i], table.concat(log, ", ")) end
         assert(hero.AnimationName == "wave")
@@ -117,6 +117,27 @@ TEST_F(LuaSkeletonTest, ListenerErrorsAreLoggedAndTheStateCarriesOn) {
     Frames(8);
     EXPECT_TRUE(log.Contains("boom"));
     Run(R"(assert(hero.AnimationState:SetAnimation(0, "idle", true).Animation.Name == "idle"))");
+}
+
+TEST_F(LuaSkeletonTest, EntryThresholdsFadingOutCompleteAndTintBlack) {
+    Run(R"(
+        hero = native.Engine.GameObject.Find("Hero"):GetComponent("SkeletonAnimation")
+        log = {}
+        local wave = hero.AnimationState:SetAnimation(0, "wave", false)
+        assert(wave.EventThreshold == 0 and wave.AttachmentThreshold == 0 and wave.DrawOrderThreshold == 0)
+        wave.EventThreshold, wave.AttachmentThreshold, wave.DrawOrderThreshold = 0.5, 0.25, 1
+        assert(wave.EventThreshold == 0.5 and wave.AttachmentThreshold == 0.25 and wave.DrawOrderThreshold == 1)
+        wave.Complete = function(e) log[#log + 1] = "complete " .. e.Animation.Name .. " " .. tostring(e.MixingTo ~= nil) end
+    )");
+    Frames(3);  // 0.3 s of the 0.5 s wave
+    Run(R"(hero.AnimationState:SetAnimation(0, "idle", true).MixDuration = 1)");
+    Frames(3);  // the wave reaches its end while idle fades it out
+    Run(R"(
+        assert(#log == 1 and log[1] == "complete wave true", table.concat(log, ", "))
+        assert(hero.tintBlack == false)
+        hero.tintBlack = true
+        assert(hero.tintBlack == true)
+    )");
 }
 
 TEST_F(LuaSkeletonTest, SkinsDataAndFollowers) {
