@@ -343,6 +343,7 @@ bool WebWorker::Impl::RestartWhole(NetJob& job) {
     job.statusLine.clear();
     job.transfer->received.store(0, std::memory_order_relaxed);
     job.errorBuffer[0] = '\0';
+    job.started = Clock::now();  // the floor rate counts from the whole request
     curl_easy_setopt(job.easy, CURLOPT_RANGE, nullptr);
     return job.body.error().empty() && curl_multi_add_handle(multi, job.easy) == CURLM_OK;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/HostileServer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -102,8 +103,9 @@ void HostileServer::ServeFile(const httplib::Request& req, httplib::Response& re
     auto& request = const_cast<httplib::Request&>(req);
     request.ranges.clear();
     if (range.rfind("bytes=", 0) == 0 && range.back() == '-' && range.find(',') == std::string::npos) {
-        from = static_cast<std::size_t>(std::stoull(range.substr(6, range.size() - 7)));
-        if (from >= body->size()) {
+        const char* digits = range.data() + 6;
+        const auto [end, ec] = std::from_chars(digits, range.data() + range.size() - 1, from);
+        if (ec != std::errc{} || end != range.data() + range.size() - 1 || from >= body->size()) {
             res.status = 416;
             res.set_header("Content-Range", "bytes */" + std::to_string(body->size()));
             return;
