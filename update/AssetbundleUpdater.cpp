@@ -765,8 +765,13 @@ bool AssetbundleUpdater::StartBatch() {
         const std::string staging = UpdateJournal::StagingPath(bundleDir, name);
         if (staging.empty()) return false;
         // Streamed to its staging file: memory stays flat whatever the body's size.
+        // A partial an interruption left (kept by UpdateResume) is continued with a range, up to a
+        // plausible size: the listed one with its slack, never past the body ceiling.
+        const std::uint64_t listed = ListedBytes(name);
+        std::uint64_t ceiling = listed > 0 ? listed + UpdateSettings::LISTED_SIZE_SLACK_BYTES : 0;
+        if (Limits.maxBodyBytes > 0 && (ceiling == 0 || ceiling > Limits.maxBodyBytes)) ceiling = Limits.maxBodyBytes;
         items.push_back({name, base + name, Limits.maxBodyBytes, staging, Limits.floorBytesPerSecond,
-                         Limits.floorGraceSeconds, ListedBytes(name)});
+                         Limits.floorGraceSeconds, listed, true, ceiling});
         expected[name] = {hostManifest ? hostManifest->GetAssetBundleHash(name) : engine::Hash128{}, staging};
     }
     batch_ = std::make_unique<engine::DownloadBatch>(std::move(items), MAX_DOWNLOAD_NUM, Limits.stallSeconds,

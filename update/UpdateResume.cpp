@@ -54,18 +54,26 @@ void UpdateResume::Begin(const std::string& persistentDir, const std::string& bu
 std::vector<std::string> UpdateResume::TakeStaged(const std::string& bundleDir, AssetBundles::Manifest& manifest,
                                                   std::vector<std::string>& pending) {
     std::vector<std::string> taken;
+    std::size_t partials = 0;
     std::erase_if(pending, [&](const std::string& name) {
         const std::string path = UpdateJournal::StagingPath(bundleDir, name);
         std::error_code ec;
-        if (path.empty() || !fs::exists(fs::u8path(path), ec)) return false;
-        if (!StagedMatches(fs::u8path(path), manifest.GetAssetBundleHash(name))) {
-            fs::remove(fs::u8path(path), ec);
-            return false;
+        if (path.empty() || !fs::exists(fs::symlink_status(fs::u8path(path), ec))) return false;
+        if (StagedMatches(fs::u8path(path), manifest.GetAssetBundleHash(name))) {
+            taken.push_back(name);
+            return true;
         }
-        taken.push_back(name);
-        return true;
+        // Cut off by the interruption: its download continues from where it stopped (a range the
+        // server may refuse; the hash decides at the end). Anything but a regular file goes.
+        if (fs::is_regular_file(fs::symlink_status(fs::u8path(path), ec)) && fs::file_size(fs::u8path(path), ec) > 0 && !ec) {
+            ++partials;
+        } else {
+            fs::remove(fs::u8path(path), ec);
+        }
+        return false;
     });
     if (!taken.empty()) Logger::Log("Update resumed: {0} bundles already staged are kept", taken.size());
+    if (partials > 0) Logger::Log("Update resumed: {0} partly downloaded bundles are continued", partials);
     return taken;
 }
 

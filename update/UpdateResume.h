@@ -25,7 +25,8 @@ public:
     static void Begin(const std::string& persistentDir, const std::string& bundleDir,
                       std::span<const std::uint8_t> manifestBytes);
     // The names of `pending` whose staged file has the manifest's hash, taken off `pending` (in
-    // their order there); a staged file that does not match is removed.
+    // their order there). A staged file that does not match stays as a partial, for its download
+    // to continue with a range; one that is not a regular file, or is empty, is removed.
     static std::vector<std::string> TakeStaged(const std::string& bundleDir, AssetBundles::Manifest& manifest,
                                                std::vector<std::string>& pending);
     // The update was committed: nothing waits any more.

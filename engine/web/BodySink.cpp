@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <xxhash.h>
 
@@ -40,10 +41,50 @@ bool BodySink::OpenFile(const std::string& path) {
         path_.clear();
         return false;
     }
+    NoteIdentity();
+    return true;
+}
+
+void BodySink::NoteIdentity() {
     struct stat info {};
     if (::fstat(fd_, &info) == 0) {
         device_ = static_cast<std::uint64_t>(info.st_dev);
         inode_ = static_cast<std::uint64_t>(info.st_ino);
+    }
+}
+
+bool BodySink::OpenPartial(const std::string& path, std::uint64_t ceiling) {
+    // No O_CREAT: only a file that is there is continued, and a link is never followed.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return OpenFile(path);
+    struct stat info {};
+    const auto size = ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (!S_ISREG(info.st_mode) || size == 0 || (ceiling > 0 && size >= ceiling)) {
+        ::close(fd);
+        return OpenFile(path);
+    }
+    path_ = path;
+    fd_ = fd;
+    NoteIdentity();
+    if (!HashExisting(size) || ::lseek(fd_, 0, SEEK_END) != static_cast<off_t>(size)) {
+        // Unreadable: the whole body is fetched into the emptied file.
+        Reset();
+        return error_.empty();
+    }
+    size_ = size;
+    resumed_ = size;
+    return true;
+}
+
+bool BodySink::HashExisting(std::uint64_t size) {
+    std::vector<char> chunk(256 * 1024);
+    std::uint64_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        XXH3_128bits_update(hash_->state, chunk.data(), static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
     }
     return true;
 }
@@ -85,6 +126,7 @@ bool BodySink::Append(const void* data, std::size_t size) {
 void BodySink::Reset() {
     XXH3_128bits_reset(hash_->state);
     size_ = 0;
+    resumed_ = 0;
     bytes_.clear();
     if (fd_ >= 0) {
         if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) error_ = "Cannot rewind " + path_;

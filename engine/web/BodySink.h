@@ -3,7 +3,8 @@
 // a file so that a large body never sits whole in memory. Either way the XXH3-128 of the body is
 // kept as it goes, so a caller can check a streamed body without reading it back. A file is
 // created new (its folder made as needed, never through a planted link, an earlier file of the
-// name replaced); a sink that fails or is discarded removes it. Web worker thread only.
+// name replaced) or, for a resumed body, an earlier partial is continued; a sink that fails or
+// is discarded removes it. Web worker thread only.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,11 @@ public:
 
     // Streams to `path` from now on; false with the reason in error() when it cannot be created.
     bool OpenFile(const std::string& path);
+    // Like OpenFile, but a regular file already at `path` (never through a link) shorter than
+    // `ceiling` (0: any size) is kept as the body's first bytes: they count in size() and hash(),
+    // and what is appended follows them. resumed() tells how many were kept; Reset drops them.
+    bool OpenPartial(const std::string& path, std::uint64_t ceiling);
+    std::uint64_t resumed() const { return resumed_; }
     void Reserve(std::size_t bytes);
     // False with the reason in error() when the file cannot take the bytes.
     bool Append(const void* data, std::size_t size);
@@ -52,7 +58,11 @@ private:
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     std::uint64_t size_ = 0;
+    std::uint64_t resumed_ = 0;
     std::string error_;
+    // Reads the kept file from its start into the hash; false when it cannot be read.
+    bool HashExisting(std::uint64_t size);
+    void NoteIdentity();
 };
 
 }  // namespace engine

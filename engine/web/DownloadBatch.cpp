@@ -35,22 +35,43 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
         while (!failed && !stopped && !waiting.empty() && static_cast<int>(running.size()) + heldSlots < maxParallel) {
             Item item = std::move(waiting.front());
             waiting.pop_front();
-            auto transfer = std::make_shared<WebTransfer>();
-            transfer->url = item.url;
-            transfer->maxBytes = item.maxBytes;
-            transfer->lowSpeedSeconds = lowSpeedSeconds;
-            transfer->bodyFile = item.bodyFile;
-            transfer->floorBytesPerSecond = item.floorBytesPerSecond;
-            transfer->floorGraceMs = item.floorGraceSeconds > 0 ? item.floorGraceSeconds * 1000L : 0;
-            transfer->expectedBytes = item.expectedBytes;
-            std::weak_ptr<State> self = weak_from_this();
-            transfer->onFinished = [self](WebTransfer& t) {
-                if (auto state = self.lock()) state->OnFinished(t);
-            };
+            auto transfer = MakeTransfer(item);
             started.push_back(item.name);
             running.push_back({std::move(item), transfer});
             submit.push_back(std::move(transfer));
         }
+    }
+
+    std::shared_ptr<WebTransfer> MakeTransfer(const Item& item) {
+        auto transfer = std::make_shared<WebTransfer>();
+        transfer->url = item.url;
+        transfer->maxBytes = item.maxBytes;
+        transfer->lowSpeedSeconds = lowSpeedSeconds;
+        transfer->bodyFile = item.bodyFile;
+        transfer->resumePartial = item.resumePartial;
+        transfer->resumeCeiling = item.resumeCeiling;
+        transfer->floorBytesPerSecond = item.floorBytesPerSecond;
+        transfer->floorGraceMs = item.floorGraceSeconds > 0 ? item.floorGraceSeconds * 1000L : 0;
+        transfer->expectedBytes = item.expectedBytes;
+        std::weak_ptr<State> self = weak_from_this();
+        transfer->onFinished = [self](WebTransfer& t) {
+            if (auto state = self.lock()) state->OnFinished(t);
+        };
+        return transfer;
+    }
+
+    // Under `mutex`: a resumed body that failed its check is asked for once more, whole, in the
+    // same slot (the check removed the file). False when there is nothing to retry.
+    bool RetryWhole(WebTransfer& t, std::vector<std::shared_ptr<WebTransfer>>& submit) {
+        if (stopped) return false;
+        for (Live& live : running) {
+            if (live.transfer.get() != &t || !live.item.resumePartial) continue;
+            live.item.resumePartial = false;
+            live.transfer = MakeTransfer(live.item);
+            submit.push_back(live.transfer);
+            return true;
+        }
+        return false;
     }
 
     static void Submit(std::vector<std::shared_ptr<WebTransfer>>& transfers) {
@@ -85,12 +106,14 @@ struct DownloadBatch::State : std::enable_shared_from_this<DownloadBatch::State>
         std::vector<std::shared_ptr<WebTransfer>> submit;
         {
             std::lock_guard lock(mutex);
-            std::erase_if(running, [&](const Live& live) { return live.transfer.get() == &t; });
-            // A handed-over body keeps its slot until the main thread takes it.
-            if (!handOver.empty()) ++heldSlots;
-            finished.push_back({std::move(name), std::move(url), error, size, std::move(handOver)});
-            if (!error.empty()) failed = true;
-            FillSlots(submit);
+            if (error.empty() || t.resumedBytes == 0 || !RetryWhole(t, submit)) {
+                std::erase_if(running, [&](const Live& live) { return live.transfer.get() == &t; });
+                // A handed-over body keeps its slot until the main thread takes it.
+                if (!handOver.empty()) ++heldSlots;
+                finished.push_back({std::move(name), std::move(url), error, size, std::move(handOver)});
+                if (!error.empty()) failed = true;
+                FillSlots(submit);
+            }
         }
         Submit(submit);
     }

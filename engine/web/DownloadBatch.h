@@ -29,6 +29,10 @@ public:
         std::uint64_t floorBytesPerSecond = 0;
         int floorGraceSeconds = 0;
         std::uint64_t expectedBytes = 0;
+        // A file already at bodyFile is continued with an HTTP range (WebTransfer::resumePartial);
+        // when the body it makes fails the check, the item is fetched once more, whole.
+        bool resumePartial = false;
+        std::uint64_t resumeCeiling = 0;
     };
     // A finished body as the check sees it: in memory (`bytes`) or in the item's file, with its
     // size and XXH3-128 either way.

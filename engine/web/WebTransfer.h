@@ -29,6 +29,12 @@ struct WebTransfer {
     std::function<void(WebTransfer&)> onFinished;
     // The body goes to this file instead of memory; empty: memory.
     std::string bodyFile;
+    // A file already at bodyFile is the first part of the body, cut off earlier: the request asks
+    // only for the rest (an HTTP range) and appends it when the server answers with exactly that
+    // range, and downloads the whole body otherwise. A partial of resumeCeiling bytes or more, or a
+    // range whose total passes it, is not trusted (0: no ceiling but maxBytes).
+    bool resumePartial = false;
+    std::uint64_t resumeCeiling = 0;
     // The floor rate: the transfer fails once it has run longer than floorGraceMs plus the larger
     // of expectedBytes and the bytes received over floorBytesPerSecond. 0: no floor.
     std::uint64_t floorBytesPerSecond = 0;
@@ -48,12 +54,14 @@ struct WebTransfer {
     long responseCode = 0;
     std::uint64_t bodySize = 0;  // bytes of the body, in memory or in bodyFile
     Hash128 bodyHash;            // XXH3-128 of the body; none without one
+    std::uint64_t resumedBytes = 0;  // bytes of the body kept from the partial; 0: fetched whole
 
     // Stores the result unless one is there already; false when it came too late.
     bool Finish(std::vector<std::uint8_t> resultBytes, std::string resultError, long code, std::uint64_t size = 0,
-                Hash128 hash = {}) {
+                Hash128 hash = {}, std::uint64_t resumed = 0) {
         std::lock_guard lock(mutex);
         if (done.load(std::memory_order_relaxed)) return false;
+        resumedBytes = resumed;
         bytes = std::move(resultBytes);
         error = std::move(resultError);
         responseCode = code;

@@ -37,6 +37,12 @@ struct NetJob {
     bool tooLarge = false;
     bool cannotStore = false;
     bool tooSlow = false;
+    // A resumed body: Pending until the final answer's headers show whether the server sent the
+    // range asked for (Appending) or not (the whole body; or retryWhole: asked again without one).
+    enum class Resume { None, Pending, Appending } resume = Resume::None;
+    bool retryWhole = false;
+    long headerCode = 0;
+    std::string contentRange;
     Clock::time_point started = Clock::now();
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -56,8 +62,11 @@ void Completed(WebTransfer& t, bool stored) {
 
 // Opens the transfer's body file, if it has one; false (the transfer finished with the reason)
 // when it cannot be made.
-bool OpenBody(WebTransfer& t, BodySink& body) {
-    if (t.bodyFile.empty() || body.OpenFile(t.bodyFile)) return true;
+bool OpenBody(WebTransfer& t, BodySink& body, bool mayResume) {
+    if (t.bodyFile.empty()) return true;
+    const bool opened =
+        mayResume && t.resumePartial ? body.OpenPartial(t.bodyFile, t.resumeCeiling) : body.OpenFile(t.bodyFile);
+    if (opened) return true;
     Completed(t, t.Finish({}, body.error(), 0));
     return false;
 }
@@ -72,7 +81,7 @@ void FinishWith(WebTransfer& t, BodySink& body, std::string error, long code) {
     }
     const std::uint64_t size = body.size();
     const Hash128 hash = body.hash();
-    const bool stored = t.Finish(body.TakeBytes(), {}, code, size, hash);
+    const bool stored = t.Finish(body.TakeBytes(), {}, code, size, hash, body.resumed());
     if (!stored) body.Discard();
     Completed(t, stored);
 }
@@ -119,6 +128,8 @@ bool OverCap(const WebTransfer& t, std::uint64_t size) { return t.maxBytes > 0 &
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<NetJob*>(user);
     const size_t n = size * count;
+    // The body of an answer before the final one (a redirect) never reaches a kept partial.
+    if (job->resume == NetJob::Resume::Pending) return n;
     if (OverCap(*job->transfer, job->body.size() + n)) {
         job->tooLarge = true;
         return 0;
@@ -131,24 +142,101 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return job->transfer->cancelled.load(std::memory_order_relaxed) ? 0 : n;
 }
 
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::uint64_t ToNumber(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (value > (~std::uint64_t{0} - 9) / 10) return ~std::uint64_t{0};
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// Whether `value` ("bytes FIRST-LAST/TOTAL") is the rest of the body from `from` on, with a
+// total within `ceiling` (0: any) when it names one.
+bool IsRangeFrom(std::string_view value, std::uint64_t from, std::uint64_t ceiling) {
+    if (value.size() < 6 || !std::equal(value.begin(), value.begin() + 6, "bytes ",
+                                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        return false;
+    value.remove_prefix(6);
+    const auto dash = value.find('-');
+    const auto slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;
+    const std::string_view first = value.substr(0, dash);
+    const std::string_view last = value.substr(dash + 1, slash - dash - 1);
+    const std::string_view total = value.substr(slash + 1);
+    if (!IsDigits(first) || !IsDigits(last) || ToNumber(first) != from || ToNumber(last) < from) return false;
+    if (total == "*") return true;
+    if (!IsDigits(total)) return false;
+    const std::uint64_t whole = ToNumber(total);
+    return ToNumber(last) + 1 == whole && (ceiling == 0 || whole <= ceiling);
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+bool HeaderIs(std::string_view line, std::string_view name) {
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// At the end of the final answer's headers: does the kept partial go on? False aborts the answer
+// so that it is asked for again, whole.
+bool DecideResume(NetJob& job) {
+    const std::uint64_t from = job.body.resumed();
+    const std::uint64_t ceiling = job.transfer->resumeCeiling > 0 ? job.transfer->resumeCeiling : job.transfer->maxBytes;
+    if (job.headerCode == 206 && IsRangeFrom(job.contentRange, from, ceiling)) {
+        job.resume = NetJob::Resume::Appending;
+        return true;
+    }
+    job.resume = NetJob::Resume::None;
+    job.body.Reset();
+    job.transfer->received.store(0, std::memory_order_relaxed);
+    if (job.headerCode == 200) return true;  // the whole body follows
+    job.retryWhole = true;
+    return false;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<NetJob*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         job->statusLine = line;
+        const auto space = line.find(' ');
+        job->headerCode = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        job->contentRange.clear();
+        if (job->resume == NetJob::Resume::Pending) return n;
         job->body.Reset();  // a redirect's body is not the answer
         job->transfer->received.store(0, std::memory_order_relaxed);
+    } else if (HeaderIs(line, "content-range")) {
+        job->contentRange = Trimmed(line.substr(14));
+    } else if (line.empty() && job->resume == NetJob::Resume::Pending) {
+        // Informational answers and followed redirects come before the final one.
+        const bool interim = job->headerCode < 200 || (job->headerCode >= 300 && job->headerCode < 400 &&
+                                                        job->headerCode != 304);
+        if (!interim && !DecideResume(*job)) return 0;
     }
     return n;
 }
 
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t, curl_off_t, curl_off_t) {
     auto* job = static_cast<NetJob*>(user);
-    if (dlTotal > 0) job->transfer->total.store(static_cast<std::uint64_t>(dlTotal), std::memory_order_relaxed);
+    // A range's announced size is what follows the kept partial.
+    const std::uint64_t kept = job->resume == NetJob::Resume::Appending ? job->body.resumed() : 0;
+    const std::uint64_t announced = dlTotal > 0 ? static_cast<std::uint64_t>(dlTotal) + kept : 0;
+    if (announced > 0) job->transfer->total.store(announced, std::memory_order_relaxed);
     // An announced size over the cap ends the transfer before its body arrives.
-    if (dlTotal > 0 && OverCap(*job->transfer, static_cast<std::uint64_t>(dlTotal))) {
+    if (announced > 0 && OverCap(*job->transfer, announced)) {
         job->tooLarge = true;
         return 1;
     }
@@ -182,6 +270,8 @@ struct WebWorker::Impl {
     void FinishNet(CURL* easy, CURLcode result);
     void StepFiles();
     void ReleaseNet(NetJob& job);
+    // Asks for the whole body again on the same handle; false when it cannot.
+    bool RestartWhole(NetJob& job);
 };
 
 void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
@@ -193,11 +283,16 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
         return;
     }
     WebTransfer& tr = *job->transfer;
-    if (!OpenBody(tr, job->body)) {
+    if (!OpenBody(tr, job->body, true)) {
         curl_easy_cleanup(easy);
         return;
     }
     job->easy = easy;
+    if (job->body.resumed() > 0) {
+        job->resume = NetJob::Resume::Pending;
+        job->transfer->received.store(job->body.resumed(), std::memory_order_relaxed);
+        curl_easy_setopt(easy, CURLOPT_RANGE, (std::to_string(job->body.resumed()) + "-").c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_URL, tr.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -240,6 +335,19 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
     netJobs.emplace(easy, std::move(job));
 }
 
+bool WebWorker::Impl::RestartWhole(NetJob& job) {
+    curl_multi_remove_handle(multi, job.easy);
+    job.retryWhole = false;
+    job.resume = NetJob::Resume::None;
+    job.body.Reset();
+    job.statusLine.clear();
+    job.transfer->received.store(0, std::memory_order_relaxed);
+    job.errorBuffer[0] = '\0';
+    job.started = Clock::now();  // the floor rate counts from the whole request
+    curl_easy_setopt(job.easy, CURLOPT_RANGE, nullptr);
+    return job.body.error().empty() && curl_multi_add_handle(multi, job.easy) == CURLM_OK;
+}
+
 void WebWorker::Impl::ReleaseNet(NetJob& job) {
     if (job.easy) curl_easy_cleanup(job.easy);
     if (job.headers) curl_slist_free_all(job.headers);
@@ -251,6 +359,11 @@ void WebWorker::Impl::FinishNet(CURL* easy, CURLcode result) {
     auto it = netJobs.find(easy);
     if (it == netJobs.end()) return;
     NetJob& job = *it->second;
+    if (job.retryWhole || (result == CURLE_OK && job.resume == NetJob::Resume::Pending)) {
+        // The server did not answer the range as asked: the whole body, into the emptied file.
+        if (RestartWhole(job)) return;
+        result = CURLE_WRITE_ERROR;
+    }
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     std::string error;
@@ -302,7 +415,7 @@ void WebWorker::Impl::StartFile(std::shared_ptr<WebTransfer> t) {
         Completed(*job->transfer, job->transfer->Finish({}, job->transfer->TooLargeError(), 0));
         return;
     }
-    if (!OpenBody(*job->transfer, job->body)) {
+    if (!OpenBody(*job->transfer, job->body, false)) {
         std::fclose(job->file);
         return;
     }

@@ -1,6 +1,7 @@
 #include "tests/support/HostileServer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -71,9 +72,55 @@ std::size_t HostileServer::CountOf(const std::string& path) const {
     return static_cast<std::size_t>(std::count(requests_.begin(), requests_.end(), path));
 }
 
+std::uint64_t HostileServer::BytesServed(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = served_.find(path);
+    return it == served_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> HostileServer::RangesAsked(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = ranges_.find(path);
+    return it == ranges_.end() ? std::vector<std::string>{} : it->second;
+}
+
 void HostileServer::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    served_.clear();
+    ranges_.clear();
+}
+
+void HostileServer::CountServed(const std::string& path, std::uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    served_[path] += bytes;
+}
+
+void HostileServer::ServeFile(const httplib::Request& req, httplib::Response& res, std::shared_ptr<std::string> body) {
+    // The range is answered here, not by the library: what is sent is counted exactly.
+    std::size_t from = 0;
+    const std::string range = req.get_header_value("Range");
+    auto& request = const_cast<httplib::Request&>(req);
+    request.ranges.clear();
+    if (range.rfind("bytes=", 0) == 0 && range.back() == '-' && range.find(',') == std::string::npos) {
+        const char* digits = range.data() + 6;
+        const auto [end, ec] = std::from_chars(digits, range.data() + range.size() - 1, from);
+        if (ec != std::errc{} || end != range.data() + range.size() - 1 || from >= body->size()) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(body->size()));
+            return;
+        }
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(body->size() - 1) + "/" +
+                                            std::to_string(body->size()));
+    }
+    const std::string path = req.path;
+    res.set_content_provider(body->size() - from, BODY_TYPE,
+                             [this, body, from, path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 const std::size_t n = std::min<std::size_t>(length, 64 * 1024);
+                                 CountServed(path, n);
+                                 return sink.write(body->data() + from + offset, n);
+                             });
 }
 
 bool HostileServer::Take(const std::string& path, Behaviour& behaviour) {
@@ -106,6 +153,10 @@ bool HostileServer::Pause(int ms) const {
 void HostileServer::Answer(const httplib::Request& req, httplib::Response& res) {
     Behaviour b;
     const bool hostile = Take(req.path, b);
+    {
+        std::lock_guard lock(mutex_);
+        ranges_[req.path].push_back(req.get_header_value("Range"));
+    }
     if (hostile && b.fault == Fault::Reply) return res.set_content(b.body, BODY_TYPE);
     if (hostile && b.fault == Fault::Fail) {
         res.status = b.status;
@@ -128,7 +179,18 @@ void HostileServer::Answer(const httplib::Request& req, httplib::Response& res) 
         res.status = 404;
         return res.set_content("not found", BODY_TYPE);
     }
-    if (!hostile) return res.set_content(*body, BODY_TYPE);
+    if (!hostile) return ServeFile(req, res, body);
+    if (b.fault == Fault::WholeOnly || b.fault == Fault::BadRange) {
+        auto& request = const_cast<httplib::Request&>(req);
+        request.ranges.clear();
+        res.status = b.fault == Fault::WholeOnly ? 200 : 206;
+        if (b.fault == Fault::BadRange) {
+            res.set_header("Content-Range",
+                           "bytes 0-" + std::to_string(body->size() - 1) + "/" + std::to_string(body->size()));
+        }
+        CountServed(req.path, body->size());
+        return res.set_content(*body, BODY_TYPE);
+    }
     if (b.fault == Fault::Corrupt) {
         if (!body->empty()) (*body)[body->size() / 2] ^= 0x5a;
         return res.set_content(*body, BODY_TYPE);

@@ -10,10 +10,16 @@
 //   Trickle   the file at `bytesPerSecond`, its full length announced
 //   Truncate  the full length announced, the first `keepBytes` sent, then the connection closed
 //   Endless   a chunked body that never ends
+//   WholeOnly the whole file with status 200, whatever range was asked for
+//   BadRange  the whole file as a 206 whose Content-Range starts at 0, whatever range was asked
+//
+// The plain file honours a single "Range: bytes=N-" (206 with its Content-Range). The body bytes
+// each path was sent are counted.
 //
 // A behaviour meets the next `times` requests of its path (-1: every one), then the file is
 // served again. Everything runs on the server's threads; the table is locked.
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +37,7 @@ namespace testsupport {
 
 class HostileServer {
 public:
-    enum class Fault { Fail, Corrupt, Stall, Reply, Trickle, Truncate, Endless };
+    enum class Fault { Fail, Corrupt, Stall, Reply, Trickle, Truncate, Endless, WholeOnly, BadRange };
 
     struct Behaviour {
         Fault fault = Fault::Fail;
@@ -61,6 +67,10 @@ public:
     std::vector<std::string> Requests() const;
     // How many requests asked for `path` exactly.
     std::size_t CountOf(const std::string& path) const;
+    // The body bytes sent for `path` so far (a range counts what it sent).
+    std::uint64_t BytesServed(const std::string& path) const;
+    // The Range headers the requests of `path` carried, in order ("" for none).
+    std::vector<std::string> RangesAsked(const std::string& path) const;
     void ClearRequests();
 
 private:
@@ -70,6 +80,9 @@ private:
     bool ReadFile(const std::string& path, std::string& body) const;
     // Sleeps up to `ms`, less when the server stops; false once it stops.
     bool Pause(int ms) const;
+    // Serves `body` from the requested range, if one, counting what is sent.
+    void ServeFile(const httplib::Request& req, httplib::Response& res, std::shared_ptr<std::string> body);
+    void CountServed(const std::string& path, std::uint64_t bytes);
 
     std::string root_;
     std::unique_ptr<httplib::Server> server_;
@@ -79,6 +92,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::map<std::string, Behaviour> table_;
+    std::map<std::string, std::uint64_t> served_;
+    std::map<std::string, std::vector<std::string>> ranges_;
 };
 
 }  // namespace testsupport
