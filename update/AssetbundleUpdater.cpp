@@ -594,6 +594,7 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
         request->Dispose();
         downloadSize = 0;
         bundleSizes_ = SizeList::Parse(std::move(text));
+        const std::string bundleDir = VersionRules::PersistentBundleFolder();
         std::int64_t total = 0;
         for (const std::string& name : needDownloadList) {
             const auto it = bundleSizes_.find(name);
@@ -601,7 +602,14 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSizeBody() {
                 Logger::LogError("no assetbundle size info : " + name);
                 continue;
             }
-            total += it->second;
+            // A partial an interruption left (kept for this manifest) is continued: the prompt
+            // counts only what remains of it.
+            std::int64_t listed = it->second;
+            std::error_code ec;
+            const auto partial = std::filesystem::file_size(UpdateJournal::StagingPath(bundleDir, name), ec);
+            const auto partialKB = static_cast<std::int64_t>(partial / 1024);
+            if (!ec && partialKB > 0 && partialKB < listed) listed -= partialKB;
+            total += listed;
         }
         downloadSize = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
         co_return;

@@ -137,6 +137,13 @@ TEST_F(UpdateResumeTest, APartialFileContinuesWithARangeOrFallsBackToTheWholeBod
         EXPECT_EQ(Trace(), std::vector<std::string>{"start 1.0.1"});
         EXPECT_EQ(Notices().size(), 1u);  // the size prompt; no failure
         EXPECT_EQ(PersistentText(name), whole);
+        // The prompt counts only what remains of a partial within its listed size.
+        const auto sizes = SizeList::Parse(ReadServer("res/assetbundls_size.bytes"));
+        int remaining = 0;
+        for (const auto& fetchedName : Fetched()) remaining += sizes.at(fetchedName);
+        const int keptKB = static_cast<int>(partial.size() / 1024);
+        if (keptKB > 0 && keptKB < sizes.at(name)) remaining -= keptKB;
+        EXPECT_EQ(updater->GetDownloadState().downloadSize, remaining);
 
         std::vector<std::string> asked;
         if (c.rangeAsked) asked.push_back("bytes=" + std::to_string(kept) + "-");
