@@ -5,13 +5,13 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Framebuffer.h"
-#include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
+#include "engine/skeleton/SkeletonInstance.h"
 
 namespace engine {
 
@@ -41,19 +41,9 @@ void SkeletonAnimation::SetSkeletonDataAsset(std::shared_ptr<SkeletonDataAsset> 
 bool SkeletonAnimation::Initialize(bool overwrite) {
     if (skeleton_ && !overwrite) return true;
     if (!asset_ && !skeletonDataAssetName.empty()) asset_ = SkeletonDataAsset::Find(skeletonDataAssetName);
-    auto data = asset_ ? asset_->GetSkeletonData() : nullptr;
-    auto stateData = asset_ ? asset_->GetAnimationStateData() : nullptr;
-    if (!data || !stateData) {
-        if (!skeletonDataAssetName.empty() || asset_)
-            Debug::LogError("SkeletonAnimation: skeleton asset \"" + skeletonDataAssetName + "\" is not usable");
+    const SkeletonInstance::Setup setup{initialSkinName, initialFlipX, initialFlipY, animationName, loop};
+    if (!SkeletonInstance::Make(asset_.get(), skeletonDataAssetName, "SkeletonAnimation", setup, skeleton_, state_))
         return false;
-    }
-    skeleton_ = std::make_shared<spine::Skeleton>(data);
-    state_ = std::make_shared<spine::AnimationState>(stateData);
-    if (!initialSkinName.empty() && initialSkinName != "default") skeleton_->SetSkin(initialSkinName);
-    skeleton_->SetFlipX(initialFlipX);
-    skeleton_->SetFlipY(initialFlipY);
-    if (!animationName.empty()) state_->SetAnimation(0, animationName, loop);
     Advance(0);
     return true;
 }
@@ -75,10 +65,7 @@ void SkeletonAnimation::SetAnimationName(const std::string& name) {
 
 void SkeletonAnimation::Advance(float delta) {
     if (!skeleton_) return;
-    state_->Update(delta * timeScale);
-    state_->Apply(*skeleton_);
-    skeleton_->Update(delta * timeScale);
-    skeleton_->UpdateWorldTransform();
+    SkeletonInstance::Advance(*skeleton_, *state_, delta * timeScale);
 }
 
 const spine::SkeletonMesh& SkeletonAnimation::mesh() {

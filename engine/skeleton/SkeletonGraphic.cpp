@@ -9,12 +9,12 @@
 #include "engine/render/Painter.h"
 
 #include "engine/render/Texture2D.h"
-#include "engine/runtime/Debug.h"
 #include "engine/runtime/Time.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
+#include "engine/skeleton/SkeletonInstance.h"
 #include "engine/skeleton/SkeletonSubmeshGraphic.h"
 
 namespace engine {
@@ -36,29 +36,16 @@ void SkeletonGraphic::SetSkeletonDataAsset(std::shared_ptr<SkeletonDataAsset> as
 bool SkeletonGraphic::Initialize(bool overwrite) {
     if (skeleton_ && !overwrite) return true;
     if (!asset_ && !skeletonDataAssetName.empty()) asset_ = SkeletonDataAsset::Find(skeletonDataAssetName);
-    auto data = asset_ ? asset_->GetSkeletonData() : nullptr;
-    auto stateData = asset_ ? asset_->GetAnimationStateData() : nullptr;
-    if (!data || !stateData) {
-        if (!skeletonDataAssetName.empty() || asset_)
-            Debug::LogError("SkeletonGraphic: skeleton asset \"" + skeletonDataAssetName + "\" is not usable");
+    const SkeletonInstance::Setup setup{initialSkinName, initialFlipX, initialFlipY, startingAnimation, startingLoop};
+    if (!SkeletonInstance::Make(asset_.get(), skeletonDataAssetName, "SkeletonGraphic", setup, skeleton_, state_))
         return false;
-    }
-    skeleton_ = std::make_shared<spine::Skeleton>(data);
-    state_ = std::make_shared<spine::AnimationState>(stateData);
-    if (!initialSkinName.empty() && initialSkinName != "default") skeleton_->SetSkin(initialSkinName);
-    skeleton_->SetFlipX(initialFlipX);
-    skeleton_->SetFlipY(initialFlipY);
-    if (!startingAnimation.empty()) state_->SetAnimation(0, startingAnimation, startingLoop);
     Advance(0);
     return true;
 }
 
 void SkeletonGraphic::Advance(float delta) {
     if (!skeleton_) return;
-    state_->Update(delta * timeScale);
-    state_->Apply(*skeleton_);
-    skeleton_->Update(delta * timeScale);
-    skeleton_->UpdateWorldTransform();
+    SkeletonInstance::Advance(*skeleton_, *state_, delta * timeScale);
     mesh_.Build(*skeleton_, asset_ ? asset_->atlas().get() : nullptr);
     SyncSeparators();
     SetVerticesDirty();

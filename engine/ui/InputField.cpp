@@ -90,23 +90,13 @@ void InputField::Set(std::u32string value, bool notify) {
     if (changed && notify) onValueChanged_.Invoke(text_);
 }
 
-Text* InputField::textComponent() const {
-    if (textComponent_.IsNull() && !textPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), textPath_))
-            textComponent_ = Ref<Text>(go->GetComponent<Text>());
-    return textComponent_.Get();
-}
+Text* InputField::textComponent() const { return ObjectPath::Component(textComponent_, gameObject(), textPath_); }
 void InputField::SetTextComponent(Text* t) {
     textComponent_ = Ref<Text>(t);
     textPath_ = t ? ObjectPath::Relative(gameObject(), t->gameObject()) : std::string();
     UpdateLabel();
 }
-Graphic* InputField::placeholder() const {
-    if (placeholder_.IsNull() && !placeholderPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), placeholderPath_))
-            placeholder_ = Ref<Graphic>(go->GetComponent<Graphic>());
-    return placeholder_.Get();
-}
+Graphic* InputField::placeholder() const { return ObjectPath::Component(placeholder_, gameObject(), placeholderPath_); }
 void InputField::SetPlaceholder(Graphic* g) {
     placeholder_ = Ref<Graphic>(g);
     placeholderPath_ = g ? ObjectPath::Relative(gameObject(), g->gameObject()) : std::string();

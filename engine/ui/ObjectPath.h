@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
-class GameObject;
+namespace engine {
 
 class ObjectPath {
 public:
@@ -17,6 +18,15 @@ public:
     // The relative path from `from` to `to` (through their common ancestor), or the absolute
     // path when they share none; empty when `to` is null.
     static std::string Relative(const GameObject* from, const GameObject* to);
+
+    // A component a template names by path, looked up the first time it is needed and again
+    // whenever `ref` reads as null (its object went, or it was never found).
+    template <class T>
+    static T* Component(Ref<T>& ref, const GameObject* from, const std::string& path) {
+        if (ref.IsNull() && !path.empty())
+            if (GameObject* go = Resolve(from, path)) ref = Ref<T>(go->GetComponent<T>());
+        return ref.Get();
+    }
 };
 
 }  // namespace engine

@@ -27,26 +27,21 @@ constexpr std::array<const char*, 3> VISIBILITIES{"Permanent", "AutoHide", "Auto
 float At(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float& At(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-template <class T>
-T* ResolvePath(Ref<T>& ref, const std::string& path, const GameObject* from) {
-    if (ref.IsNull() && !path.empty())
-        if (GameObject* go = ObjectPath::Resolve(from, path)) ref = Ref<T>(go->GetComponent<T>());
-    return ref.Get();
-}
-
 float Finite(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 
-RectTransform* ScrollRect::content() const { return ResolvePath(content_, contentPath_, gameObject()); }
+RectTransform* ScrollRect::content() const { return ObjectPath::Component(content_, gameObject(), contentPath_); }
 RectTransform* ScrollRect::viewport() const {
-    if (RectTransform* v = ResolvePath(viewport_, viewportPath_, gameObject())) return v;
+    if (RectTransform* v = ObjectPath::Component(viewport_, gameObject(), viewportPath_)) return v;
     return dynamic_cast<RectTransform*>(transform());
 }
 Scrollbar* ScrollRect::horizontalScrollbar() const {
-    return ResolvePath(horizontalBar_, horizontalBarPath_, gameObject());
+    return ObjectPath::Component(horizontalBar_, gameObject(), horizontalBarPath_);
 }
-Scrollbar* ScrollRect::verticalScrollbar() const { return ResolvePath(verticalBar_, verticalBarPath_, gameObject()); }
+Scrollbar* ScrollRect::verticalScrollbar() const {
+    return ObjectPath::Component(verticalBar_, gameObject(), verticalBarPath_);
+}
 
 void ScrollRect::SetContent(RectTransform* rt) {
     content_ = Ref<RectTransform>(rt);

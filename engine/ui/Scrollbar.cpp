@@ -60,12 +60,7 @@ void Scrollbar::SetDirection(Direction d) {
     UpdateVisuals();
 }
 
-RectTransform* Scrollbar::handleRect() const {
-    if (handleRect_.IsNull() && !handlePath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), handlePath_))
-            handleRect_ = Ref<RectTransform>(go->GetComponent<RectTransform>());
-    return handleRect_.Get();
-}
+RectTransform* Scrollbar::handleRect() const { return ObjectPath::Component(handleRect_, gameObject(), handlePath_); }
 
 void Scrollbar::SetHandleRect(RectTransform* rt) {
     handleRect_ = Ref<RectTransform>(rt);

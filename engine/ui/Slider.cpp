@@ -48,15 +48,8 @@ void Slider::SetDirection(Direction d) {
     UpdateVisuals();
 }
 
-RectTransform* Slider::Resolve(Ref<RectTransform>& ref, const std::string& path) const {
-    if (ref.IsNull() && !path.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), path))
-            ref = Ref<RectTransform>(go->GetComponent<RectTransform>());
-    return ref.Get();
-}
-
-RectTransform* Slider::fillRect() const { return Resolve(fillRect_, fillPath_); }
-RectTransform* Slider::handleRect() const { return Resolve(handleRect_, handlePath_); }
+RectTransform* Slider::fillRect() const { return ObjectPath::Component(fillRect_, gameObject(), fillPath_); }
+RectTransform* Slider::handleRect() const { return ObjectPath::Component(handleRect_, gameObject(), handlePath_); }
 
 void Slider::SetFillRect(RectTransform* rt) {
     fillRect_ = Ref<RectTransform>(rt);

@@ -58,7 +58,6 @@ private:
     float Clamp(float v) const;
     void UpdateVisuals();
     void UpdateDrag(Vector2 screenPoint);
-    RectTransform* Resolve(Ref<RectTransform>& ref, const std::string& path) const;
 
     float minValue_ = 0;
     float maxValue_ = 1;

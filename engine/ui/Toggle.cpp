@@ -15,12 +15,7 @@ namespace {
 constexpr std::array<const char*, 2> TRANSITIONS{"None", "Fade"};
 }
 
-ToggleGroup* Toggle::group() const {
-    if (group_.IsNull() && !groupPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), groupPath_))
-            group_ = Ref<ToggleGroup>(go->GetComponent<ToggleGroup>());
-    return group_.Get();
-}
+ToggleGroup* Toggle::group() const { return ObjectPath::Component(group_, gameObject(), groupPath_); }
 
 void Toggle::SetGroup(ToggleGroup* g) {
     if (ToggleGroup* old = group_.Get()) old->UnregisterToggle(this);
@@ -32,12 +27,7 @@ void Toggle::SetGroup(ToggleGroup* g) {
     }
 }
 
-Graphic* Toggle::graphic() const {
-    if (graphic_.IsNull() && !graphicPath_.empty())
-        if (GameObject* go = ObjectPath::Resolve(gameObject(), graphicPath_))
-            graphic_ = Ref<Graphic>(go->GetComponent<Graphic>());
-    return graphic_.Get();
-}
+Graphic* Toggle::graphic() const { return ObjectPath::Component(graphic_, gameObject(), graphicPath_); }
 
 void Toggle::SetGraphic(Graphic* g) {
     graphic_ = Ref<Graphic>(g);
