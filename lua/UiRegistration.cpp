@@ -3,8 +3,8 @@
 // toggles and toggle groups, render modes, rectangle layouts, screens built from template JSON,
 // the event system with pointer injection, and the screen's pixels to read back what was painted.
 //
-// Colours and vectors travel as separate numbers (SetColor(r, g, b, a), GetColor() -> {r, g, b,
-// a}) until the binding has value types of its own.
+// Colours and vectors travel as the binding's value types (Engine.Color, Engine.Vector2); the
+// older forms with separate numbers (SetColor(r, g, b, a)) stay for existing scripts.
 #include <array>
 #include <memory>
 #include <string>
