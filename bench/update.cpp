@@ -3,7 +3,7 @@
 //   (a) 200 bundles of 1 MiB: the whole update in process (URL list, manifest, size list, the
 //       download pump, the hash checks, the staged commit, the restart of Lua, the game's start),
 //       frames stepped without a cap, against `curl --parallel --parallel-max 5` fetching the same
-//       200 files from the same nginx. Goal: ratio <= 1.25.
+//       200 files from the same nginx. Goal: ratio <= 1.0.
 //   (b) 10 000 bundles of 4 KiB, frames paced at 60 per second as the player runs them (goal: the
 //       update's wall time <= 3 x curl's, the web worker refilling a slot the moment it frees); frames with
 //       downloads in flight against ceil(1000 / 5) (goal <= 1.05: the pump starts new downloads in

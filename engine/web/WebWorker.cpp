@@ -23,6 +23,11 @@ namespace {
 constexpr std::size_t FILE_CHUNK = 256 * 1024;
 constexpr long CONNECT_TIMEOUT_MS = 30000;
 constexpr int IDLE_POLL_MS = 1000;
+// What one read from a connection may take, and so the size of each body chunk written out. The
+// default (16 KiB) makes a large body cost one socket read, one write and one progress callback
+// per 16 KiB, all on this one thread: with five 1 MiB bodies at once the worker, not the network,
+// bounded the update. The buffer is only touched as far as a body fills it.
+constexpr long RECEIVE_BUFFER_BYTES = 512 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -293,6 +298,7 @@ void WebWorker::Impl::StartNet(std::shared_ptr<WebTransfer> t) {
         job->transfer->received.store(job->body.resumed(), std::memory_order_relaxed);
         curl_easy_setopt(easy, CURLOPT_RANGE, (std::to_string(job->body.resumed()) + "-").c_str());
     }
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
     curl_easy_setopt(easy, CURLOPT_URL, tr.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
