@@ -5,8 +5,8 @@
 // so loops wrap at different places). Each run:
 //   mixer:      60 s of audio mixed as the frame loop does it, AudioMixer::MixFrame(1/60) 3600
 //               times (blocks of 800 frames, loops, gains, listener);
-//   plain loop: the same clips' samples times the same volumes summed into one 60 s buffer, one
-//               source after another, with a wrapping index.
+//   plain loop: the same clips' samples times the same volumes summed block by block (800 frames,
+//               every source into one buffer that stays in cache), each with a wrapping index.
 // Samples of a few runs each alternate in pairs (bench/PairedRatio.h), so a busy machine slows
 // both sides alike; prints the median of the pair ratios and their interquartile range.
 #include <algorithm>
@@ -80,18 +80,32 @@ double MixerRun(const std::vector<Voice>& voices) {
     return seconds;
 }
 
-double PlainRun(const std::vector<Voice>& voices, std::vector<float>& out) {
+// Block by block as the mixer goes (one frame's 800 frames in a buffer that stays in cache), each
+// voice's samples added with its own wrapping position: the same memory traffic as the mixer (each
+// clip read once, the block never leaving the cache), so the ratio shows the mixer's own cost and
+// not how busy the machine's memory is.
+double PlainRun(const std::vector<Voice>& voices, std::vector<float>& block) {
     const auto start = Clock::now();
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (const Voice& v : voices) {
-        const auto data = v.clip->data();
-        // Whole runs of the clip between wraps, so the inner loop is branch-free like the mixer's.
-        for (std::size_t i = 0; i < out.size();) {
-            const std::size_t n = std::min(data.size(), out.size() - i);
-            for (std::size_t k = 0; k < n; ++k) out[i + k] += data[k] * v.volume;
-            i += n;
+    constexpr std::size_t BLOCK = static_cast<std::size_t>(RATE / FPS) * 2;
+    std::vector<std::size_t> positions(voices.size(), 0);
+    float checksum = 0;
+    for (int f = 0; f < SECONDS * FPS; ++f) {
+        std::fill(block.begin(), block.begin() + BLOCK, 0.0f);
+        for (std::size_t v = 0; v < voices.size(); ++v) {
+            const auto data = voices[v].clip->data();
+            const float volume = voices[v].volume;
+            std::size_t& at = positions[v];
+            for (std::size_t i = 0; i < BLOCK;) {
+                const std::size_t n = std::min(data.size() - at, BLOCK - i);
+                for (std::size_t k = 0; k < n; ++k) block[i + k] += data[at + k] * volume;
+                i += n;
+                at += n;
+                if (at == data.size()) at = 0;
+            }
         }
+        checksum += block[f % BLOCK];
     }
+    block[BLOCK] = checksum;  // the sums are used, so the loop is not optimised away
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -99,7 +113,7 @@ double PlainRun(const std::vector<Voice>& voices, std::vector<float>& out) {
 
 int main() {
     const auto voices = MakeVoices();
-    std::vector<float> out(static_cast<std::size_t>(SECONDS) * RATE * 2);
+    std::vector<float> out(static_cast<std::size_t>(RATE / FPS) * 2 + 1);
     std::vector<double> mixer, plain;
     bool mixed = true;
     auto sample = [](std::vector<double>& runs, auto run) {
@@ -114,6 +128,9 @@ int main() {
     o.minPairs = 30;
     o.maxPairs = 200;
     o.budgetSeconds = 10;
+    // Not pinned: pinned, each process kept the character of the one core it started on (0.95 to
+    // 1.09 by process, each with a tight range); moving between cores, every process sees them all.
+    o.pinToOneCore = false;
     const bench::Ratio r =
         bench::MeasureRatioOfRuns([&] { return sample(plain, [&] { return PlainRun(voices, out); }); },
                                   [&] {

@@ -9,6 +9,8 @@ namespace engine {
 class AudioListener : public Component {
     ENGINE_TYPE(AudioListener, Component)
 public:
+    AudioListener();
+    ~AudioListener() override;
     static float volume();
     static void SetVolume(float volume);  // clamped to 0..1
     static bool pause();
@@ -17,6 +19,9 @@ public:
     static AudioListener* Active();
     // Back to volume 1, not paused (Engine::Reset).
     static void ResetGlobals();
+
+private:
+    static AudioListener* FirstInScene();
 };
 
 }  // namespace engine

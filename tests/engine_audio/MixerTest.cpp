@@ -136,6 +136,49 @@ TEST_F(MixerTest, GainsOfSourceAndListener) {
     }
 }
 
+TEST_F(MixerTest, HeardThroughAnyEnabledListenerOnAnActiveObjectAlive) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::AudioListener& first, engine::AudioListener& second)> setUp;
+        float level;
+    };
+    const std::vector<Case> cases = {
+        {"both", [](auto&, auto&) {}, 0.5f},
+        {"the first disabled", [](engine::AudioListener& a, auto&) { a.SetEnabled(false); }, 0.5f},
+        {"both disabled",
+         [](engine::AudioListener& a, engine::AudioListener& b) {
+             a.SetEnabled(false);
+             b.SetEnabled(false);
+         },
+         0},
+        {"the first disabled, the second's object inactive",
+         [](engine::AudioListener& a, engine::AudioListener& b) {
+             a.SetEnabled(false);
+             b.gameObject()->SetActive(false);
+         },
+         0},
+        {"the first disabled, the second destroyed",
+         [](engine::AudioListener& a, engine::AudioListener& b) {
+             a.SetEnabled(false);
+             engine::Object::DestroyImmediate(b.gameObject());
+         },
+         0},
+        {"the first destroyed",
+         [](engine::AudioListener& a, auto&) { engine::Object::DestroyImmediate(a.gameObject()); }, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto* second = engine::GameObject::Create("more ears")->AddComponent<engine::AudioListener>();
+        auto clip = ConstantClip("tone", 0.5f);
+        Source(clip, true)->Play();
+        c.setUp(*ears, *second);
+        Frames(1);
+        EXPECT_FLOAT_EQ(capture->Peak(0), c.level);
+        TearDown();
+    }
+}
+
 TEST_F(MixerTest, TwoSourcesAddUpAndAMonoClipIsHeardOnBothSides) {
     auto mono = std::make_shared<engine::AudioClip>("mono", std::vector<float>(48000, 0.25f), 1,
                                                     engine::AudioMixer::SAMPLE_RATE);
