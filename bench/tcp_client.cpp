@@ -10,7 +10,14 @@
 // and against one send per message; each timed until a draining peer has read every byte.
 //
 // Runs alternate between the client and the reference and the medians are compared, so a busy
-// machine slows both sides alike.
+// machine slows both sides alike. TCP_CLIENT_DEBUG=1 prints every sample's rate to stderr.
+//
+// The receive figure moves with the host more than with the code: the client hands every packet
+// from its receive thread to the thread that calls UpdateNetwork, so its rate is bound by how
+// fast two cores pass cache lines, which on a virtual machine depends on where the host runs its
+// processors at the moment. With the three threads pinned to three fixed processors, one process
+// saw the client at 25, 40 and 75 million 64-byte packets per second in turn, for minutes each,
+// while the one-thread reference stayed at about 50.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -357,10 +364,16 @@ bool RecvCase(const char* name, int bodySize, std::uint64_t warm, std::uint64_t 
     const bench::Ratio ratio = bench::MeasureRatioOfRuns(
         [&] {
             const RecvResult cli = ClientRecv(bodySize, warm, measured);
+            if (std::getenv("TCP_CLIENT_DEBUG")) std::fprintf(stderr, "client %.2f Mpps\n", cli.packetsPerSecond / 1e6);
             allocs = std::max(allocs, cli.allocationsPerPacket);
             return 1.0 / cli.packetsPerSecond;
         },
-        [&] { return 1.0 / ReferenceRecv(bodySize, warm, measured).packetsPerSecond; }, RunOptions());
+        [&] {
+            const double r = ReferenceRecv(bodySize, warm, measured).packetsPerSecond;
+            if (std::getenv("TCP_CLIENT_DEBUG")) std::fprintf(stderr, "ref %.2f Mpps\n", r / 1e6);
+            return 1.0 / r;
+        },
+        RunOptions());
     const std::string what = std::string("recv ") + name + " packets/s";
     char goalText[32];
     std::snprintf(goalText, sizeof goalText, ">= %.1f", goal);
