@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <functional>
 #include <vector>
 
@@ -27,7 +29,8 @@ struct RatioOptions {
     int maxPairs = 400;
     double sampleSeconds = 0.02;  // each side's sample runs its work this long at least
     // Pinned to the current core; off for work that runs on threads of its own (a client with
-    // receive and send threads), which one core would serialise.
+    // receive and send threads), which one core would serialise. BENCH_PIN=0 or 1 in the
+    // environment overrides it for every ratio.
     bool pinToOneCore = true;
 };
 
@@ -73,6 +76,7 @@ inline Ratio Summarise(const std::vector<double>& ratios) {
 // exchange, a load of many bundles).
 inline Ratio MeasureRatioOfRuns(const std::function<double()>& reference, const std::function<double()>& measured,
                                 RatioOptions o = {}) {
+    if (const char* pin = std::getenv("BENCH_PIN"); pin && *pin) o.pinToOneCore = std::string_view(pin) != "0";
     if (o.pinToOneCore) PinToOneCore();
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(o.budgetSeconds);

@@ -6,15 +6,17 @@
 #
 #   BENCH_PROCESSES       processes per benchmark (default 5)
 #   BENCH_LONG_PROCESSES  processes for the benchmarks of whole transfers, tcp_client and update,
-#                         each of which runs for minutes (default 1)
+#                         each of which runs for minutes (default 3)
 #   BENCH_ONLY            names of the benchmarks to run, separated by spaces (default all)
+#   BENCH_PIN             1 or 0: pin every benchmark process to the core it starts on, or never
+#                         (default: as each benchmark chooses, bench/PairedRatio.h)
 #
 # The first process's whole output is shown; then one summary line per ratio:
 #   "NAME: WHAT ratio = M vs REFERENCE (median of P processes: v1 v2 v3; goal G)".
 set -euo pipefail
 dir="${1:-build/release/bench}"
 processes="${BENCH_PROCESSES:-5}"
-long_processes="${BENCH_LONG_PROCESSES:-1}"
+long_processes="${BENCH_LONG_PROCESSES:-3}"
 only="${BENCH_ONLY:-}"
 status=0
 found=0
