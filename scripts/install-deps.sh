@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev lua-lpeg-dev
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
