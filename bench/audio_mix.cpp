@@ -128,9 +128,6 @@ int main() {
     o.minPairs = 30;
     o.maxPairs = 200;
     o.budgetSeconds = 10;
-    // Not pinned: pinned, each process kept the character of the one core it started on (0.95 to
-    // 1.09 by process, each with a tight range); moving between cores, every process sees them all.
-    o.pinToOneCore = false;
     const bench::Ratio r =
         bench::MeasureRatioOfRuns([&] { return sample(plain, [&] { return PlainRun(voices, out); }); },
                                   [&] {
