@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace bench {

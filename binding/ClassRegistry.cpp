@@ -498,20 +498,7 @@ void PushHandleNewIndex(lua_State* L, std::type_index type) {
 void ClearMethodCaches(lua_State* L) {
     ClearCaches(L, &GETTER_CACHE_KEY);
     ClearCaches(L, &SETTER_CACHE_KEY);
-    PushMethodCaches(L);
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        const int cache = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, cache) != 0) {
-            lua_pop(L, 1);
-            lua_pushvalue(L, -1);
-            lua_pushnil(L);
-            lua_rawset(L, cache);  // clearing a field during the traversal is allowed
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    ClearCaches(L, &METHOD_CACHE_KEY);
 }
 
 // Upvalues: the setter cache and the handles' type.
